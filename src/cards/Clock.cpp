@@ -1,0 +1,15 @@
+#include "cards/Clock.h"
+
+namespace {
+QDateTime g_fixed;
+}
+
+QDateTime Clock::now()
+{
+    return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime();
+}
+
+void Clock::setNowForTesting(const QDateTime& fixed)
+{
+    g_fixed = fixed;
+}

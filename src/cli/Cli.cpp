@@ -1,0 +1,65 @@
+#include "cli/Commands.h"
+
+QString takeOption(QStringList& args, const QString& name, const QString& fallback, bool* missingValue)
+{
+    if (missingValue)
+        *missingValue = false;
+    const int i = args.indexOf(name);
+    if (i < 0)
+        return fallback;
+    if (i + 1 >= args.size()) {
+        args.removeAt(i);
+        if (missingValue)
+            *missingValue = true;
+        return fallback;
+    }
+    const QString value = args.at(i + 1);
+    args.remove(i, 2);
+    return value;
+}
+
+QString takeDatabasePath(QStringList& args)
+{
+    return takeOption(args, QStringLiteral("--database"), QStringLiteral("CardDbase.db"));
+}
+
+static void printUsage(QTextStream& s)
+{
+    s << "用法: liftcard-cli COMMAND ...\n"
+         "  db init|upgrade|info [--database PATH]\n"
+         "  account add NAME --admin|--operator [--database PATH]   (密码从标准输入读取)\n"
+         "  card image KIND [--input FILE]\n"
+         "  card decode [--database PATH]                          (十五行块数据从标准输入读取)\n"
+         "  card read --port PORT\n"
+         "  card write-image --port PORT                            (十五行块数据从标准输入读取)\n"
+         "  scan\n";
+}
+
+int runCli(const QStringList& args, CliStreams& io)
+{
+    const QString first = args.value(0);
+    const QString second = args.value(1);
+    if (first == QLatin1String("db"))
+        return runDb(args.mid(1), io);
+    if (first == QLatin1String("account"))
+        return runAccount(args.mid(1), io);
+    if (first == QLatin1String("scan"))
+        return runScan(args.mid(1), io);
+    if (first == QLatin1String("card")) {
+        if (second == QLatin1String("image"))
+            return runCardImage(args.mid(2), io);
+        if (second == QLatin1String("decode"))
+            return runCardDecode(args.mid(2), io);
+        if (second == QLatin1String("read"))
+            return runCardRead(args.mid(2), io);
+        if (second == QLatin1String("write-image"))
+            return runCardWriteImage(args.mid(2), io);
+    }
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
+        printUsage(io.out);
+        return 0;
+    }
+    io.err << "未知命令: " << args.join(QLatin1Char(' ')) << "\n";
+    printUsage(io.err);
+    return 2;
+}
