@@ -1,0 +1,120 @@
+#include "db/Database.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// An older file: the tables with only the columns the first version had.
+static void createOldFile(const QString& path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QStringList control = {QStringLiteral("ControlNo"), QStringLiteral("ControlName"), QStringLiteral("sxtime"),
+                               QStringLiteral("dxtime"), QStringLiteral("kzqtime"), QStringLiteral("fkldtime")};
+        QStringList owner = {QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("住址"), QStringLiteral("电话")};
+        for (int i = 1; i <= 8; ++i)
+            owner << QStringLiteral("kzqname%1").arg(i) << QStringLiteral("lc%1").arg(i);
+        const QList<QPair<QString, QStringList>> tables = {
+            {QStringLiteral("CardRecord"), {QStringLiteral("缴费日期"), QStringLiteral("卡号")}},
+            {QStringLiteral("controlinfo"), control},
+            {QStringLiteral("UserIcinfo"), owner},
+            {QStringLiteral("config"), {QStringLiteral("xqno"), QStringLiteral("ComPort"), QStringLiteral("sSec"),
+                                        QStringLiteral("eSec")}},
+            {QStringLiteral("wuyecard"), {QStringLiteral("卡号"), QStringLiteral("注销状态")}},
+            {QStringLiteral("用户发卡"), {QStringLiteral("控制器号"), QStringLiteral("卡ID"), QStringLiteral("存储地址"),
+                                          QStringLiteral("用户ID")}},
+            {QStringLiteral("login"), {QStringLiteral("用户名"), QStringLiteral("用户密码"), QStringLiteral("用户权限")}},
+            {QStringLiteral("SaveUser"), {QStringLiteral("用户名"), QStringLiteral("密码"), QStringLiteral("用户权限"),
+                                          QStringLiteral("记住标志")}},
+        };
+        for (const auto& t : tables) {
+            QStringList cols;
+            for (const QString& c : t.second)
+                cols << Db::quoted(c) + QStringLiteral(" TEXT");
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE %1 (rid INTEGER PRIMARY KEY, %2)")
+                               .arg(Db::quoted(t.first), cols.join(QStringLiteral(", ")))));
+        }
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO config (xqno, sSec) VALUES ('11', '8')")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+}
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+private slots:
+    void cleanup() { Db::close(); }
+
+    void newFileHasEveryColumnAndOneConfigRow()
+    {
+        QVERIFY(Db::open(path("new.db")));
+        QCOMPARE(Db::tableNames(),
+                 QStringList({"CardRecord", "controlinfo", "UserIcinfo", "config", "wuyecard", "用户发卡", "login",
+                              "SaveUser"}));
+        QStringList executed;
+        QVERIFY(Db::upgradeSchema(&executed));
+        QVERIFY(executed.isEmpty());
+        QVERIFY(Db::columnNames(QStringLiteral("config")).contains(QStringLiteral("4851协议")));
+        QSqlQuery q(Db::connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*), min(xqno) FROM config")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("1"));
+        QCOMPARE(QFileInfo(path("new.db")).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFileDevice::Permissions());
+    }
+
+    void oldFileReceivesEveryStatementInOrderOnce()
+    {
+        createOldFile(path("old.db"));
+        QVERIFY(Db::open(path("old.db")));
+        QStringList executed;
+        QString error;
+        QVERIFY2(Db::upgradeSchema(&executed, &error), qPrintable(error));
+        QCOMPARE(executed.size(), 1 + 5 + 53 + 53 + 1 + 1);
+        QCOMPARE(executed, Db::upgradeStatements());
+        QCOMPARE(executed.first(), QStringLiteral("alter table CardRecord add 操作员 varchar(20)"));
+        QCOMPARE(executed.at(5), QStringLiteral("alter table controlinfo add RecordNum varchar(200)"));
+        QCOMPARE(executed.at(6), QStringLiteral("alter table usericinfo add 地下楼层1 varchar(20)"));
+        QCOMPARE(executed.at(11), QStringLiteral("alter table usericinfo add 楼层顺序1 varchar(200)"));
+        QCOMPARE(executed.at(58), QStringLiteral("alter table usericinfo add PayDayTimes varchar(20)"));
+        QCOMPARE(executed.at(59), QStringLiteral("alter table config add 业主安全级别 varchar(20)"));
+        QCOMPARE(executed.at(68), QStringLiteral("alter table config add 4851协议 varchar(20)"));
+        QCOMPARE(executed.at(112), QStringLiteral("alter table wuyecard add 有效期至 varchar(20)"));
+        QCOMPARE(executed.last(), QStringLiteral("alter table 用户发卡 add 备注 varchar(20)"));
+
+        Db::close();
+        QVERIFY(Db::open(path("old.db")));
+        executed.clear();
+        QVERIFY(Db::upgradeSchema(&executed));
+        QVERIFY(executed.isEmpty());
+    }
+
+    void fileLackingOneColumnGetsExactlyThatOne()
+    {
+        QVERIFY(Db::open(path("one.db")));
+        QSqlQuery q(Db::connection());
+        QVERIFY(q.exec(QStringLiteral("ALTER TABLE controlinfo DROP COLUMN \"顶层楼层\"")));
+        QStringList executed;
+        QVERIFY(Db::upgradeSchema(&executed));
+        QCOMPARE(executed, QStringList{QStringLiteral("alter table controlinfo add 顶层楼层 varchar(20)")});
+    }
+
+    void notADatabaseIsAClearError()
+    {
+        QFile f(path("junk.db"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        QString error;
+        QVERIFY(!Db::open(path("junk.db"), &error));
+        QVERIFY(error.contains(QStringLiteral("junk.db")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"
