@@ -1,0 +1,49 @@
+#pragma once
+// The card write and read transactions. Each opens the configured port, asks for the card,
+// loads its sector key, moves the five sectors and closes the port on every way out. Only one
+// transaction runs at a time (CardLinkBusy).
+
+#include "cards/Records.h"
+#include "cards/WritePreparation.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CardIssuerLink;
+
+// The CardResult of a transaction.
+namespace CardResult {
+constexpr int Success = 0;
+constexpr int PortNotOpened = 1;
+constexpr int NoCard = 2;
+constexpr int KeyChangeFailed = 3;
+constexpr int SectorFailed = 4;
+constexpr int SettingsInvalid = 5; // a sector number or encryption word is not a number
+constexpr int Busy = 6;            // another card command is running; the port was not touched
+} // namespace CardResult
+
+// Receives the progress bar position (0-100) as the transaction moves on.
+using CardProgress = std::function<void(int)>;
+
+// Writes the image to the card on the reader. changeKeys is the state of the check box
+// "自动修改IC卡密码": the sector keys are set to the selected key first. Returns the CardResult;
+// *error receives a Chinese explanation for results 5 and 6.
+int WriteCard(const Tiniinfo& settings, TCinfo image, bool changeKeys, const CardProgress& progress = {},
+              QString* error = nullptr);
+
+// Reads the card on the reader into image.cinfo and sets image.cerror to the CardResult (never
+// 3). Blocks that could not be read keep what the caller put there. The line
+// "串口<port>:打开成功" or "串口<port>:打开失败" is appended to *lines; *error as for WriteCard.
+void ReadCard(const Tiniinfo& settings, TCinfo& image, const CardProgress& progress = {},
+              QStringList* lines = nullptr, QString* error = nullptr);
+
+// The message of a write: "制作成功！" for 0 ... "信息写入失败！" for 4; empty for unknown codes.
+QString CardResultText(int code);
+// The result line of a read, as the read-card tab shows it.
+QString ReadResultText(int code);
+
+// The request-card command with its single retry: after a failure it waits 10 ms, lets the
+// queued window messages run once and asks again.
+bool RequestCardWithRetry(CardIssuerLink& link, CardUid& uid, quint8& kind);
