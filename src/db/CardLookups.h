@@ -1,0 +1,23 @@
+#pragma once
+// The rows the read-card decoders look up, read from the card database.
+
+#include "cards/Records.h"
+#include "reading/ReadLookups.h"
+
+#include <QStringList>
+
+namespace CardLookups {
+
+// The UserIcinfo row of an owner card number (卡号). Returns false when there is none, and
+// false with *error on a database error.
+bool findOwner(const QString& cardNo, ReadOwnerRow* row, QString* error = nullptr);
+// The controlinfo row of an elevator number (ControlNo): every column of the row in its
+// DeviceType field (NowDate and NowTime stay empty). Returns false when there is none, and
+// false with *error on a database error.
+bool findElevator(const QString& controlNo, DeviceType* row, QString* error = nullptr);
+
+// Lookups answered from the open database; each database error is appended to *errors and
+// answers "no row".
+ReadLookups readLookups(QStringList* errors = nullptr);
+
+} // namespace CardLookups

@@ -1,0 +1,79 @@
+#pragma once
+// The read-card decoders: a card image read back -> the lines the read-card tab appends to
+// iccontent, the fields of the current owner or property card record they set, the message
+// boxes the tab shows and the edit dialog it opens afterwards. Pure: the rows they need come
+// through ReadLookups.
+//
+// Blocks are read as the card holds them: byte n of a block is hex digits 2n+1 and 2n+2; a
+// byte past the end of a short block reads 00 (what the write transaction stores there) and a
+// character that is not a hex digit counts 0. No input makes a decoder fail.
+
+#include "cards/Records.h"
+#include "reading/ReadLookups.h"
+
+#include <QStringList>
+#include <QVector>
+
+// The warnings a reading shows in message boxes.
+enum class ReadWarning {
+    OwnerCancelled, // the owner row is cancelled: "此信息已注销", caption "提示"
+    CardCopied, // a controller marked the owner card as a copy: "此用户卡可能已被复制！！！",
+                // a plain box (caption: the program's title)
+};
+
+// A message box of a reading, shown once the first afterLine lines of the reading are in
+// iccontent (boxes with equal afterLine in list order). The texts are the same in the window
+// and the command-line tool.
+struct ReadMessage {
+    ReadWarning warning = ReadWarning::OwnerCancelled;
+    int afterLine = 0;
+    QString caption;
+    QString text;
+};
+ReadMessage readMessage(ReadWarning warning, int afterLine);
+
+enum class ReadDialog {
+    None,
+    Owner, // the owner edit dialog in edit mode, then the owner list is refreshed
+    Property, // the property card dialog in edit mode, then the property list is refreshed
+};
+
+struct CardReading {
+    QString typeCode; // hex digits 9-10 of block 0, as read
+    QStringList lines;
+    QVector<ReadMessage> messages;
+    ReadDialog dialog = ReadDialog::None;
+
+    bool ownerCancelled() const { return has(ReadWarning::OwnerCancelled); }
+    bool copyWarning() const { return has(ReadWarning::CardCopied); }
+    bool has(ReadWarning warning) const;
+};
+
+// The line the read-card tab appends for a CardResult (0 to 4); empty for any other value.
+QString readResultLine(int cardResult);
+
+// The type code of an image: hex digits 9-10 of block 0 in upper case (shorter when block 0
+// is).
+QString cardTypeCode(const TCinfo& card);
+
+// The fixed line shown for the type codes 09 to 16 (0E excepted); empty for every other code.
+QString fixedTypeLine(const QString& typeCode);
+
+// The dispatch of the read-card tab: runs the decoder of the card's type code (01 to 08),
+// adds the fixed line of codes 09 to 16, nothing for any other code. Writes the fields the
+// owner and property card decoders set into user and admin and leaves all others as they were.
+CardReading decodeCard(const TCinfo& card, const ReadLookups& lookups, UserType& user, AdminType& admin);
+
+// The decoders, each appending to reading (decodeCard calls them). ShowUserCard sets in user:
+// ID; Name, Tel, Addr, CreateDay, CreateTime when the owner row is found; UEnable.Times (empty
+// without a count limit); UEnable.DisDay when the card has a date; UEnable.EnWeek;
+// UEnable.EnTime.TStart and TEnd when the card has a time window; for every slot with an
+// elevator number Num and Floors, and Name, FDown, FTop, FDefine when the elevator row is
+// found. ShowPropertyCard sets admin.ID, and admin.DisDay when the card has a date.
+void ShowElevatorNoCard(const TCinfo& card, CardReading& reading); // 01
+void ShowUserCard(const TCinfo& card, const ReadLookups& lookups, UserType& user, CardReading& reading); // 02
+void ShowPropertyCard(const TCinfo& card, AdminType& admin, CardReading& reading); // 03
+void ShowImmediateControlCard(const TCinfo& card, CardReading& reading); // 04
+void ShowTimedControlCard(const TCinfo& card, CardReading& reading); // 05
+void ShowBlacklistCard(const TCinfo& card, CardReading& reading); // 06, 07
+void ShowClearCard(const TCinfo& card, CardReading& reading); // 08

@@ -1,0 +1,44 @@
+#include "reading/UsageRecords.h"
+
+namespace {
+
+QString twoDigits(int value)
+{
+    return QString::number(value).rightJustified(2, QLatin1Char('0'));
+}
+
+} // namespace
+
+QVector<UsageRecord> parseRecordArea(const QByteArray& area)
+{
+    using namespace UsageRecords;
+    QVector<UsageRecord> rows;
+    const qsizetype count = qMin<qsizetype>(kRecordCount, area.size() / kRecordBytes);
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto* r = reinterpret_cast<const unsigned char*>(area.constData() + i * kRecordBytes);
+        const int monthIndex = r[0];
+        const int minuteLow = r[1];
+        const int minuteHigh = r[2];
+        const int card = r[3] * 256 + r[4];
+        if (monthIndex == 0 || monthIndex > 50)
+            continue;
+        if ((minuteLow == 0 && minuteHigh == 0) || (minuteLow == 0xFF && minuteHigh == 0xFF))
+            continue;
+        if (card == 0 || card > 65500)
+            continue;
+        const int m = minuteHigh * 256 + minuteLow;
+        const int year = 17 + (monthIndex - 1) / 12;
+        const int month = (monthIndex - 1) % 12 + 1;
+        const int day = m / 1440 + 1;
+        const int hour = (m / 60) % 24;
+        const int minute = m % 60;
+        UsageRecord row;
+        row.time = QStringLiteral("20") + twoDigits(year) + QLatin1Char('-') + twoDigits(month)
+            + QLatin1Char('-') + twoDigits(day) + QLatin1Char(' ') + twoDigits(hour) + QLatin1Char(':')
+            + twoDigits(minute);
+        row.kind = card >= 65000 ? QStringLiteral("物业卡乘梯") : QStringLiteral("用户卡乘梯");
+        row.cardNumber = QString::number(card);
+        rows << row;
+    }
+    return rows;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The ride records a controller stores on a record card: the 48-byte data of sectors 3 to 96,
+// concatenated, hold 902 records of 5 bytes from offset 0 (the last 2 bytes carry nothing).
+// Record: byte 0 month index (1 = January 2017), bytes 1-2 minute of the month low byte first,
+// bytes 3-4 card number high byte first. Reading the sectors through the card issuer is the
+// caller's business; this is the parsing of the bytes read.
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+namespace UsageRecords {
+
+constexpr int kFirstSector = 3;
+constexpr int kLastSector = 96;
+constexpr int kSectorBytes = 48;
+constexpr int kAreaBytes = (kLastSector - kFirstSector + 1) * kSectorBytes; // 4512
+constexpr int kRecordBytes = 5;
+constexpr int kRecordCount = kAreaBytes / kRecordBytes; // 902
+
+} // namespace UsageRecords
+
+// One row of the record list (RecordListView); the other columns are empty for card records.
+struct UsageRecord {
+    QString time; // "yyyy-MM-dd HH:mm", e.g. "2019-03-05 08:07"
+    QString kind; // "物业卡乘梯" for card numbers 65000 and above, else "用户卡乘梯"
+    QString cardNumber; // decimal
+};
+
+// The rows of a record area in record order. A record is skipped when its month index is 0
+// or above 50, its minute bytes are both 00 or both FF, or its card number is 0 or above
+// 65500. Only whole records within the first 902 are read; a shorter area gives fewer.
+QVector<UsageRecord> parseRecordArea(const QByteArray& area);

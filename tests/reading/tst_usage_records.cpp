@@ -1,0 +1,107 @@
+#include "reading/UsageRecords.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (const int v : values)
+        out.append(char(v));
+    return out;
+}
+
+} // namespace
+
+class TestUsageRecords : public QObject {
+    Q_OBJECT
+
+private slots:
+    void oneRecord_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("time"); // empty: skipped
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("card");
+
+        const QString property = QStringLiteral("物业卡乘梯");
+        const QString owner = QStringLiteral("用户卡乘梯");
+        QTest::addRow("property card ride")
+            << bytes({ 0x03, 0xA4, 0x02, 0xFD, 0xE8 }) << "2017-03-01 11:16" << property << "65000";
+        // 2019-03 is month index 27; minute 4 * 1440 + 8 * 60 + 7 = 6247 = 0x1867.
+        QTest::addRow("owner card ride")
+            << bytes({ 27, 0x67, 0x18, 0x00, 0x01 }) << "2019-03-05 08:07" << owner << "1";
+        QTest::addRow("last month index")
+            << bytes({ 50, 0x3B, 0x00, 0xFD, 0xE7 }) << "2021-02-01 00:59" << owner << "64999";
+        QTest::addRow("highest card number")
+            << bytes({ 1, 0x01, 0x00, 0xFF, 0xDC }) << "2017-01-01 00:01" << property << "65500";
+        QTest::addRow("minute high byte FF only")
+            << bytes({ 12, 0x00, 0xFF, 0x00, 0x10 }) << "2017-12-46 08:00" << owner << "16";
+        QTest::addRow("month index 0") << bytes({ 0, 0xA4, 0x02, 0xFD, 0xE8 }) << ""
+                                       << ""
+                                       << "";
+        QTest::addRow("month index 51") << bytes({ 51, 0xA4, 0x02, 0xFD, 0xE8 }) << ""
+                                        << ""
+                                        << "";
+        QTest::addRow("minute 00 00") << bytes({ 3, 0x00, 0x00, 0xFD, 0xE8 }) << ""
+                                      << ""
+                                      << "";
+        QTest::addRow("minute FF FF") << bytes({ 3, 0xFF, 0xFF, 0xFD, 0xE8 }) << ""
+                                      << ""
+                                      << "";
+        QTest::addRow("card number 0") << bytes({ 3, 0xA4, 0x02, 0x00, 0x00 }) << ""
+                                       << ""
+                                       << "";
+        QTest::addRow("card number 65501") << bytes({ 3, 0xA4, 0x02, 0xFF, 0xDD }) << ""
+                                           << ""
+                                           << "";
+        QTest::addRow("erased record") << bytes({ 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }) << ""
+                                       << ""
+                                       << "";
+    }
+
+    void oneRecord()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, time);
+        QFETCH(QString, kind);
+        QFETCH(QString, card);
+        QByteArray area(UsageRecords::kAreaBytes, '\0');
+        area.replace(0, record.size(), record);
+        const QVector<UsageRecord> rows = parseRecordArea(area);
+        if (time.isEmpty()) {
+            QVERIFY(rows.isEmpty());
+            return;
+        }
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].time, time);
+        QCOMPARE(rows[0].kind, kind);
+        QCOMPARE(rows[0].cardNumber, card);
+    }
+
+    void areaLayout()
+    {
+        QCOMPARE(UsageRecords::kAreaBytes, 4512);
+        QCOMPARE(UsageRecords::kRecordCount, 902);
+        const QByteArray ride = bytes({ 0x03, 0xA4, 0x02, 0xFD, 0xE8 });
+        QByteArray area(UsageRecords::kAreaBytes, '\0');
+        area.replace(5 * 901, 5, ride); // the last record
+        area.replace(5 * 902, 2, QByteArray("\x03\xA4")); // the two bytes that carry nothing
+        area.replace(5 * 10, 5, bytes({ 0x04, 0x01, 0x00, 0x00, 0x02 }));
+        QVector<UsageRecord> rows = parseRecordArea(area);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].time, QStringLiteral("2017-04-01 00:01"));
+        QCOMPARE(rows[0].cardNumber, QStringLiteral("2"));
+        QCOMPARE(rows[1].cardNumber, QStringLiteral("65000"));
+
+        // Records past the 902nd are not read, nor is a partial record at the end.
+        QByteArray longer = area + ride + ride;
+        QCOMPARE(parseRecordArea(longer).size(), 2);
+        QCOMPARE(parseRecordArea(ride + ride.left(4)).size(), 1);
+        QCOMPARE(parseRecordArea(QByteArray()).size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUsageRecords)
+#include "tst_usage_records.moc"
