@@ -1,0 +1,165 @@
+#include "db/Database.h"
+#include "registers/ElevatorRegister.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ElevatorRegister;
+
+static DeviceType elevator(const QString& num, const QString& name = QStringLiteral("A"))
+{
+    DeviceType d;
+    d.Num = num;
+    d.Name = name;
+    d.TOpen = QStringLiteral("5");
+    d.TPress = QStringLiteral("1");
+    d.TPublic = QStringLiteral("99");
+    d.TUnion = QStringLiteral("120");
+    d.FDown = QStringLiteral("0");
+    d.FTop = QStringLiteral("64");
+    d.FPub = QStringLiteral("0");
+    return d;
+}
+
+static int rowCount()
+{
+    QSqlQuery q(Db::connection());
+    return q.exec(QStringLiteral("SELECT count(*) FROM controlinfo")) && q.next() ? q.value(0).toInt() : -1;
+}
+
+class TestElevatorRegister : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void init() { QVERIFY(Db::open(m_dir.filePath(QStringLiteral("e.db")))); }
+    void cleanup()
+    {
+        Db::close();
+        QFile::remove(m_dir.filePath(QStringLiteral("e.db")));
+    }
+
+    void proposals_data()
+    {
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<int>("proposal");
+        QTest::addRow("empty") << QStringList() << 1;
+        QTest::addRow("gap") << QStringList{"1", "2", "4"} << 3;
+        QTest::addRow("full") << QStringList{"1", "2", "3"} << 4;
+        QTest::addRow("low gap") << QStringList{"2", "3"} << 1;
+        QTest::addRow("largest free") << QStringList{"5", "6"} << 3;
+    }
+    void proposals()
+    {
+        QFETCH(QStringList, numbers);
+        QFETCH(int, proposal);
+        for (const QString& n : numbers)
+            QVERIFY(SaveDevice(elevator(n, QStringLiteral("E") + n)));
+        QCOMPARE(ProposeDeviceNo(), proposal);
+    }
+
+    void saveIsKeyedOnTheNumberAndFollowsOpenTime()
+    {
+        DeviceType d = elevator(QStringLiteral("7"), QStringLiteral("o'clock"));
+        QVERIFY(SaveDevice(d));
+        d.Name = QStringLiteral("renamed");
+        d.TOpen = QStringLiteral("9");
+        QVERIFY(SaveDevice(d));
+        QCOMPARE(rowCount(), 1);
+        DeviceType loaded;
+        QVERIFY(LoadDevice(QStringLiteral(" 7 "), loaded));
+        QCOMPARE(loaded.Name, QStringLiteral("renamed"));
+        QCOMPARE(loaded.TPublic, QStringLiteral("9"));
+
+        d.Num = QStringLiteral("8"); // a new number appends and keeps the old row
+        QVERIFY(SaveDevice(d));
+        QCOMPARE(rowCount(), 2);
+
+        DeviceType untouched = elevator(QStringLiteral("x"));
+        QVERIFY(!LoadDevice(QStringLiteral("99"), untouched));
+        QCOMPARE(untouched.Num, QStringLiteral("x"));
+
+        QCOMPARE(DeleteDevice(QStringLiteral("7")), 1);
+        QCOMPARE(DeleteDevice(QStringLiteral("7")), 0);
+        QCOMPARE(rowCount(), 1);
+    }
+
+    void searchIsExactAndFirstOnly()
+    {
+        QVERIFY(SaveDevice(elevator(QStringLiteral("1"), QStringLiteral("Lift"))));
+        QVERIFY(SaveDevice(elevator(QStringLiteral("2"), QStringLiteral("Lift"))));
+        QCOMPARE(search(1, QStringLiteral("Lift")).size(), 1);
+        QCOMPARE(search(1, QStringLiteral("Lif")).size(), 0);
+        QCOMPARE(search(0, QStringLiteral("2")).first().dev.Num, QStringLiteral("2"));
+    }
+
+    void refusedLayoutsStoreNothing_data()
+    {
+        QTest::addColumn<QString>("down");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("pub");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("basement text") << "a" << "10" << "0" << "" << "地下楼层必须是0到64之间的整数!";
+        QTest::addRow("top text") << "0" << "ten" << "0" << "" << "顶层楼层必须是0到64之间的整数!";
+        QTest::addRow("too many floors") << "3" << "62" << "0" << "" << "顶层楼层与地下楼层之和不能超过64!";
+        QTest::addRow("public text") << "0" << "10" << "x" << "" << "公共楼层必须是-64到64之间的整数!";
+        QTest::addRow("empty piece") << "0" << "10" << "0" << "1,,2" << "自定义楼层顺序的第2项“”不是有效的楼层!";
+        QTest::addRow("65 pieces") << "0" << "10" << "0" << QString(QStringLiteral("1,").repeated(64) + QStringLiteral("1"))
+                                   << "自定义楼层顺序最多只能有64层!";
+    }
+    void refusedLayoutsStoreNothing()
+    {
+        QFETCH(QString, down);
+        QFETCH(QString, top);
+        QFETCH(QString, pub);
+        QFETCH(QString, order);
+        QFETCH(QString, message);
+        DeviceType d = elevator(QStringLiteral("1"));
+        d.FDown = down;
+        d.FTop = top;
+        d.FPub = pub;
+        d.FDefine = order;
+        QString error;
+        QVERIFY(!SaveDevice(d, &error));
+        QCOMPARE(error, message);
+        QCOMPARE(rowCount(), 0);
+    }
+
+    void floorLists()
+    {
+        const FloorTable all = floorTableForName(QStringLiteral("所有电梯"));
+        QCOMPARE(all.FloorCount, 64);
+        QCOMPARE(floorListItems(all).first(), QStringLiteral("1层"));
+        QCOMPARE(all.FloorPos.at(63), 64);
+
+        DeviceType d = elevator(QStringLiteral("1"), QStringLiteral("B"));
+        d.FTop = QStringLiteral("10");
+        d.FDown = QStringLiteral("3");
+        QVERIFY(SaveDevice(d));
+        FloorTable t = floorTableForName(QStringLiteral("B"));
+        QCOMPARE(floorListItems(t).mid(9), QStringList({"10层", "-1层", "-2层", "-3层"}));
+        QCOMPARE(t.FloorPos.at(10), 11);
+        QCOMPARE(t.FloorPos.at(12), 13);
+
+        d = elevator(QStringLiteral("2"), QStringLiteral("C"));
+        d.FDefine = QStringLiteral("1,1,2");
+        QVERIFY(SaveDevice(d));
+        t = floorTableForName(QStringLiteral("C"));
+        QCOMPARE(floorListItems(t), QStringList({"1层", "2层"}));
+        QCOMPARE(t.FloorPos, QList<int>({1, 3}));
+
+        d = elevator(QStringLiteral("3"), QStringLiteral("D"));
+        d.FDefine = QStringLiteral("-2,-1,1,2,3,4,5,0,0,6,7,8,9,10,11,12,13,14,15,16,17,18");
+        QVERIFY(SaveDevice(d));
+        t = floorTableForName(QStringLiteral("D"));
+        QCOMPARE(floorListItems(t).size(), 20);
+        QCOMPARE(floorListItems(t).mid(17), QStringList({"18层", "-1层", "-2层"}));
+        QCOMPARE(t.FloorPos.at(5), 10); // "6层" is position 10
+    }
+};
+
+QTEST_GUILESS_MAIN(TestElevatorRegister)
+#include "tst_elevator_register.moc"
