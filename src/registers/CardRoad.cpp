@@ -1,0 +1,43 @@
+#include "registers/CardRoad.h"
+
+#include "db/Settings.h"
+
+namespace {
+
+CardRoadOutcome stopped(const QString& message)
+{
+    CardRoadOutcome out;
+    out.caption = QStringLiteral("提示");
+    out.message = message;
+    return out;
+}
+
+} // namespace
+
+CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const CardProgress& progress,
+                         const AfterCardWritten& after)
+{
+    if (progress)
+        progress(0);
+    Tiniinfo settings;
+    QString error;
+    if (!LoadSettings(settings, &error))
+        return stopped(error);
+    TCinfo image;
+    if (!build(settings, image, &error))
+        return stopped(error.isEmpty() ? QStringLiteral("无法生成卡片数据") : error);
+
+    CardRoadOutcome out;
+    out.caption = QStringLiteral("制卡提示");
+    out.result = WriteCard(settings, image, changeKeys, progress, &error);
+    out.message = CardResultText(out.result);
+    if (out.message.isEmpty())
+        out.message = error;
+    if (!out.written())
+        return out;
+    if (progress)
+        progress(100);
+    if (after && !after(settings, &error))
+        out.message += QLatin1Char('\n') + error; // the card is written; say what was not recorded
+    return out;
+}

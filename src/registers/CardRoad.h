@@ -1,0 +1,28 @@
+#pragma once
+// The road every card-making command follows: fresh settings, the card's image, the write
+// transaction, and a step that runs only when the card was written (issue records, settings
+// the card carried). The window adds the administrator check before and the message after.
+
+#include "cards/Records.h"
+#include "issuer/CardTransactions.h"
+
+#include <functional>
+
+// Builds the card's image from freshly loaded settings; false with *error stops the command
+// before anything is written.
+using CardImageBuilder = std::function<bool(const Tiniinfo& settings, TCinfo& image, QString* error)>;
+// Runs after a successful write; false with *error when its bookkeeping failed.
+using AfterCardWritten = std::function<bool(const Tiniinfo& settings, QString* error)>;
+
+struct CardRoadOutcome
+{
+    int result = -1;  // the CardResult, -1 when the command stopped before writing
+    QString caption;  // "制卡提示" for a write's result, "提示" when it stopped before writing
+    QString message;
+    bool written() const { return result == CardResult::Success; }
+};
+
+// changeKeys: the state of "自动修改IC卡密码". progress follows the transaction (0 at the start,
+// 100 after a successful write); the caller sets it back to 0 once the message was shown.
+CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const CardProgress& progress = {},
+                         const AfterCardWritten& after = {});
