@@ -1,7 +1,52 @@
+#include "app/MessageBox.h"
+#include "app/TLoginForm.h"
+#include "app/TMainForm.h"
+#include "db/Database.h"
+#include "registers/Session.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QStyleFactory>
+
+namespace {
+
+QString databasePath(const QApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("电梯IC卡发卡管理系统"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("卡数据库文件（默认为当前文件夹的 CardDbase.db）"),
+                                      QStringLiteral("PATH"), QStringLiteral("CardDbase.db"));
+    parser.addOption(database);
+    parser.process(app);
+    return parser.value(database);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("liftcard"));
+    QApplication::setApplicationVersion(QStringLiteral(LIFTCARD_VERSION));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    const QString path = databasePath(app);
+    QString error;
+    if (!Db::open(path, &error)) {
+        MessageBox::warning(nullptr, QStringLiteral("警告"),
+                            QStringLiteral("无法打开数据库文件“%1”：\n%2").arg(path, error));
+        return 1;
+    }
+
+    Session session;
+    TLoginForm login(session);
+    login.exec();
+    if (login.frm_show() != 1)
+        return 0;
+
+    TMainForm mainForm(session);
+    mainForm.show();
+    return app.exec();
 }

@@ -1,0 +1,113 @@
+#include "app/CardChangePanel.h"
+
+#include "app/Controls.h"
+#include "app/DateText.h"
+#include "cards/Records.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTicked = QStringLiteral("1");
+
+// The encryption words are decimal bytes: digits only.
+void acceptDigitsOnly(QLineEdit* edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+}
+
+void showDate(QDateEdit* edit, const QString& text)
+{
+    const QDate date = dateFromText(text);
+    if (date.isValid())
+        edit->setDate(date);
+}
+
+} // namespace
+
+CardChangePanel::CardChangePanel(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CardChangePanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buildOwnerGroup());
+    layout->addWidget(buildPropertyGroup());
+    layout->addWidget(buildRecordGroup());
+    layout->addStretch(1);
+}
+
+QWidget* CardChangePanel::buildOwnerGroup()
+{
+    QGroupBox* box = Controls::group(this, QStringLiteral("用户卡加密设置"));
+    m_oldWord = Controls::edit(box, QStringLiteral("spSkinEdit14"));
+    m_newWord = Controls::edit(box, QStringLiteral("spSkinEdit17"));
+    acceptDigitsOnly(m_oldWord);
+    acceptDigitsOnly(m_newWord);
+    m_effectDate = Controls::dateEdit(box, QStringLiteral("spSkinDateEdit1"));
+    m_lessThanDate = Controls::dateEdit(box, QStringLiteral("spSkinDateEdit2"));
+    m_ownerUnlimited = Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox2"),
+                                          QStringLiteral("过渡后允许不限制日期"));
+    QPushButton* make = Controls::button(box, QStringLiteral("spSkinButton59"), QStringLiteral("用户卡变更"));
+
+    auto* form = new QFormLayout(box);
+    form->addRow(QStringLiteral("旧加密字"), m_oldWord);
+    form->addRow(QStringLiteral("新加密字"), m_newWord);
+    form->addRow(QStringLiteral("过渡日期"), m_effectDate);
+    form->addRow(QStringLiteral("日期上限"), m_lessThanDate);
+    form->addRow(m_ownerUnlimited);
+    form->addRow(make);
+    return box;
+}
+
+QWidget* CardChangePanel::buildPropertyGroup()
+{
+    QGroupBox* box = Controls::group(this, QStringLiteral("物业卡加密设置"));
+    m_adminWord = Controls::edit(box, QStringLiteral("spSkinEdit18"));
+    m_adminUnlimited = Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox8"),
+                                          QStringLiteral("允许物业不限制日期"));
+    QPushButton* make = Controls::button(box, QStringLiteral("spSkinButton61"), QStringLiteral("物业卡变更"));
+
+    auto* form = new QFormLayout(box);
+    form->addRow(QStringLiteral("加密字节"), m_adminWord);
+    form->addRow(m_adminUnlimited);
+    form->addRow(make);
+    return box;
+}
+
+QWidget* CardChangePanel::buildRecordGroup()
+{
+    QGroupBox* box = Controls::group(this, QStringLiteral("使用记录卡"));
+    QLineEdit* number = Controls::edit(box, QStringLiteral("spSkinEdit19"));
+    QPushButton* transfer
+        = Controls::button(box, QStringLiteral("spSkinButton60"), QStringLiteral("制作使用记录转存卡"));
+    QPushButton* clear
+        = Controls::button(box, QStringLiteral("spSkinButton64"), QStringLiteral("清除简化使用记录卡"));
+
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(number);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(transfer);
+    buttons->addWidget(clear);
+    layout->addLayout(buttons);
+    return box;
+}
+
+void CardChangePanel::showSettings(const Tiniinfo& settings)
+{
+    m_oldWord->setText(settings.OldUserCheck);
+    m_newWord->setText(settings.UserCheck);
+    m_ownerUnlimited->setChecked(settings.UserLimitedEn == kTicked);
+    m_adminWord->setText(settings.AdminCheck);
+    m_adminUnlimited->setChecked(settings.AdminLimitedEn == kTicked);
+    showDate(m_effectDate, settings.UserEffectDate);
+    showDate(m_lessThanDate, settings.UserLessThanDate);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The owner and property card change cards and the usage-record cards, beside the accounts.
+// The card buttons are laid out here; the card commands connect to them.
+
+#include <QWidget>
+
+struct Tiniinfo;
+class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+
+class CardChangePanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CardChangePanel(QWidget* parent = nullptr);
+
+    void showSettings(const Tiniinfo& settings);
+
+private:
+    QWidget* buildOwnerGroup();
+    QWidget* buildPropertyGroup();
+    QWidget* buildRecordGroup();
+
+    QLineEdit* m_oldWord = nullptr;        // spSkinEdit14 旧加密字
+    QLineEdit* m_newWord = nullptr;        // spSkinEdit17 新加密字
+    QDateEdit* m_effectDate = nullptr;     // spSkinDateEdit1 过渡日期
+    QDateEdit* m_lessThanDate = nullptr;   // spSkinDateEdit2 日期上限
+    QCheckBox* m_ownerUnlimited = nullptr; // spSkinCheckRadioBox2
+    QLineEdit* m_adminWord = nullptr;      // spSkinEdit18 加密字节
+    QCheckBox* m_adminUnlimited = nullptr; // spSkinCheckRadioBox8
+};

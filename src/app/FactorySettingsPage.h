@@ -1,0 +1,52 @@
+#pragma once
+// The sub-page "出厂设置": card types and protocols, sectors and sector key, community
+// number, blacklist kind and switches, firmware presets and the factory setting card. The
+// card buttons are laid out here; the card commands connect to them.
+
+#include <QWidget>
+
+struct Tiniinfo;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+class FactorySettingsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FactorySettingsPage(QWidget* parent = nullptr);
+
+    void showSettings(const Tiniinfo& settings);
+
+    void spSkinButton46Click(); // save the community number
+    void spSkinButton43Click(); // community number + 1
+    void spSkinButton45Click(); // community number - 1
+    void spSkinCheckBox2Click(bool checked);
+    void spSkinCheckRadioBox10Click(bool checked);
+    // Sets the controls to the values of a controller firmware range; saves nothing.
+    void applyPreset(int preset);
+
+private:
+    QWidget* buildFunctionGroup();
+    QWidget* buildSectorGroup();
+    QWidget* buildCommunityGroup();
+    QWidget* buildOptionsGroup();
+    QWidget* buildPresetGroup();
+    QWidget* buildFactoryCardRow();
+    void stepCommunityNumber(int step);
+    void saveSwitch(const QString& column, bool on);
+
+    QComboBox* m_ownerType = nullptr;    // spSkinComboBox4
+    QComboBox* m_propertyType = nullptr; // spSkinComboBox5
+    QComboBox* m_protocol1 = nullptr;    // spSkinComboBox3
+    QComboBox* m_protocol2 = nullptr;    // spSkinComboBox2
+    QList<QLineEdit*> m_sectors;         // spSkinEdit1, 6, 9, 10, 11
+    QComboBox* m_keyType = nullptr;      // spSkinComboBox6
+    QLineEdit* m_key = nullptr;          // spSkinEdit12
+    QLineEdit* m_community = nullptr;    // spSkinEdit13
+    QComboBox* m_blacklistKind = nullptr; // spSkinComboBox7
+    QCheckBox* m_usageLog = nullptr;     // spSkinCheckRadioBox3
+    QCheckBox* m_autoTopUp = nullptr;    // spSkinCheckRadioBox10
+    QCheckBox* m_autoCardKey = nullptr;  // spSkinCheckBox2
+};

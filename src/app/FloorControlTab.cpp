@@ -1,0 +1,123 @@
+#include "app/FloorControlTab.h"
+
+#include "app/Controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QTimeEdit* timeEdit(QWidget* parent, const QString& name, const QTime& time)
+{
+    auto* t = new QTimeEdit(time, parent);
+    t->setObjectName(name);
+    t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    return t;
+}
+
+} // namespace
+
+FloorControlTab::FloorControlTab(const TabContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("FloorControlTab"));
+    m_subPages = new QTabWidget(this);
+    m_subPages->setObjectName(QStringLiteral("spSkinPageControl1"));
+    m_subPages->addTab(buildImmediatePage(), QStringLiteral("立即管控卡"));
+    m_subPages->addTab(buildTimedPage(), QStringLiteral("定时管控卡"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_subPages);
+
+    connect(m_subPages, &QTabWidget::currentChanged, this, &FloorControlTab::spSkinPageControl1Change);
+}
+
+QWidget* FloorControlTab::buildImmediatePage()
+{
+    auto* page = new QWidget;
+    auto* top = new QHBoxLayout;
+    top->addWidget(Controls::label(page, QStringLiteral("电梯")));
+    top->addWidget(Controls::chooser(page, QStringLiteral("spSkinComboBox8"), {QStringLiteral("所有电梯")}, 0), 1);
+    top->addWidget(Controls::checkBox(page, QStringLiteral("spSkinCheckRadioBox1"), QStringLiteral("全选")));
+    top->addWidget(Controls::checkBox(page, QStringLiteral("mainfloor"), QStringLiteral("公共层")));
+
+    QLabel* hint = Controls::label(page, QStringLiteral("注：勾选的楼层为开放楼层，用户无需刷卡即可使用，"
+                                                        "未勾选的楼层为受控楼层，用户刷卡才能使用该楼层"));
+    hint->setWordWrap(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    Controls::addButtons(buttons, page,
+                         {{"spSkinButton27", "制作管控卡"}, {"spSkinButton33", "制作开关卡"}, {"spSkinButton7", "管控卡禁止"}});
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addWidget(Controls::floorGroup(page, QStringLiteral("ljlc")), 1);
+    layout->addWidget(hint);
+    layout->addLayout(buttons);
+    return page;
+}
+
+QWidget* FloorControlTab::buildTimedPage()
+{
+    auto* page = new QWidget;
+    auto* top = new QHBoxLayout;
+    top->addWidget(Controls::label(page, QStringLiteral("电梯")));
+    top->addWidget(Controls::chooser(page, QStringLiteral("spSkinComboBox10"), {QStringLiteral("所有电梯")}, 0), 1);
+    top->addWidget(Controls::checkBox(page, QStringLiteral("allselect"), QStringLiteral("全选")));
+    top->addWidget(Controls::checkBox(page, QStringLiteral("Tmainfloor"), QStringLiteral("公共层")));
+
+    QGroupBox* weekBox = Controls::group(page, QStringLiteral("星期"));
+    QListWidget* week = Controls::checkList(weekBox, QStringLiteral("Yzweek"));
+    for (const QString& day : {QStringLiteral("星期日"), QStringLiteral("星期六"), QStringLiteral("星期五"),
+                               QStringLiteral("星期四"), QStringLiteral("星期三"), QStringLiteral("星期二"),
+                               QStringLiteral("星期一")}) {
+        auto* item = new QListWidgetItem(day, week);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    auto* times = new QGridLayout;
+    times->addWidget(Controls::label(weekBox, QStringLiteral("起始时间：")), 0, 0);
+    times->addWidget(timeEdit(weekBox, QStringLiteral("Yzstime"), QTime(0, 0, 0)), 0, 1);
+    times->addWidget(Controls::label(weekBox, QStringLiteral("截止时间：")), 1, 0);
+    times->addWidget(timeEdit(weekBox, QStringLiteral("Yzetime"), QTime(23, 59, 59)), 1, 1);
+    auto* weekLayout = new QVBoxLayout(weekBox);
+    weekLayout->addWidget(week, 1);
+    weekLayout->addLayout(times);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(Controls::floorGroup(page, QStringLiteral("lc")), 3);
+    middle->addWidget(weekBox, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    Controls::addButtons(buttons, page, {{"spSkinButton39", "制作定时管控卡"}});
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addLayout(middle, 1);
+    layout->addLayout(buttons);
+    return page;
+}
+
+void FloorControlTab::tabEntered()
+{
+    refillFloorList(m_subPages->currentIndex());
+}
+
+void FloorControlTab::spSkinPageControl1Change(int page)
+{
+    refillFloorList(page);
+}
+
+void FloorControlTab::refillFloorList(int page)
+{
+    Q_UNUSED(page);
+}

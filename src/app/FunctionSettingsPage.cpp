@@ -1,0 +1,71 @@
+#include "app/FunctionSettingsPage.h"
+
+#include "app/Controls.h"
+#include "cards/Records.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct ClearItem
+{
+    const char* name;
+    const char* caption;
+};
+
+// The items of the clear card, in the order of their card bytes.
+const ClearItem kClearItems[] = {
+    {"Crb1", "清除楼层管控"},      {"Crb2", "清除定时楼层管控"}, {"Crb3", "清除业主黑名单信息"},
+    {"Crb4", "清除物业黑名单信息"}, {"Crb5", "所有楼层取消开放"}, {"Crb6", "清空充值信息"},
+};
+
+} // namespace
+
+FunctionSettingsPage::FunctionSettingsPage(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FunctionSettingsPage"));
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(buildCardTypeGroup(), 1);
+    layout->addWidget(buildClearGroup(), 1);
+}
+
+QWidget* FunctionSettingsPage::buildCardTypeGroup()
+{
+    QGroupBox* box = Controls::group(this, QStringLiteral("卡型设置"));
+    m_propertyCpu = Controls::checkBox(box, QStringLiteral("sx1"), QStringLiteral("物业使用CPU卡"));
+    m_ownerDynamic = Controls::checkBox(box, QStringLiteral("sx2"), QStringLiteral("业主使用动态码"));
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(m_propertyCpu);
+    layout->addWidget(m_ownerDynamic);
+    layout->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Controls::button(box, QStringLiteral("makefunCard"), QStringLiteral("功能设置")));
+    buttons->addWidget(Controls::button(box, QStringLiteral("bFUNLock"), QStringLiteral("功能锁定")));
+    layout->addLayout(buttons);
+    return box;
+}
+
+QWidget* FunctionSettingsPage::buildClearGroup()
+{
+    QGroupBox* box = Controls::group(this, QStringLiteral("功能项"));
+    auto* layout = new QGridLayout(box);
+    int row = 0;
+    for (const ClearItem& item : kClearItems)
+        layout->addWidget(Controls::checkBox(box, QString::fromLatin1(item.name), QString::fromUtf8(item.caption)),
+                          row++, 0);
+    layout->setRowStretch(row++, 1);
+    layout->addWidget(Controls::button(box, QStringLiteral("spSkinButton21"), QStringLiteral("制作清零卡")), row, 0);
+    return box;
+}
+
+void FunctionSettingsPage::showSettings(const Tiniinfo& settings)
+{
+    m_propertyCpu->setChecked(settings.AdminCardType == QLatin1String("0"));
+    m_ownerDynamic->setChecked(settings.UserCardType == QLatin1String("2"));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The sub-page "功能设置": card types of function card 1, the function lock and the clear card.
+// The card buttons are laid out here; the card commands connect to them.
+
+#include <QWidget>
+
+struct Tiniinfo;
+class QCheckBox;
+
+class FunctionSettingsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FunctionSettingsPage(QWidget* parent = nullptr);
+
+    void showSettings(const Tiniinfo& settings);
+
+private:
+    QWidget* buildCardTypeGroup();
+    QWidget* buildClearGroup();
+
+    QCheckBox* m_propertyCpu = nullptr; // sx1
+    QCheckBox* m_ownerDynamic = nullptr; // sx2
+};

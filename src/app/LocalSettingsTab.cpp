@@ -1,0 +1,166 @@
+#include "app/LocalSettingsTab.h"
+
+#include "app/AccountsPage.h"
+#include "app/AdminCheck.h"
+#include "app/CardChangePanel.h"
+#include "app/FactorySettingsPage.h"
+#include "app/FunctionSettingsPage.h"
+#include "app/MessageBox.h"
+#include "app/TResetAccountForm.h"
+#include "app/TauthentForm.h"
+#include "registers/Session.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNotice = QStringLiteral("提示");
+
+QWidget* pageHolding(QWidget* panel)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(panel);
+    return page;
+}
+
+} // namespace
+
+LocalSettingsTab::LocalSettingsTab(const TabContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("LocalSettingsTab"));
+
+    m_accountPanel = new QWidget;
+    m_accountPanel->setObjectName(QStringLiteral("spSkinPanel27"));
+    m_accounts = new AccountsPage(context.session, m_accountPanel);
+    m_cardChange = new CardChangePanel(m_accountPanel);
+    auto* accountLayout = new QHBoxLayout(m_accountPanel);
+    accountLayout->setContentsMargins(0, 0, 0, 0);
+    accountLayout->addWidget(m_accounts, 1);
+    accountLayout->addWidget(m_cardChange, 1);
+
+    m_function = new FunctionSettingsPage;
+
+    m_factoryPanel = new QWidget;
+    m_factoryPanel->setObjectName(QStringLiteral("spSkinPanel8"));
+    m_factory = new FactorySettingsPage(m_factoryPanel);
+    auto* factoryLayout = new QVBoxLayout(m_factoryPanel);
+    factoryLayout->setContentsMargins(0, 0, 0, 0);
+    factoryLayout->addWidget(m_factory);
+    auto* factoryScroll = new QScrollArea;
+    factoryScroll->setWidgetResizable(true);
+    factoryScroll->setFrameShape(QFrame::NoFrame);
+    factoryScroll->setWidget(m_factoryPanel);
+
+    m_subPages = new QTabWidget(this);
+    m_subPages->setObjectName(QStringLiteral("spSkinPageControl2"));
+    m_subPages->addTab(pageHolding(m_accountPanel), QStringLiteral("账户管理"));
+    m_subPages->addTab(m_function, QStringLiteral("功能设置"));
+    m_subPages->addTab(factoryScroll, QStringLiteral("出厂设置"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_subPages);
+
+    m_authentForm = new TauthentForm(context.session, this);
+    m_resetAccountForm = new TResetAccountForm(this);
+
+    hideGuardedPanels();
+    m_currentPage = m_subPages->currentIndex();
+    connect(m_subPages, &QTabWidget::currentChanged, this, &LocalSettingsTab::subPageChanged);
+}
+
+LocalSettingsTab::~LocalSettingsTab() = default;
+
+void LocalSettingsTab::showSettings(const Tiniinfo& settings)
+{
+    m_function->showSettings(settings);
+    m_factory->showSettings(settings);
+    m_cardChange->showSettings(settings);
+}
+
+void LocalSettingsTab::FormShow()
+{
+    m_accounts->FormShow();
+    selectSubPage(AccountPage);
+}
+
+int LocalSettingsTab::currentSubPage() const
+{
+    return m_subPages->currentIndex();
+}
+
+void LocalSettingsTab::selectSubPage(int page)
+{
+    m_selecting = true;
+    m_subPages->setCurrentIndex(page);
+    m_currentPage = m_subPages->currentIndex();
+    m_selecting = false;
+}
+
+// A tab widget has no "changing" event: the page being left is the one current before.
+void LocalSettingsTab::subPageChanged(int page)
+{
+    if (m_selecting)
+        return;
+    spSkinPageControl2Changing(m_currentPage);
+    m_currentPage = page;
+    spSkinPageControl2Change(page);
+}
+
+void LocalSettingsTab::spSkinPageControl2Changing(int leaving)
+{
+    m_lastPage = leaving;
+}
+
+void LocalSettingsTab::spSkinPageControl2Change(int page)
+{
+    hideGuardedPanels();
+    if (!m_context.session.isAdmin()) {
+        MessageBox::information(this, kNotice, noRightsText());
+        selectSubPage(FunctionPage);
+        return;
+    }
+    bool entered = true;
+    if (page == FactoryPage)
+        entered = passFactoryGuard();
+    else if (page == AccountPage)
+        entered = passAccountGuard();
+    if (!entered)
+        selectSubPage(m_lastPage);
+}
+
+void LocalSettingsTab::hideGuardedPanels()
+{
+    m_factoryPanel->hide();
+    m_accountPanel->hide();
+}
+
+bool LocalSettingsTab::passFactoryGuard()
+{
+    m_resetAccountForm->exec();
+    if (m_resetAccountForm->Iscancel())
+        return false;
+    if (!m_resetAccountForm->AccountSuccess()) {
+        MessageBox::information(this, kNotice, QStringLiteral("密码错误，您没有权限操作!"));
+        return false;
+    }
+    m_factoryPanel->show();
+    return true;
+}
+
+bool LocalSettingsTab::passAccountGuard()
+{
+    m_authentForm->exec();
+    if (m_authentForm->Iscancel())
+        return false;
+    if (!m_authentForm->AccountSuccess()) {
+        MessageBox::information(this, kNotice, QStringLiteral("密码错误，您没有权限操作!"));
+        return false;
+    }
+    m_accountPanel->show();
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The main tab "本地配置": three guarded sub-pages (spSkinPageControl2). "账户管理" opens
+// for an administrator after his password, "出厂设置" after the factory password; an
+// operator stays on "功能设置".
+
+#include "app/TabContext.h"
+
+#include <QWidget>
+
+struct Tiniinfo;
+class AccountsPage;
+class CardChangePanel;
+class FactorySettingsPage;
+class FunctionSettingsPage;
+class QTabWidget;
+class TResetAccountForm;
+class TauthentForm;
+
+class LocalSettingsTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum SubPage { AccountPage = 0, FunctionPage = 1, FactoryPage = 2 };
+
+    explicit LocalSettingsTab(const TabContext& context, QWidget* parent = nullptr);
+    ~LocalSettingsTab() override;
+
+    void showSettings(const Tiniinfo& settings);
+    // When the main window is shown: the login name, the first account page and the
+    // sub-page "账户管理" (its panel stays hidden until the guard lets the user in).
+    void FormShow();
+    // Selects a sub-page without passing its guard (entering the tab, going back).
+    void selectSubPage(int page);
+
+    int LastPage() const { return m_lastPage; }
+    int currentSubPage() const;
+
+    void spSkinPageControl2Changing(int leaving);
+    void spSkinPageControl2Change(int page);
+
+private:
+    void subPageChanged(int page);
+    void hideGuardedPanels();
+    bool passFactoryGuard();
+    bool passAccountGuard();
+
+    TabContext m_context;
+    QTabWidget* m_subPages = nullptr; // spSkinPageControl2
+    QWidget* m_accountPanel = nullptr; // spSkinPanel27
+    QWidget* m_factoryPanel = nullptr; // spSkinPanel8
+    AccountsPage* m_accounts = nullptr;
+    CardChangePanel* m_cardChange = nullptr;
+    FunctionSettingsPage* m_function = nullptr;
+    FactorySettingsPage* m_factory = nullptr;
+    TauthentForm* m_authentForm = nullptr;
+    TResetAccountForm* m_resetAccountForm = nullptr;
+    int m_lastPage = FunctionPage;
+    int m_currentPage = AccountPage;
+    bool m_selecting = false;
+};

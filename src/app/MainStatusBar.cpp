@@ -1,0 +1,154 @@
+#include "app/MainStatusBar.h"
+
+#include "app/Controls.h"
+#include "app/MessageBox.h"
+#include "cards/Records.h"
+#include "db/Settings.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSerialPortInfo>
+
+namespace {
+
+const QString kScanCaption = QStringLiteral("信息提示");
+
+QStringList systemPortNames()
+{
+    QStringList names;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& port : ports)
+        names.append(port.portName());
+    return names;
+}
+
+// Stand-in for the port scan of the card issuer link until it is available here: lists the
+// system's ports and probes none.
+struct ScanOutcome
+{
+    QStringList ports;
+    QString found;
+};
+
+ScanOutcome scanSerialPortsWithoutProbe()
+{
+    return {systemPortNames(), QString()};
+}
+
+} // namespace
+
+MainStatusBar::MainStatusBar(QWidget* parent)
+    : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("StatusBar1"));
+    m_loginUser = Controls::label(this, QString(), QStringLiteral("loginuserp1"));
+    m_loginUser->setMinimumWidth(160);
+    QLabel* emptyPanel = Controls::label(this, QString(), QStringLiteral("StatusPanel2"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setMaximumWidth(180);
+    m_port = new QComboBox(this);
+    m_port->setObjectName(QStringLiteral("COMEdit2"));
+    m_port->setEditable(true);
+    m_port->setInsertPolicy(QComboBox::NoInsert);
+    m_port->setMinimumWidth(130);
+    m_lanBus = Controls::edit(this, QStringLiteral("spSkinEdit16"));
+    m_lanBus->setMinimumWidth(130);
+    m_lanBus->setToolTip(QStringLiteral("局域总线IP"));
+    QPushButton* scan = Controls::button(this, QStringLiteral("spSkinButton51"), QStringLiteral("扫描串口"));
+    QPushButton* save = Controls::button(this, QStringLiteral("spSkinButton12"), QStringLiteral("保存"));
+
+    addWidget(m_loginUser);
+    addWidget(emptyPanel, 1);
+    addPermanentWidget(m_progress);
+    addPermanentWidget(m_port);
+    addPermanentWidget(m_lanBus);
+    addPermanentWidget(scan);
+    addPermanentWidget(save);
+
+    connect(m_port, &QComboBox::activated, this, &MainStatusBar::COMEdit2Change);
+    connect(m_port->lineEdit(), &QLineEdit::editingFinished, this, &MainStatusBar::COMEdit2Change);
+    connect(save, &QPushButton::clicked, this, &MainStatusBar::spSkinButton12Click);
+    connect(scan, &QPushButton::clicked, this, &MainStatusBar::spSkinButton51Click);
+}
+
+QString MainStatusBar::lanBusAddress() const
+{
+    return m_lanBus->text();
+}
+
+void MainStatusBar::showLoginUser(const QString& name)
+{
+    m_loginUser->setText(QStringLiteral("登录用户: ") + name);
+}
+
+void MainStatusBar::showSettings(const Tiniinfo& settings)
+{
+    m_savedPort = settings.ComPort;
+    offerPorts(systemPortNames(), settings.ComPort);
+    m_lanBus->setText(settings.devIP);
+}
+
+// The configured port first and chosen, then the other ports the system has.
+void MainStatusBar::offerPorts(const QStringList& ports, const QString& chosen)
+{
+    m_port->clear();
+    if (!chosen.isEmpty())
+        m_port->addItem(chosen);
+    for (const QString& port : ports)
+        if (port != chosen)
+            m_port->addItem(port);
+    m_port->setCurrentIndex(chosen.isEmpty() ? -1 : 0);
+}
+
+void MainStatusBar::COMEdit2Change()
+{
+    const QString port = m_port->currentText().trimmed();
+    if (port.isEmpty() || port == m_savedPort)
+        return;
+    savePort(port);
+}
+
+bool MainStatusBar::savePort(const QString& port)
+{
+    QString error;
+    if (!saveSetting(QStringLiteral("ComPort"), port, &error)) {
+        MessageBox::databaseError(this, error);
+        return false;
+    }
+    m_savedPort = port;
+    return true;
+}
+
+void MainStatusBar::spSkinButton12Click()
+{
+    const QString address = m_lanBus->text();
+    QString error;
+    if (!saveSetting(QStringLiteral("局域总线IP"), address, &error)) {
+        MessageBox::databaseError(this, error);
+        return;
+    }
+    MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("保存成功!"));
+    emit lanBusAddressSaved(address);
+}
+
+void MainStatusBar::spSkinButton51Click()
+{
+    const ScanOutcome outcome = scanSerialPortsWithoutProbe();
+    m_port->clear();
+    m_port->addItems(outcome.ports);
+    m_port->setCurrentIndex(int(outcome.ports.indexOf(outcome.found)));
+    if (outcome.ports.isEmpty()) {
+        MessageBox::information(this, kScanCaption, QStringLiteral("未找到串口！"));
+        return;
+    }
+    if (!outcome.found.isEmpty())
+        savePort(outcome.found);
+    else
+        MessageBox::information(this, kScanCaption, QStringLiteral("扫描完毕！"));
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The main tab "读卡信息": read a card into the text box, read a record card into the usage
+// record list, wipe a card.
+
+#include "app/TabContext.h"
+
+#include <QWidget>
+
+class ReadCardTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ReadCardTab(const TabContext& context, QWidget* parent = nullptr);
+
+private:
+    QWidget* buildCardGroup();
+    QWidget* buildRecordGroup();
+
+    TabContext m_context;
+};

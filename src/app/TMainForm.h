@@ -1,0 +1,83 @@
+#pragma once
+// The main window: nine tabs (the last, help, hidden) and the status bar. Each tab is its own
+// widget class that owns its controls and their handlers.
+
+#include <QMainWindow>
+
+struct Session;
+class ElevatorTab;
+class FloorControlTab;
+class HelpTab;
+class IssueRecordTab;
+class LocalSettingsTab;
+class MainStatusBar;
+class OwnerTab;
+class PropertyTab;
+class QProgressBar;
+class QTabWidget;
+class ReadCardTab;
+class RemoteTab;
+
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    enum MainTab {
+        ReadCardIndex = 0,
+        LocalSettingsIndex = 1,
+        ElevatorIndex = 2,
+        OwnerIndex = 3,
+        PropertyIndex = 4,
+        FloorControlIndex = 5,
+        RemoteIndex = 6,
+        IssueRecordIndex = 7,
+        HelpIndex = 8,
+    };
+
+    static constexpr quint16 kLanBusPort = 1039;
+
+    explicit TMainForm(Session& session, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    static QString caption();
+
+    // Runs once, when the window is first shown.
+    void FormShow();
+    // Fills the local-settings controls and the status bar from the config row.
+    void ShowSettings();
+    void mpcChange(int index);
+
+    int LastPage() const;
+    int RequestIndex() const { return m_requestIndex; }
+    QString lanBusHost() const { return m_lanBusHost; }
+    QProgressBar* progressBar() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildTabs();
+    // The LAN bus link takes its address from here when it is wired to the window.
+    void setLanBusAddress(const QString& host);
+    // The register lists (issue records, elevators, owners, property cards) are filled here
+    // once their registers are wired to the window.
+    void fillRegisterLists();
+
+    Session& m_session;
+    QTabWidget* m_tabs = nullptr; // mpc
+    MainStatusBar* m_statusBar = nullptr;
+    ReadCardTab* m_readCard = nullptr;
+    LocalSettingsTab* m_localSettings = nullptr;
+    ElevatorTab* m_elevators = nullptr;
+    OwnerTab* m_owners = nullptr;
+    PropertyTab* m_properties = nullptr;
+    FloorControlTab* m_floorControl = nullptr;
+    RemoteTab* m_remote = nullptr;
+    IssueRecordTab* m_issueRecords = nullptr;
+    HelpTab* m_help = nullptr;
+    bool m_shown = false;
+    int m_requestIndex = 0;
+    QString m_lanBusHost;
+};

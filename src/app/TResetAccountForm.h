@@ -1,0 +1,15 @@
+#pragma once
+// The factory password prompt in front of the factory settings page.
+
+#include "app/PasswordPromptDialog.h"
+
+class TResetAccountForm : public PasswordPromptDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TResetAccountForm(QWidget* parent = nullptr);
+
+protected:
+    bool accepts(const QString& typed) const override;
+};
