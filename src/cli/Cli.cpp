@@ -32,7 +32,12 @@ static void printUsage(QTextStream& s)
          "  card decode [--database PATH]                          (十五行块数据从标准输入读取)\n"
          "  card read --port PORT\n"
          "  card write-image --port PORT                            (十五行块数据从标准输入读取)\n"
-         "  scan\n";
+         "  scan\n"
+         "  settings get KEY | settings set KEY VALUE [--database PATH]\n"
+         "  elevator add --num N --name NAME [--open S] [--press S] [--visitor S] [--basements B] [--top T]\n"
+         "               [--public P] [--order LIST] [--database PATH]\n"
+         "  elevator list [--database PATH]\n"
+         "  elevator card NUM [--clock] [--key-change] [--database PATH]   (用本地配置的串口制作电梯编号卡)\n";
 }
 
 int runCli(const QStringList& args, CliStreams& io)
@@ -43,6 +48,10 @@ int runCli(const QStringList& args, CliStreams& io)
         return runDb(args.mid(1), io);
     if (first == QLatin1String("account"))
         return runAccount(args.mid(1), io);
+    if (first == QLatin1String("settings"))
+        return runSettings(args.mid(1), io);
+    if (first == QLatin1String("elevator"))
+        return runElevator(args.mid(1), io);
     if (first == QLatin1String("scan"))
         return runScan(args.mid(1), io);
     if (first == QLatin1String("card")) {

@@ -28,3 +28,5 @@ int runCardDecode(const QStringList& args, CliStreams& io);    // card decode [-
 int runCardRead(const QStringList& args, CliStreams& io);      // card read --port P
 int runCardWriteImage(const QStringList& args, CliStreams& io); // card write-image --port P
 int runScan(const QStringList& args, CliStreams& io);          // scan
+int runSettings(const QStringList& args, CliStreams& io);      // settings get|set
+int runElevator(const QStringList& args, CliStreams& io);      // elevator add|list|card
