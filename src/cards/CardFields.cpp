@@ -1,0 +1,181 @@
+#include "cards/CardFields.h"
+
+#include "cards/CardCheck.h"
+#include "cards/HexText.h"
+
+#include <QRegularExpression>
+
+QString Repeat(char c, int n)
+{
+    return QString(n, QLatin1Char(c));
+}
+
+QString UnusedBlock()
+{
+    return Repeat('F', 32);
+}
+
+QString SettingCheckByte(const QString& hexBytes)
+{
+    int sum = CardCheck::E;
+    for (int i = 0; i + 1 < hexBytes.size(); i += 2)
+        sum += Hex2ToInt(hexBytes.mid(i, 2));
+    return ByteToHex(sum & 0xFF);
+}
+
+QString DateBytes(const QDate& date)
+{
+    return ByteToHex(date.day()) + ByteToHex(date.month()) + ByteToHex(date.year() % 100);
+}
+
+QString YearDigitsByte(const QDate& date)
+{
+    return IntToHexText(QString::number(date.year()).mid(2, 2), 2);
+}
+
+QDate ParseDateText(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return QDate();
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+QTime ParseTimeText(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return QTime();
+    return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+namespace {
+QString notANumber(const QString& field, const QString& text)
+{
+    return QStringLiteral("%1不是有效的数字：“%2”").arg(field, text);
+}
+} // namespace
+
+QString CardFields::hex2(const QString& text, const QString& field)
+{
+    if (!ok())
+        return QString();
+    bool converted = false;
+    const QString hex = IntToHexText(text, 2, &converted);
+    if (!converted)
+        fail(notANumber(field, text));
+    return hex;
+}
+
+QString CardFields::hex4(const QString& text, const QString& field)
+{
+    if (!ok())
+        return QString();
+    bool converted = false;
+    const QString hex = IntToHexText(text, 4, &converted);
+    if (!converted)
+        fail(notANumber(field, text));
+    return hex;
+}
+
+QString CardFields::int32LowFirst(const QString& text, const QString& field)
+{
+    if (!ok())
+        return QString();
+    bool converted = false;
+    const qint32 value = text.trimmed().toInt(&converted);
+    if (!converted) {
+        fail(QStringLiteral("%1不是有效的32位整数：“%2”").arg(field, text));
+        return QString();
+    }
+    const quint32 bits = static_cast<quint32>(value);
+    QString hex;
+    for (int shift = 0; shift < 32; shift += 8)
+        hex += ByteToHex(static_cast<int>((bits >> shift) & 0xFF));
+    return hex;
+}
+
+QDate CardFields::date(const QString& text, const QString& field)
+{
+    if (!ok())
+        return QDate();
+    const QDate d = ParseDateText(text);
+    if (!d.isValid())
+        fail(QStringLiteral("%1不是有效的日期：“%2”（应为yyyy-MM-dd）").arg(field, text));
+    return d;
+}
+
+QTime CardFields::time(const QString& text, const QString& field)
+{
+    if (!ok())
+        return QTime();
+    const QTime t = ParseTimeText(text);
+    if (!t.isValid())
+        fail(QStringLiteral("%1不是有效的时间：“%2”（应为HH:mm:ss）").arg(field, text));
+    return t;
+}
+
+bool CardFields::required(const QString& text, const QString& field)
+{
+    if (ok() && text.trimmed().isEmpty())
+        fail(QStringLiteral("%1不能为空").arg(field));
+    return ok();
+}
+
+bool CardFields::chosen(int index, const QString& field)
+{
+    if (ok() && index < 0)
+        fail(QStringLiteral("未选择%1").arg(field));
+    return ok();
+}
+
+void CardFields::fail(const QString& message)
+{
+    if (ok())
+        m_error = message;
+}
+
+bool CardFields::finish(TCinfo& built, TCinfo& image, QString* error) const
+{
+    if (!ok()) {
+        if (error)
+            *error = m_error;
+        return false;
+    }
+    image = std::move(built);
+    return true;
+}
+
+void FillNumberListBlocks(CardFields& fields, const QStringList& numbers, const QString& fieldName, TCinfo& image)
+{
+    QString text;
+    for (const QString& number : numbers)
+        text += fields.hex4(number, fieldName);
+    if (!text.isEmpty() && text.size() <= 352)
+        text = text.leftJustified(353, QLatin1Char('F'));
+    for (int b = 1; b <= 11; ++b)
+        image.cinfo[b] = text.mid(32 * (b - 1), 32);
+}
+
+QString SettingHeader(CardFields& fields, const QString& community, const QString& mark, const char* type)
+{
+    return fields.hex4(community, QStringLiteral("小区号")) + mark + QLatin1String(type);
+}
+
+void FillUnusedBlocks(TCinfo& image, int first, int last)
+{
+    for (int b = first; b <= last; ++b)
+        image.cinfo[b] = UnusedBlock();
+}
+
+bool BuildPlainSettingCard(const QString& community, const QString& mark, const char* type, const QString& tail,
+                           TCinfo& image, QString* error)
+{
+    CardFields f;
+    TCinfo built;
+    built.cinfo[0] = SettingHeader(f, community, mark, type) + tail;
+    FillUnusedBlocks(built, 1, 11);
+    return f.finish(built, image, error);
+}

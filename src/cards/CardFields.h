@@ -1,0 +1,86 @@
+#pragma once
+// What the card builders share: the header and filler texts, the setting-card check byte, the
+// date and time texts, and a reader that turns the builders' input texts into hex digits and
+// keeps the first failure as a Chinese message naming its field.
+
+#include "cards/Records.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QTime>
+
+// Marks of block 0 bytes 2-3.
+inline const QString kMarkSettingCard = QStringLiteral("FFDC"); // 65500: setting cards 08 to 19
+inline const QString kMarkRecordCard = QStringLiteral("FFE5");  // 65509: cards 20 and 21
+
+// n characters c.
+QString Repeat(char c, int n);
+// A block that a card does not use: 32 "F".
+QString UnusedBlock();
+// A flag byte: onByte when set, else offByte.
+inline QString FlagByte(bool set, const char* onByte, const char* offByte)
+{
+    return QLatin1String(set ? onByte : offByte);
+}
+// The check byte closing a group of setting-card bytes given as hex text (two digits a byte):
+// (sum of the bytes + E) mod 256, as two hex digits.
+QString SettingCheckByte(const QString& hexBytes);
+
+// Day, month and year mod 100 of the date, two hex digits each.
+QString DateBytes(const QDate& date);
+
+// The year byte of the elevator number and time cards: the third and fourth characters of the
+// decimal year read as a number (2017 gives 11 hex, 1999 gives 63).
+QString YearDigitsByte(const QDate& date);
+
+// A date text "yyyy-MM-dd"; unpadded parts ("2007-6-5") and "/" as separator are read too.
+// Returns an invalid date when the text is not a date.
+QDate ParseDateText(const QString& text);
+// A time text "HH:mm:ss" or "HH:mm"; unpadded parts are read too. Returns an invalid time when
+// the text is not a time.
+QTime ParseTimeText(const QString& text);
+
+// Reads the input texts of one builder. After the first failure every later call returns an
+// empty text or invalid value and the message stays that of the first failure.
+class CardFields
+{
+public:
+    // The decimal text as 2 or 4 hex digits (IntToHexText); field names the input in messages.
+    QString hex2(const QString& text, const QString& field);
+    QString hex4(const QString& text, const QString& field);
+    // A signed 32-bit number as four bytes, lowest first.
+    QString int32LowFirst(const QString& text, const QString& field);
+    QDate date(const QString& text, const QString& field);
+    QTime time(const QString& text, const QString& field);
+    // Fails unless the text is set.
+    bool required(const QString& text, const QString& field);
+    // Fails unless a chooser has an item chosen (index >= 0).
+    bool chosen(int index, const QString& field);
+    // Records a failure of its own.
+    void fail(const QString& message);
+
+    bool ok() const { return m_error.isEmpty(); }
+    // On success moves built into image and returns true; otherwise leaves image alone, sets
+    // *error and returns false.
+    bool finish(TCinfo& built, TCinfo& image, QString* error) const;
+
+private:
+    QString m_error;
+};
+
+// hex4 of the community number of the settings followed by the mark and the type code: the
+// first ten digits of a setting card's block 0.
+QString SettingHeader(CardFields& fields, const QString& community, const QString& mark, const char* type);
+
+// Blocks 1 to 11 of a list card: hex4 of every number joined in list order, then F up to 353
+// digits when the text holds at most 352, cut into 32-digit blocks (at most 88 numbers are
+// carried; an empty list leaves the blocks empty). Shared by the owner blacklist and property
+// cancel cards; fieldName names a number in messages.
+void FillNumberListBlocks(CardFields& fields, const QStringList& numbers, const QString& fieldName, TCinfo& image);
+
+// Sets blocks first to last of the image to UnusedBlock().
+void FillUnusedBlocks(TCinfo& image, int first, int last);
+// A setting card whose blocks 1 to 11 are unused: block 0 is SettingHeader + tail. Returns
+// false with the message when the community number does not convert; image is then unchanged.
+bool BuildPlainSettingCard(const QString& community, const QString& mark, const char* type, const QString& tail,
+                           TCinfo& image, QString* error);

@@ -1,0 +1,67 @@
+#include "cards/FloorControlCards.h"
+
+#include "cards/CardFields.h"
+#include "cards/FloorTable.h"
+#include "cards/HexText.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The ten floor bytes of the 80 floor bits.
+QString FloorField(CardFields& f, const QString& floorBits)
+{
+    static const QRegularExpression eightyBits(QStringLiteral("^[01]{80}$"));
+    if (!eightyBits.match(floorBits).hasMatch())
+        f.fail(QStringLiteral("楼层位须为80个“0”或“1”：“%1”").arg(floorBits));
+    return FloorBitsToHex(floorBits);
+}
+
+// "00" when the "公共层" box is ticked, "01" when it is not.
+QString PublicFloorFlag(bool ticked)
+{
+    return FlagByte(ticked, "00", "01");
+}
+
+} // namespace
+
+bool BuildImmediateControlCard(const Tiniinfo& settings, bool mainfloor, const QString& floorBits, TCinfo& image,
+                               QString* error)
+{
+    CardFields f;
+    TCinfo built;
+    // 65446 = FFA6.
+    built.cinfo[0] = f.hex4(settings.xiaoquno, QStringLiteral("小区号")) + QStringLiteral("FFA604")
+        + PublicFloorFlag(mainfloor) + FloorField(f, floorBits);
+    FillUnusedBlocks(built, 1, 11);
+    return f.finish(built, image, error);
+}
+
+bool BuildTimedControlCard(const Tiniinfo& settings, const TimedControlInput& input, TCinfo& image, QString* error)
+{
+    CardFields f;
+    TCinfo built;
+    // 65447 = FFA7.
+    built.cinfo[0] = f.hex4(settings.xiaoquno, QStringLiteral("小区号")) + QStringLiteral("FFA70501") + Repeat('F', 20);
+    // Items 6 down to 0, the first written being bit 0: Monday is bit 0, Sunday bit 6.
+    QString week;
+    for (int i = 6; i >= 0; --i)
+        week += QLatin1Char(input.Yzweek[i] ? '1' : '0');
+    const QTime start = f.time(input.Yzstime, QStringLiteral("起始时间"));
+    const QTime end = f.time(input.Yzetime, QStringLiteral("截止时间"));
+    built.cinfo[1] = ByteToHex(static_cast<int>(BitsToInt(week))) + ByteToHex(start.minute())
+        + ByteToHex(start.hour()) + ByteToHex(end.minute()) + ByteToHex(end.hour())
+        + PublicFloorFlag(input.Tmainfloor) + FloorField(f, input.floorBits);
+    FillUnusedBlocks(built, 2, 11);
+    return f.finish(built, image, error);
+}
+
+bool BuildSwitchCard(const Tiniinfo& settings, TCinfo& image, QString* error)
+{
+    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "12", Repeat('F', 20), image, error);
+}
+
+bool BuildControlDisableCard(const Tiniinfo& settings, TCinfo& image, QString* error)
+{
+    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "17", Repeat('F', 22), image, error);
+}

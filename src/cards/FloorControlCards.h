@@ -1,0 +1,33 @@
+#pragma once
+// The floor control cards: immediate control (type 04), timed control (05), switch (12) and
+// control-disable (17). The floor bits are the 80 characters of ControlFloorBits
+// (cards/FloorTable.h): "1" controlled, "0" open, first character floor position 1.
+
+#include "cards/Records.h"
+
+#include <array>
+
+// Blocks 0 to 11 of the immediate control card; mainfloor is the "公共层" box.
+bool BuildImmediateControlCard(const Tiniinfo& settings, bool mainfloor, const QString& floorBits, TCinfo& image,
+                               QString* error = nullptr);
+
+// The controls of the timed control sub-tab.
+struct TimedControlInput
+{
+    std::array<bool, 7> Yzweek{}; // ticked days, item 0 "星期日", 1 "星期六", ... 6 "星期一"
+    QString Yzstime;              // start time
+    QString Yzetime;              // end time
+    bool Tmainfloor = false;      // "公共层"
+    QString floorBits;            // from the floor list `lc`
+};
+
+// Blocks 0 to 11 of the timed control card.
+bool BuildTimedControlCard(const Tiniinfo& settings, const TimedControlInput& input, TCinfo& image,
+                           QString* error = nullptr);
+
+// Blocks 0 to 11 of the switch card (block 0 of 30 digits) and of the control-disable card.
+bool BuildSwitchCard(const Tiniinfo& settings, TCinfo& image, QString* error = nullptr);
+bool BuildControlDisableCard(const Tiniinfo& settings, TCinfo& image, QString* error = nullptr);
+
+// All the builders above return false with a message naming the field when the community
+// number, a time or the floor bits do not convert; image is then unchanged.

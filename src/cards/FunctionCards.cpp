@@ -1,0 +1,76 @@
+#include "cards/FunctionCards.h"
+
+#include "cards/CardFields.h"
+#include "cards/HexText.h"
+
+QString FunctionBytes(CardFields& fields, const FunctionChoices& choices)
+{
+    const std::array<std::pair<int, const char*>, 4> items{{{choices.spSkinComboBox4, "用户卡类型"},
+                                                            {choices.spSkinComboBox5, "物业卡类型"},
+                                                            {choices.spSkinComboBox3, "4851协议"},
+                                                            {choices.spSkinComboBox2, "4852协议"}}};
+    QString bytes;
+    for (const auto& [index, name] : items) {
+        fields.chosen(index, QString::fromUtf8(name));
+        bytes += ByteToHex(index & 0xFF);
+    }
+    bytes += QStringLiteral("00");
+    return bytes + SettingCheckByte(bytes);
+}
+
+bool BuildFunctionCard1(const Tiniinfo& settings, bool sx1, bool sx2, TCinfo& image, QString* error)
+{
+    const QString tail = QStringLiteral("FF") + FlagByte(sx1, "01", "FF") + FlagByte(sx2, "11", "02") + Repeat('F', 16);
+    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "09", tail, image, error);
+}
+
+bool BuildFunctionCard(const Tiniinfo& settings, const FunctionChoices& choices, TCinfo& image, QString* error)
+{
+    CardFields f;
+    TCinfo built;
+    built.cinfo[0] = SettingHeader(f, settings.xiaoquno, kMarkSettingCard, "0B") + FunctionBytes(f, choices)
+        + Repeat('F', 10);
+    FillUnusedBlocks(built, 1, 11);
+    return f.finish(built, image, error);
+}
+
+bool BuildClearCard(const Tiniinfo& settings, const std::array<bool, 6>& Crb, TCinfo& image, QString* error)
+{
+    QString tail = QStringLiteral("FFFFFF");
+    for (const bool ticked : Crb)
+        tail += FlagByte(ticked, "11", "FF");
+    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "08", tail + QStringLiteral("FFFF"), image,
+                                 error);
+}
+
+bool BuildNumberLockCard(const Tiniinfo& settings, TCinfo& image, QString* error)
+{
+    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "0C", Repeat('F', 20), image, error);
+}
+
+bool BuildFunctionLockCard(const Tiniinfo& settings, TCinfo& image, QString* error)
+{
+    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "0D", Repeat('F', 20), image, error);
+}
+
+bool BuildTimeCard(const Tiniinfo& settings, const QDateTime& now, TCinfo& image, QString* error)
+{
+    if (!now.isValid()) {
+        if (error)
+            *error = QStringLiteral("当前时间无效");
+        return false;
+    }
+    const QDate date = now.date();
+    const QTime time = now.time();
+    const QString tail = QStringLiteral("00") + ByteToHex(time.minute()) + ByteToHex(time.hour())
+        + ByteToHex(date.day()) + ByteToHex(date.month()) + YearDigitsByte(date) + ByteToHex(date.dayOfWeek() % 7)
+        + QStringLiteral("FFFFFFFF");
+    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "0A", tail, image, error);
+}
+
+TCinfo BuildDataWipeImage()
+{
+    TCinfo image;
+    FillUnusedBlocks(image, 0, 11);
+    return image;
+}

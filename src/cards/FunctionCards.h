@@ -1,0 +1,40 @@
+#pragma once
+// The function and lock cards: function card 1 (type 09), function card (0B), clear card
+// (08), number lock (0C), function lock (0D), time card (0A) and the data wipe.
+
+#include "cards/Records.h"
+
+#include <QDateTime>
+#include <array>
+
+// The item indexes of the four choosers shared by the function card and the factory setting
+// card; -1 when nothing is chosen.
+struct FunctionChoices
+{
+    int spSkinComboBox4 = -1; // owner card type (用户卡类型)
+    int spSkinComboBox5 = -1; // property card type (物业卡类型)
+    int spSkinComboBox3 = -1; // first serial protocol (4851协议)
+    int spSkinComboBox2 = -1; // second serial protocol (4852协议)
+};
+
+// Block 0 bytes 5 to 10 of the function and factory setting cards: the four indexes, "00" and
+// their check byte. Fails (message naming the chooser) when a chooser has nothing chosen.
+class CardFields;
+QString FunctionBytes(CardFields& fields, const FunctionChoices& choices);
+
+// sx1 "物业使用CPU卡", sx2 "业主使用动态码".
+bool BuildFunctionCard1(const Tiniinfo& settings, bool sx1, bool sx2, TCinfo& image, QString* error = nullptr);
+bool BuildFunctionCard(const Tiniinfo& settings, const FunctionChoices& choices, TCinfo& image,
+                       QString* error = nullptr);
+// Crb is the six boxes `Crb1` to `Crb6` of the panel "功能项".
+bool BuildClearCard(const Tiniinfo& settings, const std::array<bool, 6>& Crb, TCinfo& image,
+                    QString* error = nullptr);
+bool BuildNumberLockCard(const Tiniinfo& settings, TCinfo& image, QString* error = nullptr);
+bool BuildFunctionLockCard(const Tiniinfo& settings, TCinfo& image, QString* error = nullptr);
+// The clock at the moment of making is the input now; seconds are not carried.
+bool BuildTimeCard(const Tiniinfo& settings, const QDateTime& now, TCinfo& image, QString* error = nullptr);
+// Blocks 0 to 11 all unused; no community number, no type.
+TCinfo BuildDataWipeImage();
+
+// The builders return false with a message naming the field (the community number, a chooser
+// with nothing chosen, an invalid clock); image is then unchanged.

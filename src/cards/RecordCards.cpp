@@ -1,0 +1,57 @@
+#include "cards/RecordCards.h"
+
+#include "cards/CardFields.h"
+#include "cards/HexText.h"
+
+namespace {
+
+// A card of this family: block 0 = header + 22 F, block 1 = the given bytes closed by their
+// check byte and filled with F, blocks 2 to 11 unused.
+bool BuildWithBlock1(CardFields& f, const Tiniinfo& settings, const QString& mark, const char* type,
+                     const QString& block1Bytes, TCinfo& image, QString* error)
+{
+    TCinfo built;
+    built.cinfo[0] = SettingHeader(f, settings.xiaoquno, mark, type) + Repeat('F', 22);
+    const QString block1 = block1Bytes + SettingCheckByte(block1Bytes);
+    built.cinfo[1] = block1.leftJustified(32, QLatin1Char('F'));
+    FillUnusedBlocks(built, 2, 11);
+    return f.finish(built, image, error);
+}
+
+} // namespace
+
+bool BuildOwnerCardChangeCard(const Tiniinfo& settings, const OwnerCardChangeInput& input, TCinfo& image,
+                              QString* error)
+{
+    CardFields f;
+    f.required(input.spSkinEdit14, QStringLiteral("旧加密字"));
+    f.required(input.spSkinEdit17, QStringLiteral("新加密字"));
+    const QString bytes = f.hex2(input.spSkinEdit14, QStringLiteral("旧加密字"))
+        + f.hex2(input.spSkinEdit17, QStringLiteral("新加密字"))
+        + DateBytes(f.date(input.spSkinDateEdit1, QStringLiteral("过渡日期")))
+        + DateBytes(f.date(input.spSkinDateEdit2, QStringLiteral("日期上限")))
+        + FlagByte(input.spSkinCheckRadioBox2, "01", "00");
+    return BuildWithBlock1(f, settings, kMarkSettingCard, "18", bytes, image, error);
+}
+
+bool BuildPropertyCardChangeCard(const Tiniinfo& settings, const QString& encryptionByte, bool unlimited,
+                                 TCinfo& image, QString* error)
+{
+    CardFields f;
+    f.required(encryptionByte, QStringLiteral("加密字节"));
+    const QString bytes = f.hex2(encryptionByte, QStringLiteral("加密字节")) + FlagByte(unlimited, "01", "00");
+    return BuildWithBlock1(f, settings, kMarkSettingCard, "19", bytes, image, error);
+}
+
+bool BuildRecordTransferCard(const Tiniinfo& settings, const QString& number, TCinfo& image, QString* error)
+{
+    CardFields f;
+    f.required(number, QStringLiteral("转存卡数值"));
+    const QString bytes = f.hex2(number, QStringLiteral("转存卡数值")) + QStringLiteral("00");
+    return BuildWithBlock1(f, settings, kMarkRecordCard, "20", bytes, image, error);
+}
+
+bool BuildRecordClearCard(const Tiniinfo& settings, TCinfo& image, QString* error)
+{
+    return BuildPlainSettingCard(settings.xiaoquno, kMarkRecordCard, "21", Repeat('F', 22), image, error);
+}

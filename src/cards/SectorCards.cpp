@@ -1,0 +1,69 @@
+#include "cards/SectorCards.h"
+
+#include "cards/CardFields.h"
+#include "cards/HexText.h"
+
+namespace {
+
+// The five sector numbers, two hex digits each.
+QString SectorBytes(CardFields& f, const std::array<QString, 5>& sectors)
+{
+    QString bytes;
+    for (int i = 0; i < 5; ++i)
+        bytes += f.hex2(sectors[i], QStringLiteral("扇区%1").arg(i + 1));
+    return bytes;
+}
+
+} // namespace
+
+QString SectorKeyBytes(const QString& keyEdit)
+{
+    const QString key = keyEdit.size() == 12 ? keyEdit : kDefaultCardKey;
+    QString bytes;
+    for (int i = 0; i < 12; i += 2)
+        bytes += ByteToHex(Hex2ToInt(key.mid(i, 2)));
+    return bytes;
+}
+
+QString SectorKeyToStore(int keyType, const QString& keyEdit)
+{
+    if (keyType == 0)
+        return QString();
+    return keyEdit.isEmpty() ? kDefaultCardKey : keyEdit;
+}
+
+bool BuildSectorSettingCard(const Tiniinfo& settings, const SectorKeyInput& input, TCinfo& image, QString* error)
+{
+    CardFields f;
+    TCinfo built;
+    const QString sectors = SectorBytes(f, input.sectors);
+    built.cinfo[0] = SettingHeader(f, settings.xiaoquno, kMarkSettingCard, "10") + sectors
+        + SettingCheckByte(sectors) + Repeat('F', 10);
+    f.chosen(input.spSkinComboBox6, QStringLiteral("卡密码类型"));
+    const QString key = ByteToHex(input.spSkinComboBox6 & 0xFF) + SectorKeyBytes(input.spSkinEdit12);
+    built.cinfo[1] = key + SettingCheckByte(key); // 16 digits: bytes 8-15 are written as 00
+    FillUnusedBlocks(built, 2, 11);
+    return f.finish(built, image, error);
+}
+
+bool BuildSectorLockCard(const Tiniinfo& settings, TCinfo& image, QString* error)
+{
+    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "11", Repeat('F', 20), image, error);
+}
+
+bool BuildFactorySettingCard(const FactorySettingInput& input, TCinfo& image, QString* error)
+{
+    CardFields f;
+    TCinfo built;
+    built.cinfo[0] = SettingHeader(f, input.spSkinEdit13, kMarkSettingCard, "13") + FunctionBytes(f, input.choices)
+        + FlagByte(input.spSkinCheckRadioBox3, "01", "00") + FlagByte(input.spSkinCheckRadioBox4, "11", "FF")
+        + QStringLiteral("FFFFFF");
+    const QString key = ByteToHex(qMax(0, input.sectorKey.spSkinComboBox6) & 0xFF)
+        + SectorKeyBytes(input.sectorKey.spSkinEdit12);
+    built.cinfo[1] = ByteToHex(qMax(0, input.spSkinComboBox7) & 0xFF) + FlagByte(input.spSkinCheckRadioBox5, "11", "FF")
+        + Repeat('F', 10) + FlagByte(input.spSkinCheckRadioBox6, "11", "FF") + key + SettingCheckByte(key);
+    const QString sectors = SectorBytes(f, input.sectorKey.sectors);
+    built.cinfo[2] = sectors + SettingCheckByte(sectors) + Repeat('F', 20);
+    FillUnusedBlocks(built, 3, 11);
+    return f.finish(built, image, error);
+}

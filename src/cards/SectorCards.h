@@ -1,0 +1,46 @@
+#pragma once
+// The sector setting card (type 10), the sector lock card (11) and the factory setting card
+// (13), which tell the controllers where cards keep their data and with which key.
+
+#include "cards/FunctionCards.h"
+
+// The default card key, 12 hex digits.
+inline const QString kDefaultCardKey = QStringLiteral("703815703815");
+
+// The six key bytes as 12 hex digits: the key edit when it holds exactly 12 characters (a
+// character that is not a hex digit counts 0), else the default card key.
+QString SectorKeyBytes(const QString& keyEdit);
+// The card key the config row keeps after a sector or factory setting card: empty for key
+// type 0 ("一卡一密"), else the key edit, or the default key when the edit is empty.
+QString SectorKeyToStore(int keyType, const QString& keyEdit);
+
+// The sector and key controls of the factory tab.
+struct SectorKeyInput
+{
+    std::array<QString, 5> sectors; // spSkinEdit1, spSkinEdit6, spSkinEdit9, spSkinEdit10, spSkinEdit11
+    int spSkinComboBox6 = -1;       // key type: 0 "一卡一密", 1 "固定密码"; -1 none chosen
+    QString spSkinEdit12;           // fixed key text
+};
+
+// Blocks 0 to 11 of the sector setting card; the community number is the settings'.
+bool BuildSectorSettingCard(const Tiniinfo& settings, const SectorKeyInput& input, TCinfo& image,
+                            QString* error = nullptr);
+bool BuildSectorLockCard(const Tiniinfo& settings, TCinfo& image, QString* error = nullptr);
+
+// The controls the factory setting card reads.
+struct FactorySettingInput
+{
+    QString spSkinEdit13; // community number of the card
+    FunctionChoices choices;
+    int spSkinComboBox7 = -1; // blacklist kind; -1 none chosen (written as 0)
+    SectorKeyInput sectorKey; // a key type of -1 is written as 0
+    bool spSkinCheckRadioBox3 = false; // "使用记录开"
+    bool spSkinCheckRadioBox4 = false; // "清除使用记录"
+    bool spSkinCheckRadioBox5 = false; // "清除黑名单"
+    bool spSkinCheckRadioBox6 = false; // "清除所有管控状态"
+};
+
+bool BuildFactorySettingCard(const FactorySettingInput& input, TCinfo& image, QString* error = nullptr);
+
+// The builders return false with a message naming the field when the community number or a
+// sector does not convert or a needed chooser has nothing chosen; image is then unchanged.
