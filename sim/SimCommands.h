@@ -1,0 +1,11 @@
+#pragma once
+// The simulators of liftcard-sim; each takes the arguments after its own name and returns the
+// exit status.
+
+#include <QStringList>
+
+// liftcard-sim issuer [--card FILE | --no-card] [--uid HEX8] [--kind N] [--link PATH]
+//                     [--baud N] [--latency MS]
+int runIssuerSimulator(const QStringList& args);
+// liftcard-sim lanbus ...
+int runLanbusSimulator(const QStringList& args);
