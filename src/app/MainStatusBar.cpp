@@ -4,39 +4,17 @@
 #include "app/MessageBox.h"
 #include "cards/Records.h"
 #include "db/Settings.h"
+#include "issuer/PortScan.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSerialPortInfo>
 
 namespace {
 
 const QString kScanCaption = QStringLiteral("信息提示");
-
-QStringList systemPortNames()
-{
-    QStringList names;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& port : ports)
-        names.append(port.portName());
-    return names;
-}
-
-// Stand-in for the port scan of the card issuer link until it is available here: lists the
-// system's ports and probes none.
-struct ScanOutcome
-{
-    QStringList ports;
-    QString found;
-};
-
-ScanOutcome scanSerialPortsWithoutProbe()
-{
-    return {systemPortNames(), QString()};
-}
 
 } // namespace
 
@@ -90,7 +68,7 @@ void MainStatusBar::showLoginUser(const QString& name)
 void MainStatusBar::showSettings(const Tiniinfo& settings)
 {
     m_savedPort = settings.ComPort;
-    offerPorts(systemPortNames(), settings.ComPort);
+    offerPorts(SystemSerialPortNames(), settings.ComPort);
     m_lanBus->setText(settings.devIP);
 }
 
@@ -139,7 +117,11 @@ void MainStatusBar::spSkinButton12Click()
 
 void MainStatusBar::spSkinButton51Click()
 {
-    const ScanOutcome outcome = scanSerialPortsWithoutProbe();
+    const PortScanResult outcome = Testallserial();
+    if (outcome.busy) {
+        MessageBox::information(this, kScanCaption, QStringLiteral("正在进行其他读写卡操作，请稍后再扫描！"));
+        return;
+    }
     m_port->clear();
     m_port->addItems(outcome.ports);
     m_port->setCurrentIndex(int(outcome.ports.indexOf(outcome.found)));

@@ -31,6 +31,20 @@ QString rightsOf(const QString& name)
     return QString();
 }
 
+// What one edit put into a text: the part of after that is not the common start or end of
+// before and after.
+QString insertedText(const QString& before, const QString& after)
+{
+    const int most = int(qMin(before.size(), after.size()));
+    int start = 0;
+    while (start < most && before.at(start) == after.at(start))
+        ++start;
+    int end = 0;
+    while (end < most - start && before.at(before.size() - 1 - end) == after.at(after.size() - 1 - end))
+        ++end;
+    return after.mid(start, after.size() - start - end);
+}
+
 QLineEdit* passwordEdit(QWidget* parent, const QString& name)
 {
     QLineEdit* e = Controls::edit(parent, name);
@@ -205,9 +219,9 @@ void TLoginForm::passwordEdited()
 {
     if (!m_passwordIsStandIn)
         return;
+    // Only what the user typed counts: the stand-in goes.
     m_passwordIsStandIn = false;
-    const QString text = m_password->text();
-    m_password->setText(text.startsWith(kStandIn) ? text.mid(kStandIn.size()) : QString());
+    m_password->setText(insertedText(kStandIn, m_password->text()));
 }
 
 bool TLoginForm::rememberedLoginApplies() const
