@@ -1,0 +1,393 @@
+// The write and read transactions against the card issuer model running in process.
+
+#include "InProcessIssuer.h"
+#include "issuer/CardIssuerLink.h"
+#include "issuer/CardLinkBusy.h"
+#include "issuer/CardTransactions.h"
+#include "issuer/PortScan.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace {
+
+constexpr quint8 kChangeKey = 0x26;
+constexpr quint8 kReadSector = 0x27;
+constexpr quint8 kWriteSector = 0x28;
+
+Tiniinfo settingsFor(const QString& port)
+{
+    Tiniinfo s;
+    s.ComPort = port;
+    s.CardKeyAFlg = QStringLiteral("0"); // per-card key
+    s.sector = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")};
+    s.UserCheck = QStringLiteral("17");
+    s.AdminCheck = QStringLiteral("0");
+    return s;
+}
+
+TCinfo ownerImage()
+{
+    TCinfo image;
+    image.cinfo[0] = QStringLiteral("000B007B02FFFF0A2017103000FF7F");
+    for (int k = 1; k <= 11; ++k)
+        image.cinfo[k] = QString(32, QLatin1Char(QStringLiteral("0123456789AB").at(k).toLatin1()));
+    image.cinfo[13] = QStringLiteral("0100FFFFFFFFFFFFFFFFFFFFFFFFFFFF");
+    return image;
+}
+
+const CardUid kUid{0xA1, 0xB2, 0xC3, 0xD4};
+
+SimCard blankCard(quint8 kind)
+{
+    return SimCard::blank(kUid, kind);
+}
+
+SimCard foreignKeyCard()
+{
+    SimCard card = blankCard(1);
+    for (SimSector& s : card.sectors)
+        s.key = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    return card;
+}
+
+QString sectorBlock(const SimCard& card, int sector, int slot)
+{
+    return BlockBytesToText(card.sectors[sector].data.data() + 16 * slot);
+}
+
+// The longest a write may take: every command waiting out its bound.
+int writeBoundsMs(bool keyChange)
+{
+    using namespace IssuerCommands;
+    return 2 * boundMs(RequestCard) + 10 + boundMs(LoadKey) + (keyChange ? 5 * boundMs(ChangeKey) : 0)
+           + boundMs(ReadSector) + 5 * boundMs(WriteSector);
+}
+
+} // namespace
+
+class TestCardTransactions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void counterAdvancesEachWrite();
+    void portCannotOpen();
+    void foreignKey_data();
+    void foreignKey();
+    void noCard();
+    void faults_data();
+    void faults();
+    void silentDeviceStaysWithinBounds();
+    void progressPositions();
+    void oneTransactionAtATime();
+    void settingsInvalidLeavesPortAlone();
+    void scan();
+};
+
+void TestCardTransactions::roundTrip_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addRow("configured sectors") << 1;
+    QTest::addRow("kind 2 fixed areas") << int(kFixedAreaCardKind);
+}
+
+void TestCardTransactions::roundTrip()
+{
+    QFETCH(int, kind);
+    InProcessIssuer issuer;
+    SimCard card = blankCard(quint8(kind));
+    card.sectors[7].data[0] = 0x34; // the configured fifth sector holds the counter 1234
+    card.sectors[7].data[1] = 0x12;
+    issuer.model().placeCard(card);
+    const Tiniinfo settings = settingsFor(issuer.portName());
+    const TCinfo image = ownerImage();
+
+    QCOMPARE(WriteCard(settings, image, true), CardResult::Success);
+    QVERIFY(!issuer.portOpen());
+    SectorData fifth{};
+    fifth[0] = 0x34;
+    fifth[1] = 0x12;
+    const CardBlocks prepared = PrepareCardImage(image, kUid, 17, fifth);
+    std::array<QString, 15> expected;
+    for (int k = 0; k < 15; ++k)
+        expected[k] = BlockBytesToText(prepared[k].data());
+    QCOMPARE(expected[12].left(4), QStringLiteral("3B13")); // carried over from S5 whatever the kind
+
+    const SimCard& written = issuer.model().card();
+    if (kind == kFixedAreaCardKind) {
+        QCOMPARE(issuer.model().framesReceived(kChangeKey), 1); // area 0 keys the whole card
+        const int layout[5][3] = {{2, 12, 13}, {0, 1, -1}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
+        for (int area = 1; area <= 5; ++area)
+            for (int slot = 0; slot < 3; ++slot) {
+                const int block = layout[area - 1][slot];
+                QCOMPARE(sectorBlock(written, area, slot), block < 0 ? QString(32, QLatin1Char('F')) : expected[block]);
+            }
+        // The read maps area 1 to blocks 12-14 and takes block 2 back from there.
+        expected[12] = expected[2];
+        expected[14] = expected[13];
+        expected[13] = BlockBytesToText(prepared[12].data());
+    } else {
+        QCOMPARE(issuer.model().framesReceived(kChangeKey), 5);
+        for (int k = 0; k < 15; ++k)
+            QCOMPARE(sectorBlock(written, 3 + k / 3, k % 3), expected[k]);
+    }
+
+    TCinfo read;
+    QStringList lines;
+    ReadCard(settings, read, {}, &lines);
+    QCOMPARE(read.cerror, CardResult::Success);
+    QCOMPARE(lines, QStringList{QStringLiteral("串口sim0:打开成功")});
+    for (int k = 0; k < 15; ++k)
+        QCOMPARE(read.cinfo[k], expected[k]);
+    QVERIFY(!issuer.portOpen());
+}
+
+void TestCardTransactions::counterAdvancesEachWrite()
+{
+    InProcessIssuer issuer;
+    issuer.model().placeCard(blankCard(1));
+    const Tiniinfo settings = settingsFor(issuer.portName());
+    QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::Success);
+    QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::Success);
+    const auto& s5 = issuer.model().card().sectors[7].data;
+    QCOMPARE(s5[1] * 256 + s5[0], 2 * 0x0107); // from a blank card's 0000
+}
+
+void TestCardTransactions::portCannotOpen()
+{
+    InProcessIssuer issuer;
+    issuer.model().placeCard(blankCard(1));
+    Tiniinfo settings = settingsFor(QStringLiteral("ttyUSB7"));
+    QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::PortNotOpened);
+    TCinfo read;
+    QStringList lines;
+    ReadCard(settings, read, {}, &lines);
+    QCOMPARE(read.cerror, CardResult::PortNotOpened);
+    QCOMPARE(lines, QStringList{QStringLiteral("串口ttyUSB7:打开失败")});
+    QCOMPARE(issuer.opens(), 0);
+
+    // The port opens but refuses its line settings: it is closed again.
+    issuer.setLineSettingsRefused(true);
+    settings.ComPort = issuer.portName();
+    QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::PortNotOpened);
+    ReadCard(settings, read);
+    QCOMPARE(read.cerror, CardResult::PortNotOpened);
+    QCOMPARE(issuer.opens(), 2);
+    QVERIFY(!issuer.portOpen());
+    QCOMPARE(issuer.model().framesReceived(0x23), 0);
+}
+
+void TestCardTransactions::foreignKey_data()
+{
+    QTest::addColumn<bool>("keyChange");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("keyChanges");
+    QTest::addRow("key change off: sectors fail") << false << CardResult::SectorFailed << 0;
+    QTest::addRow("key change on: refused at once") << true << CardResult::KeyChangeFailed << 1;
+}
+
+void TestCardTransactions::foreignKey()
+{
+    QFETCH(bool, keyChange);
+    QFETCH(int, result);
+    QFETCH(int, keyChanges);
+    InProcessIssuer issuer;
+    issuer.model().placeCard(foreignKeyCard());
+    QCOMPARE(WriteCard(settingsFor(issuer.portName()), ownerImage(), keyChange), result);
+    QCOMPARE(issuer.model().framesReceived(kChangeKey), keyChanges);
+    QCOMPARE(issuer.model().framesReceived(kWriteSector), keyChange ? 0 : 5); // all five are tried
+    QCOMPARE(issuer.model().card().sectors[3].data, SectorData{});
+    QVERIFY(!issuer.portOpen());
+}
+
+void TestCardTransactions::noCard()
+{
+    InProcessIssuer issuer;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(WriteCard(settingsFor(issuer.portName()), ownerImage(), true), CardResult::NoCard);
+    QVERIFY(timer.elapsed() < 2 * IssuerCommands::boundMs(IssuerCommands::RequestCard) + 10 + 200);
+    QCOMPARE(issuer.model().framesReceived(0x23), 2); // one retry
+    TCinfo read;
+    ReadCard(settingsFor(issuer.portName()), read);
+    QCOMPARE(read.cerror, CardResult::NoCard);
+    QVERIFY(!issuer.portOpen());
+}
+
+void TestCardTransactions::faults_data()
+{
+    QTest::addColumn<bool>("reading");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("shortLength");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<int>("result");
+    const auto row = [](const char* name, bool reading, IssuerFault fault, int n, int code, int times, int result) {
+        QTest::addRow("%s", name) << reading << int(fault) << n << code << times << result;
+    };
+    row("request silent twice", false, IssuerFault::Silent, 0, 0x23, 2, CardResult::NoCard);
+    row("request late", false, IssuerFault::Late, 0, 0x23, 1, CardResult::NoCard);
+    row("request refused once, retry works", false, IssuerFault::Status, 0, 0x23, 1, CardResult::Success);
+    row("request garbage twice", true, IssuerFault::Garbage, 0, 0x23, 2, CardResult::NoCard);
+    row("key change silent", false, IssuerFault::Silent, 0, kChangeKey, 1, CardResult::KeyChangeFailed);
+    row("key change short 5", false, IssuerFault::Short, 5, kChangeKey, 1, CardResult::KeyChangeFailed);
+    row("key change wrong echo", false, IssuerFault::Echo, 0, kChangeKey, 1, CardResult::KeyChangeFailed);
+    row("pre-write read silent is no error", false, IssuerFault::Silent, 0, kReadSector, 1, CardResult::Success);
+    row("write silent", false, IssuerFault::Silent, 0, kWriteSector, 1, CardResult::SectorFailed);
+    row("write short 3", false, IssuerFault::Short, 3, kWriteSector, 1, CardResult::SectorFailed);
+    row("write wrong echo", false, IssuerFault::Echo, 0, kWriteSector, 1, CardResult::SectorFailed);
+    row("write status", false, IssuerFault::Status, 0, kWriteSector, 1, CardResult::SectorFailed);
+    row("write garbage", false, IssuerFault::Garbage, 0, kWriteSector, 1, CardResult::SectorFailed);
+    row("write late", false, IssuerFault::Late, 0, kWriteSector, 1, CardResult::SectorFailed);
+    row("read silent", true, IssuerFault::Silent, 0, kReadSector, 1, CardResult::SectorFailed);
+    row("read short 52", true, IssuerFault::Short, 52, kReadSector, 1, CardResult::SectorFailed);
+    row("read late", true, IssuerFault::Late, 0, kReadSector, 1, CardResult::SectorFailed);
+}
+
+void TestCardTransactions::faults()
+{
+    QFETCH(bool, reading);
+    QFETCH(int, fault);
+    QFETCH(int, shortLength);
+    QFETCH(int, code);
+    QFETCH(int, times);
+    QFETCH(int, result);
+    InProcessIssuer issuer;
+    issuer.model().placeCard(blankCard(1));
+    const Tiniinfo settings = settingsFor(issuer.portName());
+    if (reading) // keys set first so that only the fault can fail the read
+        QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::Success);
+    issuer.model().injectFault(IssuerFault(fault), shortLength, quint8(code), times);
+    QElapsedTimer timer;
+    timer.start();
+    if (reading) {
+        TCinfo read;
+        ReadCard(settings, read);
+        QCOMPARE(read.cerror, result);
+    } else {
+        QCOMPARE(WriteCard(settings, ownerImage(), true), result);
+    }
+    QVERIFY2(timer.elapsed() < writeBoundsMs(true), qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!issuer.portOpen());
+}
+
+void TestCardTransactions::silentDeviceStaysWithinBounds()
+{
+    // The card answers until the key is loaded; then the device falls silent for good.
+    InProcessIssuer issuer;
+    issuer.model().placeCard(SimCard::blank(kUid, 1));
+    Tiniinfo settings = settingsFor(issuer.portName());
+    settings.CardKeyAFlg = QStringLiteral("1");
+    settings.pwss = QStringLiteral("FFFFFFFFFFFF");
+    const auto fallSilent = [&](int position) {
+        if (position == 20)
+            issuer.model().injectFault(IssuerFault::Silent, 0, 0, 1000);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(WriteCard(settings, ownerImage(), false, fallSilent), CardResult::SectorFailed);
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed <= writeBoundsMs(false), qPrintable(QString::number(elapsed)));
+    // Each silent command waited out its own bound, no more.
+    using namespace IssuerCommands;
+    QVERIFY(elapsed >= boundMs(ReadSector) + 5 * boundMs(WriteSector));
+    QCOMPARE(issuer.model().framesReceived(kWriteSector), 5);
+}
+
+void TestCardTransactions::progressPositions()
+{
+    InProcessIssuer issuer;
+    issuer.model().placeCard(blankCard(1));
+    const Tiniinfo settings = settingsFor(issuer.portName());
+    QList<int> positions;
+    const auto record = [&](int p) { positions << p; };
+    QCOMPARE(WriteCard(settings, ownerImage(), true, record), CardResult::Success);
+    QCOMPARE(positions, (QList<int>{10, 20, 25, 30, 35, 40, 45, 50, 75, 80, 85, 90, 95, 100}));
+    positions.clear();
+    TCinfo read;
+    ReadCard(settings, read, record);
+    QCOMPARE(positions, (QList<int>{10, 75, 80, 85, 90, 95, 100}));
+}
+
+void TestCardTransactions::oneTransactionAtATime()
+{
+    InProcessIssuer issuer;
+    issuer.model().placeCard(blankCard(1));
+    const Tiniinfo settings = settingsFor(issuer.portName());
+    QList<bool> busySignals;
+    QObject listener;
+    connect(CardLinkBusy::notifier(), &CardLinkBusyNotifier::busyChanged, &listener, [&](bool b) { busySignals << b; });
+    int nestedWrite = -1;
+    int nestedRead = -1;
+    bool nestedScanBusy = false;
+    int opensDuring = -1;
+    QString error;
+    const auto startAnother = [&](int position) {
+        if (position != 50)
+            return;
+        opensDuring = issuer.opens();
+        nestedWrite = WriteCard(settings, ownerImage(), true, {}, &error);
+        TCinfo read;
+        ReadCard(settings, read);
+        nestedRead = read.cerror;
+        nestedScanBusy = Testallserial({issuer.portName()}).busy;
+        QVERIFY(CardLinkBusy::isBusy());
+    };
+    QCOMPARE(WriteCard(settings, ownerImage(), true, startAnother), CardResult::Success);
+    QCOMPARE(nestedWrite, CardResult::Busy);
+    QCOMPARE(nestedRead, CardResult::Busy);
+    QVERIFY(nestedScanBusy);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(issuer.opens(), opensDuring); // the port was not touched
+    QVERIFY(!CardLinkBusy::isBusy());
+    QCOMPARE(busySignals, (QList<bool>{true, false}));
+    QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::Success); // free again
+}
+
+void TestCardTransactions::settingsInvalidLeavesPortAlone()
+{
+    InProcessIssuer issuer;
+    issuer.model().placeCard(blankCard(1));
+    Tiniinfo settings = settingsFor(issuer.portName());
+    settings.sector[4] = QStringLiteral("x");
+    QString error;
+    QCOMPARE(WriteCard(settings, ownerImage(), true, {}, &error), CardResult::SettingsInvalid);
+    QVERIFY(error.contains(QStringLiteral("扇区5")));
+    QCOMPARE(issuer.opens(), 0);
+
+    // A kind-2 card needs only S5; others need all five, checked before anything is changed.
+    settings = settingsFor(issuer.portName());
+    settings.sector[1] = QString();
+    QCOMPARE(WriteCard(settings, ownerImage(), true, {}, &error), CardResult::SettingsInvalid);
+    QCOMPARE(issuer.model().framesReceived(kChangeKey), 0);
+    issuer.model().placeCard(blankCard(kFixedAreaCardKind));
+    QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::Success);
+    QVERIFY(!CardResultText(CardResult::SettingsInvalid).isEmpty());
+}
+
+void TestCardTransactions::scan()
+{
+    InProcessIssuer first(QStringLiteral("simA"));
+    InProcessIssuer second(QStringLiteral("simB"));
+    const QStringList ports{QStringLiteral("simA"), QStringLiteral("missing"), QStringLiteral("simB")};
+    PortScanResult result = Testallserial(ports);
+    QCOMPARE(result.ports, ports);
+    QCOMPARE(result.found, QStringLiteral("simB")); // the later answering port wins
+
+    second.model().injectFault(IssuerFault::Short, 5); // exactly 5 bytes: no card issuer
+    QCOMPARE(Testallserial(ports).found, QStringLiteral("simA"));
+    second.model().injectFault(IssuerFault::Short, 6);
+    QCOMPARE(Testallserial(ports).found, QStringLiteral("simB"));
+
+    first.model().injectFault(IssuerFault::Silent);
+    second.model().injectFault(IssuerFault::Silent);
+    result = Testallserial(ports);
+    QCOMPARE(result.ports, ports);
+    QVERIFY(result.found.isEmpty());
+    QVERIFY(!first.portOpen() && !second.portOpen());
+}
+
+QTEST_GUILESS_MAIN(TestCardTransactions)
+#include "test_card_transactions.moc"
