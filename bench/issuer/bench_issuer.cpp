@@ -1,0 +1,128 @@
+// Card transactions against liftcard-sim on a pseudo-terminal at 9600 baud with 20 ms device
+// latency. For writes and reads it prints wall time / line time, where line time is what the
+// line itself needs: the bytes that crossed it in both directions at 10 bits a byte, plus the
+// latency of every command that was answered. The limit is 1.10: time lost between commands
+// shows up here.
+
+#include "issuer/CardTransactions.h"
+#include "issuer/SystemSerialPort.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+constexpr int kBaud = 9600;
+constexpr int kLatencyMs = 20;
+constexpr int kTransactions = 8;
+
+struct LineCount
+{
+    qint64 bytes = 0;
+    int answeredCommands = 0;
+};
+
+// The system's serial port, counting what crosses the line.
+class CountingPort : public SystemSerialPort
+{
+public:
+    explicit CountingPort(LineCount& count)
+        : m_count(count)
+    {
+    }
+    void clear() override
+    {
+        m_count.bytes += SystemSerialPort::bytesAvailable(); // arrived, then thrown away
+        SystemSerialPort::clear();
+    }
+    qint64 write(const QByteArray& bytes) override
+    {
+        m_count.bytes += bytes.size();
+        if (bytes.size() > 2 && quint8(bytes[2]) != 0x18) // the done signal gets no answer
+            ++m_count.answeredCommands;
+        return SystemSerialPort::write(bytes);
+    }
+    QByteArray read(qint64 maxBytes) override
+    {
+        const QByteArray bytes = SystemSerialPort::read(maxBytes);
+        m_count.bytes += bytes.size();
+        return bytes;
+    }
+
+private:
+    LineCount& m_count;
+};
+
+double lineSeconds(const LineCount& c)
+{
+    return double(c.bytes) * 10.0 / kBaud + c.answeredCommands * kLatencyMs / 1000.0;
+}
+
+TCinfo ownerImage()
+{
+    TCinfo image;
+    image.cinfo[0] = QStringLiteral("000B007B02FFFF0A2017103000FF7F");
+    for (int k = 1; k <= 11; ++k)
+        image.cinfo[k] = QString(32, QLatin1Char('A' + k % 6));
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QTemporaryDir dir;
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(QStringLiteral(LC_SIM_PROGRAM),
+              {QStringLiteral("issuer"), QStringLiteral("--card"), dir.filePath(QStringLiteral("card.json")),
+               QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--latency"), QString::number(kLatencyMs)});
+    if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(10000)) {
+        err << "无法启动 liftcard-sim\n";
+        return 1;
+    }
+    Tiniinfo settings;
+    settings.ComPort = QString::fromUtf8(sim.readLine()).trimmed();
+    settings.CardKeyAFlg = QStringLiteral("0");
+    settings.sector = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
+    settings.UserCheck = QStringLiteral("0");
+
+    LineCount writeLine;
+    LineCount readLine;
+    LineCount* counting = &writeLine;
+    setSerialPortFactory([&] { return std::make_unique<CountingPort>(*counting); });
+
+    int failures = 0;
+    QElapsedTimer timer;
+    qint64 writeNs = 0;
+    qint64 readNs = 0;
+    for (int i = 0; i < kTransactions; ++i) {
+        counting = &writeLine;
+        timer.start();
+        failures += WriteCard(settings, ownerImage(), true) != CardResult::Success;
+        writeNs += timer.nsecsElapsed();
+
+        counting = &readLine;
+        TCinfo image;
+        timer.start();
+        ReadCard(settings, image);
+        readNs += timer.nsecsElapsed();
+        failures += image.cerror != CardResult::Success;
+    }
+    sim.write("quit\n");
+    sim.waitForFinished(5000);
+    if (failures > 0) {
+        err << failures << " 次读写失败\n";
+        return 1;
+    }
+    out << "transactions: " << kTransactions << " writes, " << kTransactions << " reads\n";
+    out << "write wall time / line time: " << QString::number(writeNs / 1e9 / lineSeconds(writeLine), 'f', 3) << "\n";
+    out << "read wall time / line time: " << QString::number(readNs / 1e9 / lineSeconds(readLine), 'f', 3) << "\n";
+    return 0;
+}
