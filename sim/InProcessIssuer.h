@@ -16,10 +16,10 @@
 
 class SimSerialPort;
 
-class InProcessIssuer
-{
+class InProcessIssuer {
 public:
-    explicit InProcessIssuer(const QString& portName = QStringLiteral("sim0"), int baud = 115200, int latencyMs = 0);
+    explicit InProcessIssuer(
+        const QString& portName = QStringLiteral("sim0"), int baud = 115200, int latencyMs = 0);
     ~InProcessIssuer();
     InProcessIssuer(const InProcessIssuer&) = delete;
     InProcessIssuer& operator=(const InProcessIssuer&) = delete;

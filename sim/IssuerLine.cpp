@@ -15,7 +15,8 @@ qint64 IssuerLine::byteNs() const
 
 qint64 IssuerLine::steadyNow()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -30,7 +31,7 @@ void IssuerLine::send(const QByteArray& bytes, qint64 now)
             qint64 t = std::max(at + reply.delayMs * 1000000LL, m_outboundFreeAt);
             for (char r : reply.bytes) {
                 t += byteNs();
-                m_pending.append({t, r});
+                m_pending.append({ t, r });
             }
             m_outboundFreeAt = t;
             m_bytesReplied += reply.bytes.size();

@@ -9,8 +9,7 @@
 #include <QByteArray>
 #include <QList>
 
-class IssuerLine
-{
+class IssuerLine {
 public:
     IssuerLine(IssuerModel& model, int baud);
 
@@ -37,8 +36,7 @@ public:
     static qint64 steadyNow(); // nanoseconds of the steady clock
 
 private:
-    struct PendingByte
-    {
+    struct PendingByte {
         qint64 at;
         char byte;
     };
@@ -46,8 +44,8 @@ private:
     IssuerModel& m_model;
     int m_baud;
     QList<PendingByte> m_pending; // in arrival order
-    qint64 m_inboundFreeAt = 0;   // when the line toward the device is free again
-    qint64 m_outboundFreeAt = 0;  // when the device has finished its last reply
+    qint64 m_inboundFreeAt = 0; // when the line toward the device is free again
+    qint64 m_outboundFreeAt = 0; // when the device has finished its last reply
     qint64 m_bytesSent = 0;
     qint64 m_bytesReplied = 0;
     int m_replies = 0;

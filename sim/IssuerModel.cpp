@@ -10,23 +10,22 @@ constexpr int kSumCheck = -1;
 constexpr quint8 kReadSector = 0x27;
 
 // What the device accepts: the frame of each command code, and the data its reply carries.
-struct FrameSpec
-{
+struct FrameSpec {
     quint8 code;
     int frameLength;
     quint8 lengthByte;
-    int check;     // a fixed check byte, or kSumCheck: sum of the code and the bytes after it
+    int check; // a fixed check byte, or kSumCheck: sum of the code and the bytes after it
     int replyData; // data bytes after the status; -1: no reply
 };
 
 const FrameSpec kFrames[] = {
-    {0x14, 5, 0x01, 0x03, 3},       // probe: a version number
-    {0x18, 5, 0x01, 0x07, -1},      // done signal
-    {0x23, 5, 0x01, 0x00, 5},       // request card: UID and kind
-    {0x24, 21, 0x11, 0x0F, 0},      // load key
-    {0x26, 6, 0x02, kSumCheck, 5},  // change key: the area and four reserved bytes
-    {0x27, 6, 0x02, 0x0F, 48},      // read sector
-    {0x28, 54, 0x33, kSumCheck, 0}, // write sector
+    { 0x14, 5, 0x01, 0x03, 3 }, // probe: a version number
+    { 0x18, 5, 0x01, 0x07, -1 }, // done signal
+    { 0x23, 5, 0x01, 0x00, 5 }, // request card: UID and kind
+    { 0x24, 21, 0x11, 0x0F, 0 }, // load key
+    { 0x26, 6, 0x02, kSumCheck, 5 }, // change key: the area and four reserved bytes
+    { 0x27, 6, 0x02, 0x0F, 48 }, // read sector
+    { 0x28, 54, 0x33, kSumCheck, 0 }, // write sector
 };
 
 const FrameSpec* frameSpec(quint8 code)
@@ -71,7 +70,7 @@ QByteArray replyFrame(quint8 code, quint8 status, const QByteArray& data)
 
 void IssuerModel::injectFault(IssuerFault fault, int shortLength, quint8 onlyCode, int times)
 {
-    m_fault = {fault, shortLength, onlyCode, times};
+    m_fault = { fault, shortLength, onlyCode, times };
 }
 
 int IssuerModel::framesReceived(quint8 code) const
@@ -126,7 +125,7 @@ std::optional<IssuerReply> IssuerModel::handleFrame(const QByteArray& frame)
     if (status != kOk)
         data.fill('\0');
 
-    IssuerReply reply{code, replyFrame(code, status, data), m_latencyMs};
+    IssuerReply reply { code, replyFrame(code, status, data), m_latencyMs };
     switch (fault) {
     case IssuerFault::Short:
         reply.bytes.truncate(std::max(0, shortLength));
@@ -164,7 +163,7 @@ quint8 IssuerModel::execute(quint8 code, const QByteArray& frame, QByteArray& da
         data[4] = char(m_card->kind);
         return kOk;
     case 0x24: { // the first six bytes of group A are the key
-        std::array<quint8, 6> key{};
+        std::array<quint8, 6> key {};
         std::copy(frame.begin() + 3, frame.begin() + 9, key.begin());
         m_loadedKey = key;
         return kOk;

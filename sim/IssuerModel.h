@@ -14,26 +14,23 @@
 #include <functional>
 #include <optional>
 
-enum class IssuerFault
-{
+enum class IssuerFault {
     None,
-    Silent,  // the command is ignored: no reply
-    Short,   // the reply is cut to N bytes
-    Echo,    // the reply echoes a wrong command code
-    Status,  // the command is refused with a non-zero status
+    Silent, // the command is ignored: no reply
+    Short, // the reply is cut to N bytes
+    Echo, // the reply echoes a wrong command code
+    Status, // the command is refused with a non-zero status
     Garbage, // the reply is noise of the usual length
-    Late,    // the reply comes after every command's time bound
+    Late, // the reply comes after every command's time bound
 };
 
-struct IssuerReply
-{
+struct IssuerReply {
     quint8 code = 0;
     QByteArray bytes;
     int delayMs = 0; // from the end of the command frame to the first reply byte
 };
 
-class IssuerModel
-{
+class IssuerModel {
 public:
     // Status bytes of the replies.
     static constexpr quint8 kOk = 0x00;
@@ -54,7 +51,10 @@ public:
     bool hasCard() const { return m_card.has_value(); }
     const SimCard& card() const { return *m_card; }
     // Called after every change to the card on the reader (key change, sector write).
-    void setCardChangedHandler(std::function<void(const SimCard&)> handler) { m_cardChanged = std::move(handler); }
+    void setCardChangedHandler(std::function<void(const SimCard&)> handler)
+    {
+        m_cardChanged = std::move(handler);
+    }
 
     // The next `times` commands that get a reply (of command code onlyCode, or any when 0) get
     // the fault; shortLength is the byte count of a Short reply.
@@ -67,8 +67,7 @@ public:
     int framesReceived(quint8 code) const;
 
 private:
-    struct PendingFault
-    {
+    struct PendingFault {
         IssuerFault fault = IssuerFault::None;
         int shortLength = 0;
         quint8 onlyCode = 0;

@@ -13,8 +13,7 @@
 
 namespace {
 
-struct Options
-{
+struct Options {
     QString cardFile;
     bool noCard = false;
     QString uid;
@@ -81,8 +80,9 @@ bool parseFault(const QStringList& words, IssuerFault& fault, int& shortLength)
     static const struct {
         const char* name;
         IssuerFault fault;
-    } kFaults[] = {{"silent", IssuerFault::Silent}, {"short", IssuerFault::Short},     {"echo", IssuerFault::Echo},
-                   {"status", IssuerFault::Status}, {"garbage", IssuerFault::Garbage}, {"late", IssuerFault::Late}};
+    } kFaults[] = { { "silent", IssuerFault::Silent }, { "short", IssuerFault::Short },
+        { "echo", IssuerFault::Echo }, { "status", IssuerFault::Status }, { "garbage", IssuerFault::Garbage },
+        { "late", IssuerFault::Late } };
     for (const auto& f : kFaults) {
         if (words.value(1) != QLatin1String(f.name))
             continue;
@@ -96,8 +96,7 @@ bool parseFault(const QStringList& words, IssuerFault& fault, int& shortLength)
 }
 
 // The card on the reader and the file it lives in; every change is saved at once.
-class Reader
-{
+class Reader {
 public:
     Reader(IssuerModel& model, QTextStream& out, QTextStream& err)
         : m_model(model)
@@ -178,8 +177,9 @@ int runIssuerSimulator(const QStringList& args)
     Options options;
     QString error;
     if (!parseOptions(args, options, error)) {
-        err << error << "\n用法: liftcard-sim issuer [--card FILE | --no-card] [--uid HEX8] [--kind N] "
-                        "[--link PATH] [--baud N] [--latency MS]"
+        err << error
+            << "\n用法: liftcard-sim issuer [--card FILE | --no-card] [--uid HEX8] [--kind N] "
+               "[--link PATH] [--baud N] [--latency MS]"
             << Qt::endl;
         return 2;
     }

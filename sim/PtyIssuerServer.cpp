@@ -31,7 +31,8 @@ bool PtyIssuerServer::start(QString* error)
 {
     const auto fail = [&](const char* step) {
         if (error)
-            *error = QStringLiteral("无法建立伪终端（%1）：%2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(errno)));
+            *error = QStringLiteral("无法建立伪终端（%1）：%2")
+                         .arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     };
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -47,7 +48,7 @@ bool PtyIssuerServer::start(QString* error)
     if (m_terminal < 0)
         return fail("open");
     // Raw from the start: no echo, no line editing, even before the program sets its line.
-    termios raw{};
+    termios raw {};
     if (::tcgetattr(m_terminal, &raw) != 0)
         return fail("tcgetattr");
     ::cfmakeraw(&raw);

@@ -12,8 +12,7 @@
 
 class QSocketNotifier;
 
-class PtyIssuerServer : public QObject
-{
+class PtyIssuerServer : public QObject {
     Q_OBJECT
 public:
     PtyIssuerServer(int baud, int latencyMs, QObject* parent = nullptr);

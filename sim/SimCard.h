@@ -7,18 +7,16 @@
 
 #include <array>
 
-struct SimSector
-{
-    std::array<quint8, 6> key{};
-    std::array<quint8, 48> data{};
+struct SimSector {
+    std::array<quint8, 6> key {};
+    std::array<quint8, 48> data {};
 };
 
-struct SimCard
-{
+struct SimCard {
     static constexpr int kSectorCount = 97; // areas 0 to 96: a record card uses 3 to 96
-    static constexpr std::array<quint8, 6> kBlankKey{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    static constexpr std::array<quint8, 6> kBlankKey { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
 
-    std::array<quint8, 4> uid{};
+    std::array<quint8, 4> uid {};
     quint8 kind = 1;
     QVector<SimSector> sectors;
 
@@ -34,7 +32,7 @@ bool loadSimCard(const QString& path, SimCard& card, QString* error = nullptr);
 bool saveSimCard(const QString& path, const SimCard& card, QString* error = nullptr);
 // Loads the file, or creates it as a blank card (the given UID or a random one) when it does not
 // exist. Returns false with *error.
-bool openOrCreateSimCard(const QString& path, const QString& uidHex, quint8 kind, SimCard& card,
-                         QString* error = nullptr);
+bool openOrCreateSimCard(
+    const QString& path, const QString& uidHex, quint8 kind, SimCard& card, QString* error = nullptr);
 // Eight hex digits as a UID; false when the text is not one.
 bool parseUid(const QString& hex, std::array<quint8, 4>& uid);

@@ -7,8 +7,7 @@
 
 class InProcessIssuer;
 
-class SimSerialPort : public SerialPort
-{
+class SimSerialPort : public SerialPort {
 public:
     ~SimSerialPort() override;
 

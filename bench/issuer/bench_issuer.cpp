@@ -19,15 +19,13 @@ constexpr int kBaud = 9600;
 constexpr int kLatencyMs = 20;
 constexpr int kTransactions = 8;
 
-struct LineCount
-{
+struct LineCount {
     qint64 bytes = 0;
     int answeredCommands = 0;
 };
 
 // The system's serial port, counting what crosses the line.
-class CountingPort : public SystemSerialPort
-{
+class CountingPort : public SystemSerialPort {
 public:
     explicit CountingPort(LineCount& count)
         : m_count(count)
@@ -81,8 +79,9 @@ int main(int argc, char* argv[])
     QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sim.start(QStringLiteral(LC_SIM_PROGRAM),
-              {QStringLiteral("issuer"), QStringLiteral("--card"), dir.filePath(QStringLiteral("card.json")),
-               QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--latency"), QString::number(kLatencyMs)});
+        { QStringLiteral("issuer"), QStringLiteral("--card"), dir.filePath(QStringLiteral("card.json")),
+            QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--latency"),
+            QString::number(kLatencyMs) });
     if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(10000)) {
         err << "无法启动 liftcard-sim\n";
         return 1;
@@ -90,7 +89,8 @@ int main(int argc, char* argv[])
     Tiniinfo settings;
     settings.ComPort = QString::fromUtf8(sim.readLine()).trimmed();
     settings.CardKeyAFlg = QStringLiteral("0");
-    settings.sector = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
+    settings.sector = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+        QStringLiteral("5") };
     settings.UserCheck = QStringLiteral("0");
 
     LineCount writeLine;
@@ -122,7 +122,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     out << "transactions: " << kTransactions << " writes, " << kTransactions << " reads\n";
-    out << "write wall time / line time: " << QString::number(writeNs / 1e9 / lineSeconds(writeLine), 'f', 3) << "\n";
-    out << "read wall time / line time: " << QString::number(readNs / 1e9 / lineSeconds(readLine), 'f', 3) << "\n";
+    out << "write wall time / line time: " << QString::number(writeNs / 1e9 / lineSeconds(writeLine), 'f', 3)
+        << "\n";
+    out << "read wall time / line time: " << QString::number(readNs / 1e9 / lineSeconds(readLine), 'f', 3)
+        << "\n";
     return 0;
 }

@@ -12,11 +12,11 @@
 #include <initializer_list>
 #include <optional>
 
-using CardUid = std::array<quint8, 4>;       // UID0 to UID3 in the order the card issuer sends them
-using CardKey = std::array<quint8, 8>;       // the key group sent twice with the load-key command
+using CardUid = std::array<quint8, 4>; // UID0 to UID3 in the order the card issuer sends them
+using CardKey = std::array<quint8, 8>; // the key group sent twice with the load-key command
 using CardBlock = std::array<quint8, 16>;
 using CardBlocks = std::array<CardBlock, 15>;
-using SectorData = std::array<quint8, 48>;   // three blocks of one sector
+using SectorData = std::array<quint8, 48>; // three blocks of one sector
 using SectorBuffers = std::array<SectorData, 5>;
 
 // The card kind whose data areas are the fixed numbers 1 to 5 (and 0 for its one key).
@@ -61,7 +61,7 @@ bool SignatureWord(const Tiniinfo& settings, quint8 typeCode, quint8& word, QStr
 // the write (no value when it could not be read). The image is taken as the builder left it,
 // with block 0 not yet swapped.
 CardBlocks PrepareCardImage(const TCinfo& image, const CardUid& uid, quint8 signatureWord,
-                            const std::optional<SectorData>& fifthSector);
+    const std::optional<SectorData>& fifthSector);
 
 // Configured sector Si (i 0-based). Returns false with a Chinese *error when it is not a sector
 // number 0-255.

@@ -17,7 +17,8 @@ Tiniinfo defaultSettings()
     Tiniinfo s;
     s.pwss = QStringLiteral("FFFFFFFFFFFF");
     s.CardKeyAFlg = QStringLiteral("1");
-    s.sector = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
+    s.sector = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+        QStringLiteral("5") };
     s.UserCheck = QStringLiteral("0");
     s.AdminCheck = QStringLiteral("0");
     return s;

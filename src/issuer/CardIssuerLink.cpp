@@ -33,8 +33,7 @@ quint8 sumCheck(quint8 code, const QByteArray& data)
     return static_cast<quint8>(sum);
 }
 
-template <std::size_t N>
-QByteArray bytesOf(const std::array<quint8, N>& a)
+template <std::size_t N> QByteArray bytesOf(const std::array<quint8, N>& a)
 {
     return QByteArray(reinterpret_cast<const char*>(a.data()), static_cast<int>(N));
 }
@@ -106,14 +105,16 @@ bool CardIssuerLink::RequestCard(CardUid& uid, quint8& kind)
 
 bool CardIssuerLink::LoadCardKey(const CardKey& a, const CardKey& b)
 {
-    exchange(IssuerCommands::LoadKey, frame(0x11, IssuerCommands::LoadKey.code, bytesOf(a) + bytesOf(b), 0x0F));
+    exchange(
+        IssuerCommands::LoadKey, frame(0x11, IssuerCommands::LoadKey.code, bytesOf(a) + bytesOf(b), 0x0F));
     return replyAccepted(IssuerCommands::LoadKey, IssuerCommands::LoadKey.threshold);
 }
 
 int CardIssuerLink::ChangeCardKey(quint8 sector)
 {
     const quint8 code = IssuerCommands::ChangeKey.code;
-    exchange(IssuerCommands::ChangeKey, frame(0x02, code, QByteArray(1, byteChar(sector)), quint8(code + sector)));
+    exchange(
+        IssuerCommands::ChangeKey, frame(0x02, code, QByteArray(1, byteChar(sector)), quint8(code + sector)));
     // A missing or short reply is no proof that the key was changed.
     if (m_reply.size() < 6 || static_cast<quint8>(m_reply[2]) != code)
         return 255;
@@ -122,7 +123,8 @@ int CardIssuerLink::ChangeCardKey(quint8 sector)
 
 bool CardIssuerLink::ReadSectorData(quint8 sector, SectorData& data)
 {
-    exchange(IssuerCommands::ReadSector, frame(0x02, IssuerCommands::ReadSector.code, QByteArray(1, byteChar(sector)), 0x0F));
+    exchange(IssuerCommands::ReadSector,
+        frame(0x02, IssuerCommands::ReadSector.code, QByteArray(1, byteChar(sector)), 0x0F));
     // The data run to byte 52: a shorter reply would hand out bytes that never came.
     if (!replyAccepted(IssuerCommands::ReadSector, 53))
         return false;
@@ -155,5 +157,5 @@ void CardIssuerLink::exchange(const IssuerCommandSpec& command, const QByteArray
 bool CardIssuerLink::replyAccepted(const IssuerCommandSpec& command, int minimumBytes) const
 {
     return m_reply.size() >= minimumBytes && static_cast<quint8>(m_reply[2]) == command.code
-           && m_reply[3] == 0;
+        && m_reply[3] == 0;
 }

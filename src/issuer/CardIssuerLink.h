@@ -14,8 +14,7 @@
 
 // One command of the card issuer: its code, the reply byte count that ends the wait early and
 // the number of 16 ms ticks the wait may last.
-struct IssuerCommandSpec
-{
+struct IssuerCommandSpec {
     quint8 code;
     int threshold; // 0: no reply awaited
     int polls;
@@ -23,19 +22,21 @@ struct IssuerCommandSpec
 
 namespace IssuerCommands {
 constexpr int kTickMs = 16;
-constexpr IssuerCommandSpec Probe{0x14, 9, 16};
-constexpr IssuerCommandSpec DoneSignal{0x18, 0, 0};
-constexpr IssuerCommandSpec RequestCard{0x23, 11, 21};
-constexpr IssuerCommandSpec LoadKey{0x24, 6, 21};
-constexpr IssuerCommandSpec ChangeKey{0x26, 11, 21};
+constexpr IssuerCommandSpec Probe { 0x14, 9, 16 };
+constexpr IssuerCommandSpec DoneSignal { 0x18, 0, 0 };
+constexpr IssuerCommandSpec RequestCard { 0x23, 11, 21 };
+constexpr IssuerCommandSpec LoadKey { 0x24, 6, 21 };
+constexpr IssuerCommandSpec ChangeKey { 0x26, 11, 21 };
 // The sector data run to reply byte 52: the wait is for the whole reply.
-constexpr IssuerCommandSpec ReadSector{0x27, 53, 46};
-constexpr IssuerCommandSpec WriteSector{0x28, 6, 36};
-constexpr int boundMs(const IssuerCommandSpec& c) { return c.polls * kTickMs; }
+constexpr IssuerCommandSpec ReadSector { 0x27, 53, 46 };
+constexpr IssuerCommandSpec WriteSector { 0x28, 6, 36 };
+constexpr int boundMs(const IssuerCommandSpec& c)
+{
+    return c.polls * kTickMs;
+}
 } // namespace IssuerCommands
 
-class CardIssuerLink
-{
+class CardIssuerLink {
 public:
     static constexpr int kReceiveBufferSize = 304; // a longer reply is cut here
     // Results of OpenComPort.
@@ -46,7 +47,7 @@ public:
     static constexpr int kSectorWritten = 1;
     static constexpr int kNoReply = 101;
 
-    CardIssuerLink();                                  // on a port of createSerialPort()
+    CardIssuerLink(); // on a port of createSerialPort()
     explicit CardIssuerLink(std::unique_ptr<SerialPort> port);
     ~CardIssuerLink();
     CardIssuerLink(const CardIssuerLink&) = delete;

@@ -3,7 +3,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<bool> g_busy{false};
+std::atomic<bool> g_busy { false };
 } // namespace
 
 CardLinkBusy::CardLinkBusy()

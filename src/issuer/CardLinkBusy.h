@@ -12,17 +12,15 @@
 
 #include <QObject>
 
-class CardLinkBusyNotifier : public QObject
-{
+class CardLinkBusyNotifier : public QObject {
     Q_OBJECT
 signals:
     void busyChanged(bool busy);
 };
 
-class CardLinkBusy
-{
+class CardLinkBusy {
 public:
-    CardLinkBusy();  // takes the flag when it is free
+    CardLinkBusy(); // takes the flag when it is free
     ~CardLinkBusy(); // gives it back when this guard took it
     CardLinkBusy(const CardLinkBusy&) = delete;
     CardLinkBusy& operator=(const CardLinkBusy&) = delete;

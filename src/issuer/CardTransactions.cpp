@@ -28,8 +28,8 @@ QString busyMessage()
 
 // Sets the sector keys to the loaded key: once for the whole card of kind 2 (area 0), else
 // sector by sector, stopping at the first refusal.
-bool changeSectorKeys(CardIssuerLink& link, quint8 kind, const std::array<quint8, 5>& sectors,
-                      const CardProgress& progress)
+bool changeSectorKeys(
+    CardIssuerLink& link, quint8 kind, const std::array<quint8, 5>& sectors, const CardProgress& progress)
 {
     if (kind == kFixedAreaCardKind)
         return link.ChangeCardKey(0) == 0;
@@ -52,7 +52,8 @@ bool RequestCardWithRetry(CardIssuerLink& link, CardUid& uid, quint8& kind)
     return link.RequestCard(uid, kind);
 }
 
-int WriteCard(const Tiniinfo& settings, TCinfo image, bool changeKeys, const CardProgress& progress, QString* error)
+int WriteCard(
+    const Tiniinfo& settings, TCinfo image, bool changeKeys, const CardProgress& progress, QString* error)
 {
     CardLinkBusy busy;
     if (!busy.acquired())
@@ -68,11 +69,11 @@ int WriteCard(const Tiniinfo& settings, TCinfo image, bool changeKeys, const Car
     if (link.OpenComPort(settings.ComPort) != CardIssuerLink::kOpened)
         return CardResult::PortNotOpened; // the link closes what it opened
     report(progress, 10);
-    CardUid uid{};
+    CardUid uid {};
     quint8 kind = 0;
     if (!RequestCardWithRetry(link, uid, kind))
         return CardResult::NoCard;
-    std::array<quint8, 5> sectors{0, 0, 0, 0, fifth};
+    std::array<quint8, 5> sectors { 0, 0, 0, 0, fifth };
     if (kind != kFixedAreaCardKind && !ConfiguredSectors(settings, sectors, &invalid))
         return fail(CardResult::SettingsInvalid, invalid, error);
 
@@ -83,15 +84,17 @@ int WriteCard(const Tiniinfo& settings, TCinfo image, bool changeKeys, const Car
         return CardResult::KeyChangeFailed;
 
     report(progress, 50);
-    SectorData before{};
+    SectorData before {};
     const bool carried = link.ReadSectorData(fifth, before);
-    const CardBlocks blocks = PrepareCardImage(image, uid, word, carried ? std::optional(before) : std::nullopt);
+    const CardBlocks blocks
+        = PrepareCardImage(image, uid, word, carried ? std::optional(before) : std::nullopt);
     const SectorBuffers buffers = LayOutSectors(blocks, kind);
 
     int failed = 0;
     for (int s = 0; s < 5; ++s) {
         report(progress, 75 + 5 * s);
-        if (link.WriteSectorData(buffers[s], WriteSectorNumber(s, kind, sectors)) != CardIssuerLink::kSectorWritten)
+        if (link.WriteSectorData(buffers[s], WriteSectorNumber(s, kind, sectors))
+            != CardIssuerLink::kSectorWritten)
             ++failed; // every sector is still tried
     }
     if (failed > 0)
@@ -101,7 +104,8 @@ int WriteCard(const Tiniinfo& settings, TCinfo image, bool changeKeys, const Car
     return CardResult::Success;
 }
 
-void ReadCard(const Tiniinfo& settings, TCinfo& image, const CardProgress& progress, QStringList* lines, QString* error)
+void ReadCard(
+    const Tiniinfo& settings, TCinfo& image, const CardProgress& progress, QStringList* lines, QString* error)
 {
     CardLinkBusy busy;
     if (!busy.acquired()) {
@@ -112,19 +116,19 @@ void ReadCard(const Tiniinfo& settings, TCinfo& image, const CardProgress& progr
     const bool opened = link.OpenComPort(settings.ComPort) == CardIssuerLink::kOpened;
     if (lines)
         *lines << QStringLiteral("串口") + settings.ComPort
-                      + (opened ? QStringLiteral(":打开成功") : QStringLiteral(":打开失败"));
+                + (opened ? QStringLiteral(":打开成功") : QStringLiteral(":打开失败"));
     if (!opened) {
         image.cerror = CardResult::PortNotOpened;
         return;
     }
     report(progress, 10);
-    CardUid uid{};
+    CardUid uid {};
     quint8 kind = 0;
     if (!RequestCardWithRetry(link, uid, kind)) {
         image.cerror = CardResult::NoCard;
         return;
     }
-    std::array<quint8, 5> sectors{};
+    std::array<quint8, 5> sectors {};
     QString invalid;
     if (kind != kFixedAreaCardKind && !ConfiguredSectors(settings, sectors, &invalid)) {
         image.cerror = fail(CardResult::SettingsInvalid, invalid, error);
@@ -136,7 +140,7 @@ void ReadCard(const Tiniinfo& settings, TCinfo& image, const CardProgress& progr
     int failed = 0;
     for (int i = 0; i < 5; ++i) {
         report(progress, 75 + 5 * i);
-        SectorData data{};
+        SectorData data {};
         if (!link.ReadSectorData(ReadSectorNumber(i, kind, sectors), data)) {
             ++failed; // the next sector is still read
             continue;
@@ -159,25 +163,39 @@ void ReadCard(const Tiniinfo& settings, TCinfo& image, const CardProgress& progr
 QString CardResultText(int code)
 {
     switch (code) {
-    case CardResult::Success: return QStringLiteral("制作成功！");
-    case CardResult::PortNotOpened: return QStringLiteral("未检测到读写器！");
-    case CardResult::NoCard: return QStringLiteral("未检测到有效IC卡！");
-    case CardResult::KeyChangeFailed: return QStringLiteral("IC卡密码校验错误！");
-    case CardResult::SectorFailed: return QStringLiteral("信息写入失败！");
-    case CardResult::SettingsInvalid: return QStringLiteral("扇区或加密字设置有误！");
-    case CardResult::Busy: return QStringLiteral("读写器正忙，请稍后再试！");
-    default: return QString();
+    case CardResult::Success:
+        return QStringLiteral("制作成功！");
+    case CardResult::PortNotOpened:
+        return QStringLiteral("未检测到读写器！");
+    case CardResult::NoCard:
+        return QStringLiteral("未检测到有效IC卡！");
+    case CardResult::KeyChangeFailed:
+        return QStringLiteral("IC卡密码校验错误！");
+    case CardResult::SectorFailed:
+        return QStringLiteral("信息写入失败！");
+    case CardResult::SettingsInvalid:
+        return QStringLiteral("扇区或加密字设置有误！");
+    case CardResult::Busy:
+        return QStringLiteral("读写器正忙，请稍后再试！");
+    default:
+        return QString();
     }
 }
 
 QString ReadResultText(int code)
 {
     switch (code) {
-    case CardResult::Success: return QStringLiteral("读卡信息成功！");
-    case CardResult::PortNotOpened: return QStringLiteral("警告：串口号有误,请检查！");
-    case CardResult::NoCard: return QStringLiteral("提示：未检测到IC卡！");
-    case CardResult::KeyChangeFailed: return QStringLiteral("提示：卡密码校验错误！");
-    case CardResult::SectorFailed: return QStringLiteral("错误：读卡失败！");
-    default: return CardResultText(code);
+    case CardResult::Success:
+        return QStringLiteral("读卡信息成功！");
+    case CardResult::PortNotOpened:
+        return QStringLiteral("警告：串口号有误,请检查！");
+    case CardResult::NoCard:
+        return QStringLiteral("提示：未检测到IC卡！");
+    case CardResult::KeyChangeFailed:
+        return QStringLiteral("提示：卡密码校验错误！");
+    case CardResult::SectorFailed:
+        return QStringLiteral("错误：读卡失败！");
+    default:
+        return CardResultText(code);
     }
 }

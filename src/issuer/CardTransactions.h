@@ -21,7 +21,7 @@ constexpr int NoCard = 2;
 constexpr int KeyChangeFailed = 3;
 constexpr int SectorFailed = 4;
 constexpr int SettingsInvalid = 5; // a sector number or encryption word is not a number
-constexpr int Busy = 6;            // another card command is running; the port was not touched
+constexpr int Busy = 6; // another card command is running; the port was not touched
 } // namespace CardResult
 
 // Receives the progress bar position (0-100) as the transaction moves on.
@@ -31,13 +31,13 @@ using CardProgress = std::function<void(int)>;
 // "自动修改IC卡密码": the sector keys are set to the selected key first. Returns the CardResult;
 // *error receives a Chinese explanation for results 5 and 6.
 int WriteCard(const Tiniinfo& settings, TCinfo image, bool changeKeys, const CardProgress& progress = {},
-              QString* error = nullptr);
+    QString* error = nullptr);
 
 // Reads the card on the reader into image.cinfo and sets image.cerror to the CardResult (never
 // 3). Blocks that could not be read keep what the caller put there. The line
 // "串口<port>:打开成功" or "串口<port>:打开失败" is appended to *lines; *error as for WriteCard.
 void ReadCard(const Tiniinfo& settings, TCinfo& image, const CardProgress& progress = {},
-              QStringList* lines = nullptr, QString* error = nullptr);
+    QStringList* lines = nullptr, QString* error = nullptr);
 
 // The message of a write: "制作成功！" for 0 ... "信息写入失败！" for 4; empty for unknown codes.
 QString CardResultText(int code);

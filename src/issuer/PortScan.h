@@ -4,10 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-struct PortScanResult
-{
+struct PortScanResult {
     QStringList ports; // every port, in the system's order
-    QString found;     // the last port where a card issuer answered; empty when none did
+    QString found; // the last port where a card issuer answered; empty when none did
     bool busy = false; // another card command was running: nothing was scanned
 };
 

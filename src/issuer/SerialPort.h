@@ -8,8 +8,7 @@
 #include <functional>
 #include <memory>
 
-class SerialPort
-{
+class SerialPort {
 public:
     virtual ~SerialPort() = default;
 

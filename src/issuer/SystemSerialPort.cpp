@@ -16,7 +16,7 @@ bool SystemSerialPort::open(const QString& name)
 bool SystemSerialPort::setLineSettings()
 {
     return m_port.setBaudRate(QSerialPort::Baud9600) && m_port.setDataBits(QSerialPort::Data8)
-           && m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop);
+        && m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop);
 }
 
 void SystemSerialPort::clear()

@@ -5,8 +5,7 @@
 
 #include <QSerialPort>
 
-class SystemSerialPort : public SerialPort
-{
+class SystemSerialPort : public SerialPort {
 public:
     bool open(const QString& name) override;
     bool setLineSettings() override;

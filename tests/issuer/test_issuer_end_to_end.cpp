@@ -14,8 +14,7 @@ namespace {
 const QString kSim = QStringLiteral(LC_BINARY_DIR "/sim/liftcard-sim");
 const QString kCli = QStringLiteral(LC_BINARY_DIR "/src/cli/liftcard-cli");
 
-struct CliRun
-{
+struct CliRun {
     int exitCode = -1;
     QStringList out;
     QString err;
@@ -49,7 +48,8 @@ TCinfo elevatorImage()
     TCinfo image;
     image.cinfo[0] = QStringLiteral("000BFFFE0103050A0F1EFFFFFFFFFF");
     for (int k = 1; k <= 11; ++k)
-        image.cinfo[k] = QStringLiteral("%1").arg(k * 0x01010101u, 8, 16, QLatin1Char('0')).toUpper().repeated(4);
+        image.cinfo[k]
+            = QStringLiteral("%1").arg(k * 0x01010101u, 8, 16, QLatin1Char('0')).toUpper().repeated(4);
     return image;
 }
 
@@ -63,8 +63,7 @@ QByteArray linesOf(const TCinfo& image)
 
 } // namespace
 
-class TestIssuerEndToEnd : public QObject
-{
+class TestIssuerEndToEnd : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -86,9 +85,10 @@ private:
 void TestIssuerEndToEnd::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_sim.start(kSim, {QStringLiteral("issuer"), QStringLiteral("--card"), m_dir.filePath(QStringLiteral("card.json")),
-                       QStringLiteral("--uid"), QStringLiteral("A1B2C3D4"), QStringLiteral("--link"), port(),
-                       QStringLiteral("--latency"), QStringLiteral("2")});
+    m_sim.start(kSim,
+        { QStringLiteral("issuer"), QStringLiteral("--card"), m_dir.filePath(QStringLiteral("card.json")),
+            QStringLiteral("--uid"), QStringLiteral("A1B2C3D4"), QStringLiteral("--link"), port(),
+            QStringLiteral("--latency"), QStringLiteral("2") });
     QVERIFY(m_sim.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(m_sim.canReadLine(), 10000);
     m_terminal = QString::fromUtf8(m_sim.readLine()).trimmed();
@@ -114,23 +114,26 @@ void TestIssuerEndToEnd::command(const QByteArray& line)
 void TestIssuerEndToEnd::writeThenRead()
 {
     const TCinfo image = elevatorImage();
-    const QStringList perCard{QStringLiteral("--port"), port(), QStringLiteral("--key"), QStringLiteral("per-card")};
-    const CliRun write = runCli(QStringList{QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--key-change")}
-                                    + perCard,
-                                linesOf(image));
-    QCOMPARE(write.out, QStringList{QStringLiteral("制作成功！")});
+    const QStringList perCard { QStringLiteral("--port"), port(), QStringLiteral("--key"),
+        QStringLiteral("per-card") };
+    const CliRun write = runCli(
+        QStringList { QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--key-change") }
+            + perCard,
+        linesOf(image));
+    QCOMPARE(write.out, QStringList { QStringLiteral("制作成功！") });
     QCOMPARE(write.exitCode, 0);
 
     // The blank card's fifth sector read back zeros before the write: counter 0000.
-    const CardBlocks prepared = PrepareCardImage(image, CardUid{0xA1, 0xB2, 0xC3, 0xD4}, 0, SectorData{});
-    QStringList expected{QStringLiteral("串口") + port() + QStringLiteral(":打开成功"), QStringLiteral("读卡信息成功！")};
+    const CardBlocks prepared = PrepareCardImage(image, CardUid { 0xA1, 0xB2, 0xC3, 0xD4 }, 0, SectorData {});
+    QStringList expected { QStringLiteral("串口") + port() + QStringLiteral(":打开成功"),
+        QStringLiteral("读卡信息成功！") };
     for (const CardBlock& block : prepared)
         expected << BlockBytesToText(block.data());
     QCOMPARE(expected[2], QStringLiteral("0B00FFFE0103050A0F1EFFFFFFFFFF00"));
     for (int k = 1; k <= 11; ++k)
         QCOMPARE(expected[2 + k], image.cinfo[k]);
 
-    const CliRun read = runCli(QStringList{QStringLiteral("card"), QStringLiteral("read")} + perCard);
+    const CliRun read = runCli(QStringList { QStringLiteral("card"), QStringLiteral("read") } + perCard);
     QCOMPARE(read.out, expected);
     QCOMPARE(read.exitCode, 0);
 
@@ -138,54 +141,60 @@ void TestIssuerEndToEnd::writeThenRead()
     SimCard saved;
     QVERIFY(loadSimCard(m_dir.filePath(QStringLiteral("card.json")), saved));
     QCOMPARE(BlockBytesToText(saved.sectors[1].data.data()), expected[2]);
-    QCOMPARE(saved.sectors[5].key, (std::array<quint8, 6>{0xD3, 0xF8, 0x35, 0x82, 0x24, 0xB3}));
+    QCOMPARE(saved.sectors[5].key, (std::array<quint8, 6> { 0xD3, 0xF8, 0x35, 0x82, 0x24, 0xB3 }));
 }
 
 void TestIssuerEndToEnd::wrongKey()
 {
-    SimCard foreign = SimCard::blank({1, 2, 3, 4}, 1);
+    SimCard foreign = SimCard::blank({ 1, 2, 3, 4 }, 1);
     for (SimSector& s : foreign.sectors)
-        s.key = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+        s.key = { 0x11, 0x22, 0x33, 0x44, 0x55, 0x66 };
     const QString file = m_dir.filePath(QStringLiteral("foreign.json"));
     QVERIFY(saveSimCard(file, foreign));
     command("place " + file.toUtf8());
 
-    const QStringList args{QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), port()};
+    const QStringList args { QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"),
+        port() };
     CliRun run = runCli(args, linesOf(elevatorImage()));
-    QCOMPARE(run.out, QStringList{QStringLiteral("信息写入失败！")});
+    QCOMPARE(run.out, QStringList { QStringLiteral("信息写入失败！") });
     QCOMPARE(run.exitCode, 1);
-    run = runCli(args + QStringList{QStringLiteral("--key-change")}, linesOf(elevatorImage()));
-    QCOMPARE(run.out, QStringList{QStringLiteral("IC卡密码校验错误！")});
+    run = runCli(args + QStringList { QStringLiteral("--key-change") }, linesOf(elevatorImage()));
+    QCOMPARE(run.out, QStringList { QStringLiteral("IC卡密码校验错误！") });
     QCOMPARE(run.exitCode, 1);
     SimCard after;
     QVERIFY(loadSimCard(file, after));
-    QCOMPARE(after.sectors[1].data, SectorData{});
+    QCOMPARE(after.sectors[1].data, SectorData {});
 }
 
 void TestIssuerEndToEnd::missingCardAndPort()
 {
     command("remove");
-    CliRun run = runCli({QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), port()},
-                        linesOf(elevatorImage()));
-    QCOMPARE(run.out, QStringList{QStringLiteral("未检测到有效IC卡！")});
+    CliRun run
+        = runCli({ QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), port() },
+            linesOf(elevatorImage()));
+    QCOMPARE(run.out, QStringList { QStringLiteral("未检测到有效IC卡！") });
     QCOMPARE(run.exitCode, 1);
-    run = runCli({QStringLiteral("card"), QStringLiteral("read"), QStringLiteral("--port"), port()});
+    run = runCli({ QStringLiteral("card"), QStringLiteral("read"), QStringLiteral("--port"), port() });
     QCOMPARE(run.out.value(1), QStringLiteral("提示：未检测到IC卡！"));
 
     const QString none = m_dir.filePath(QStringLiteral("none"));
-    run = runCli({QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), none}, "");
-    QCOMPARE(run.out, QStringList{QStringLiteral("未检测到读写器！")});
-    run = runCli({QStringLiteral("card"), QStringLiteral("read"), QStringLiteral("--port"), none});
-    QCOMPARE(run.out, (QStringList{QStringLiteral("串口") + none + QStringLiteral(":打开失败"),
-                                   QStringLiteral("警告：串口号有误,请检查！")}));
+    run = runCli(
+        { QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), none }, "");
+    QCOMPARE(run.out, QStringList { QStringLiteral("未检测到读写器！") });
+    run = runCli({ QStringLiteral("card"), QStringLiteral("read"), QStringLiteral("--port"), none });
+    QCOMPARE(run.out,
+        (QStringList { QStringLiteral("串口") + none + QStringLiteral(":打开失败"),
+            QStringLiteral("警告：串口号有误,请检查！") }));
 
     // The scan finds the issuer among the named ports.
-    run = runCli({QStringLiteral("scan"), QStringLiteral("--port"), none, QStringLiteral("--port"), port()});
+    run = runCli(
+        { QStringLiteral("scan"), QStringLiteral("--port"), none, QStringLiteral("--port"), port() });
     QCOMPARE(run.out.value(1), QStringLiteral("读写器: ") + port());
     QCOMPARE(run.exitCode, 0);
 
     // Bad input: a clear message, nothing sent.
-    run = runCli({QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), port()}, "00GG\n");
+    run = runCli({ QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), port() },
+        "00GG\n");
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.err.contains(QStringLiteral("第1行")));
 }

@@ -9,8 +9,7 @@ namespace {
 
 // What the scripted port saw and what it answers with; shared with the test after the link
 // has taken the port.
-struct Script
-{
+struct Script {
     bool opens = true;
     bool acceptsSettings = true;
     bool open = false;
@@ -20,8 +19,7 @@ struct Script
     QByteArray input;
 };
 
-class ScriptedPort : public SerialPort
-{
+class ScriptedPort : public SerialPort {
 public:
     explicit ScriptedPort(std::shared_ptr<Script> script)
         : m_s(std::move(script))
@@ -72,12 +70,12 @@ QByteArray reply(quint8 echo, quint8 status, int n)
     return bytes.leftJustified(n, char(0x5A), true);
 }
 
-const CardKey kKeyA{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
-const CardKey kKeyB{0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18};
+const CardKey kKeyA { 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08 };
+const CardKey kKeyB { 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18 };
 
 SectorData sectorOf(quint8 first)
 {
-    SectorData d{};
+    SectorData d {};
     for (int i = 0; i < 48; ++i)
         d[i] = quint8(first + i);
     return d;
@@ -89,20 +87,26 @@ enum Command { Probe, Done, Request, LoadKey, ChangeKey, ReadSector, WriteSector
 int run(CardIssuerLink& link, Command command)
 {
     switch (command) {
-    case Probe: return link.ProbeComPort(QStringLiteral("p"));
-    case Done: link.SendDoneSignal(); return 0;
+    case Probe:
+        return link.ProbeComPort(QStringLiteral("p"));
+    case Done:
+        link.SendDoneSignal();
+        return 0;
     case Request: {
-        CardUid uid{9, 9, 9, 9};
+        CardUid uid { 9, 9, 9, 9 };
         quint8 kind = 9;
         return link.RequestCard(uid, kind) ? 1 : 0;
     }
-    case LoadKey: return link.LoadCardKey(kKeyA, kKeyB) ? 1 : 0;
-    case ChangeKey: return link.ChangeCardKey(0x05);
+    case LoadKey:
+        return link.LoadCardKey(kKeyA, kKeyB) ? 1 : 0;
+    case ChangeKey:
+        return link.ChangeCardKey(0x05);
     case ReadSector: {
-        SectorData data{};
+        SectorData data {};
         return link.ReadSectorData(0x07, data) ? 1 : 0;
     }
-    case WriteSector: return link.WriteSectorData(sectorOf(0x10), 0x07);
+    case WriteSector:
+        return link.WriteSectorData(sectorOf(0x10), 0x07);
     }
     return -1;
 }
@@ -120,8 +124,7 @@ QByteArray writeSectorFrame()
 
 } // namespace
 
-class TestIssuerLink : public QObject
-{
+class TestIssuerLink : public QObject {
     Q_OBJECT
 private slots:
     void commands_data();
@@ -149,7 +152,8 @@ void TestIssuerLink::commands_data()
 
     const QByteArray request = hex("EE 01 23 00 DD");
     QTest::addRow("request ok") << int(Request) << reply(0x23, 0, 11) << request << 11 << 336 << 1;
-    QTest::addRow("request 10 bytes is no card") << int(Request) << reply(0x23, 0, 10) << request << 11 << 336 << 0;
+    QTest::addRow("request 10 bytes is no card")
+        << int(Request) << reply(0x23, 0, 10) << request << 11 << 336 << 0;
     QTest::addRow("request status") << int(Request) << reply(0x23, 1, 11) << request << 11 << 336 << 0;
     QTest::addRow("request echo") << int(Request) << reply(0x24, 0, 11) << request << 11 << 336 << 0;
 
@@ -176,7 +180,8 @@ void TestIssuerLink::commands_data()
     QTest::addRow("write status") << int(WriteSector) << reply(0x28, 2, 6) << write << 6 << 576 << 0;
     QTest::addRow("write echo") << int(WriteSector) << reply(0x27, 0, 6) << write << 6 << 576 << 0;
     QTest::addRow("write silent") << int(WriteSector) << QByteArray() << write << 6 << 576 << 101;
-    QTest::addRow("write 5 bytes status 01") << int(WriteSector) << reply(0x28, 1, 5) << write << 6 << 576 << 0;
+    QTest::addRow("write 5 bytes status 01")
+        << int(WriteSector) << reply(0x28, 1, 5) << write << 6 << 576 << 0;
 }
 
 void TestIssuerLink::commands()
@@ -215,13 +220,13 @@ void TestIssuerLink::requestCardOutputs()
     script->replies << hex("EE 09 23 00 A1 B2 C3 D4 02 00 DD") << reply(0x23, 1, 11);
     CardIssuerLink link(std::make_unique<ScriptedPort>(script));
     QCOMPARE(link.OpenComPort(QStringLiteral("p")), 0);
-    CardUid uid{};
+    CardUid uid {};
     quint8 kind = 0;
     QVERIFY(link.RequestCard(uid, kind));
-    QCOMPARE(uid, (CardUid{0xA1, 0xB2, 0xC3, 0xD4}));
+    QCOMPARE(uid, (CardUid { 0xA1, 0xB2, 0xC3, 0xD4 }));
     QCOMPARE(kind, quint8(2));
     QVERIFY(!link.RequestCard(uid, kind));
-    QCOMPARE(uid, (CardUid{0xA1, 0xB2, 0xC3, 0xD4})); // a failure leaves the outputs alone
+    QCOMPARE(uid, (CardUid { 0xA1, 0xB2, 0xC3, 0xD4 })); // a failure leaves the outputs alone
 }
 
 void TestIssuerLink::readSectorData()
@@ -233,7 +238,7 @@ void TestIssuerLink::readSectorData()
     script->replies << answer << reply(0x27, 2, 53);
     CardIssuerLink link(std::make_unique<ScriptedPort>(script));
     QCOMPARE(link.OpenComPort(QStringLiteral("p")), 0);
-    SectorData data{};
+    SectorData data {};
     QVERIFY(link.ReadSectorData(1, data));
     QCOMPARE(data, sectorOf(0x40)); // reply bytes 5 to 52
     QVERIFY(!link.ReadSectorData(1, data));
@@ -248,7 +253,7 @@ void TestIssuerLink::shortWriteReplyNeverJudgedByStaleBytes()
     script->replies << reply(0x23, 0x01, 11) << hex("EE 04 28");
     CardIssuerLink link(std::make_unique<ScriptedPort>(script));
     QCOMPARE(link.OpenComPort(QStringLiteral("p")), 0);
-    CardUid uid{};
+    CardUid uid {};
     quint8 kind = 0;
     QVERIFY(!link.RequestCard(uid, kind));
     QVERIFY(link.WriteSectorData(sectorOf(0), 1) != CardIssuerLink::kSectorWritten);
@@ -260,7 +265,7 @@ void TestIssuerLink::replyCutToReceiveBuffer()
     script->replies << reply(0x27, 0, 400);
     CardIssuerLink link(std::make_unique<ScriptedPort>(script));
     QCOMPARE(link.OpenComPort(QStringLiteral("p")), 0);
-    SectorData data{};
+    SectorData data {};
     QVERIFY(link.ReadSectorData(1, data));
     QCOMPARE(link.lastReply().size(), 304);
     QCOMPARE(script->input.size(), 96); // the rest waits to be cleared by the next command

@@ -24,21 +24,20 @@ std::array<QString, 15> blockTexts(const CardBlocks& blocks)
 TCinfo ownerImage()
 {
     TCinfo image;
-    image.cinfo = {QStringLiteral("000B007B02FFFF0A2017103000FF7F"), QStringLiteral("C1D2E3F4A5B6C7D8E9F0112233445566"),
-                   QStringLiteral("00010203040506070809"), QStringLiteral("0305"),
-                   QStringLiteral("1111111111111111"), QStringLiteral("2222222222222222"),
-                   QStringLiteral("3333333333333333"), QStringLiteral("4444444444444444"),
-                   QStringLiteral("5555555555555555"), QStringLiteral("6666666666666666"),
-                   QStringLiteral("7777777777777777"), QStringLiteral("8888888888888888"),
-                   QStringLiteral("0102FFFFFFFFFFFFFFFFFFFFFFFFFFFF"), QStringLiteral("0100FFFFFFFFFFFFFFFFFFFFFFFFFFFF"),
-                   QString()};
+    image.cinfo = { QStringLiteral("000B007B02FFFF0A2017103000FF7F"),
+        QStringLiteral("C1D2E3F4A5B6C7D8E9F0112233445566"), QStringLiteral("00010203040506070809"),
+        QStringLiteral("0305"), QStringLiteral("1111111111111111"), QStringLiteral("2222222222222222"),
+        QStringLiteral("3333333333333333"), QStringLiteral("4444444444444444"),
+        QStringLiteral("5555555555555555"), QStringLiteral("6666666666666666"),
+        QStringLiteral("7777777777777777"), QStringLiteral("8888888888888888"),
+        QStringLiteral("0102FFFFFFFFFFFFFFFFFFFFFFFFFFFF"),
+        QStringLiteral("0100FFFFFFFFFFFFFFFFFFFFFFFFFFFF"), QString() };
     return image;
 }
 
 } // namespace
 
-class TestWritePreparation : public QObject
-{
+class TestWritePreparation : public QObject {
     Q_OBJECT
 private slots:
     void perCardKey_data();
@@ -61,9 +60,11 @@ void TestWritePreparation::perCardKey_data()
     QTest::addColumn<QByteArray>("uid");
     QTest::addColumn<QString>("key");
     QTest::addRow("small") << QByteArray::fromHex("01020304") << QStringLiteral("43A8040204020403");
-    QTest::addRow("all FF, sums wrap") << QByteArray::fromHex("FFFFFFFF") << QStringLiteral("3AA3429E7E001E7E");
+    QTest::addRow("all FF, sums wrap")
+        << QByteArray::fromHex("FFFFFFFF") << QStringLiteral("3AA3429E7E001E7E");
     // UID3 + UID2 + UID1 = 0x180: the ninth bit of the sum reaches K4 (C0, not 40).
-    QTest::addRow("K4 without wrapping") << QByteArray::fromHex("00808080") << QStringLiteral("3C250350C08180C0");
+    QTest::addRow("K4 without wrapping")
+        << QByteArray::fromHex("00808080") << QStringLiteral("3C250350C08180C0");
     QTest::addRow("mixed") << QByteArray::fromHex("DEADBEEF") << QStringLiteral("E930458E2DAE0A0C");
 }
 
@@ -71,7 +72,7 @@ void TestWritePreparation::perCardKey()
 {
     QFETCH(QByteArray, uid);
     QFETCH(QString, key);
-    const CardUid u{quint8(uid[0]), quint8(uid[1]), quint8(uid[2]), quint8(uid[3])};
+    const CardUid u { quint8(uid[0]), quint8(uid[1]), quint8(uid[2]), quint8(uid[3]) };
     QCOMPARE(hexOf(PerCardKey(u).data(), 8), key);
     Tiniinfo settings;
     settings.CardKeyAFlg = QStringLiteral("0");
@@ -95,7 +96,7 @@ void TestWritePreparation::fixedKey()
     Tiniinfo settings;
     settings.CardKeyAFlg = QStringLiteral("1");
     settings.pwss = pwss;
-    QCOMPARE(hexOf(SectorKey(settings, CardUid{1, 2, 3, 4}).data(), 8), key);
+    QCOMPARE(hexOf(SectorKey(settings, CardUid { 1, 2, 3, 4 }).data(), 8), key);
 }
 
 void TestWritePreparation::blockText_data()
@@ -103,9 +104,12 @@ void TestWritePreparation::blockText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("bytes");
     QTest::addRow("empty") << QString() << QStringLiteral("00000000000000000000000000000000");
-    QTest::addRow("30 digits") << QStringLiteral("0123456789abcdef0123456789ABCD") << QStringLiteral("0123456789ABCDEF0123456789ABCD00");
-    QTest::addRow("odd digit is a high nibble") << QStringLiteral("A") << QStringLiteral("A0000000000000000000000000000000");
-    QTest::addRow("non-hex counts 0") << QStringLiteral("G1ZZ") << QStringLiteral("01000000000000000000000000000000");
+    QTest::addRow("30 digits") << QStringLiteral("0123456789abcdef0123456789ABCD")
+                               << QStringLiteral("0123456789ABCDEF0123456789ABCD00");
+    QTest::addRow("odd digit is a high nibble")
+        << QStringLiteral("A") << QStringLiteral("A0000000000000000000000000000000");
+    QTest::addRow("non-hex counts 0")
+        << QStringLiteral("G1ZZ") << QStringLiteral("01000000000000000000000000000000");
     QTest::addRow("longer than 32 is cut") << QStringLiteral("00112233445566778899AABBCCDDEEFF1234")
                                            << QStringLiteral("00112233445566778899AABBCCDDEEFF");
 }
@@ -121,27 +125,32 @@ void TestWritePreparation::ownerImageGolden_data()
 {
     QTest::addColumn<bool>("fifthRead");
     QTest::addColumn<QStringList>("expected");
-    const QStringList common = {
-        QStringLiteral("0B00007B02FFFF0A2017103000FF7F8A"), QStringLiteral("C1D2E3F4A5B6C7D8E9F0112233445566"),
-        QStringLiteral("00010203040506070809000000000000"), QStringLiteral("0305000000000000000000000000FF38"),
-        QStringLiteral("11111111111111110000000000000000"), QStringLiteral("22222222222222220000000000000000"),
-        QStringLiteral("33333333333333330000000000000000"), QStringLiteral("44444444444444440000000000000000"),
-        QStringLiteral("55555555555555550000000000000000"), QStringLiteral("66666666666666660000000000000000"),
-        QStringLiteral("77777777777777770000000000000000"), QStringLiteral("88888888888888880000000000000000")};
+    const QStringList common = { QStringLiteral("0B00007B02FFFF0A2017103000FF7F8A"),
+        QStringLiteral("C1D2E3F4A5B6C7D8E9F0112233445566"),
+        QStringLiteral("00010203040506070809000000000000"),
+        QStringLiteral("0305000000000000000000000000FF38"),
+        QStringLiteral("11111111111111110000000000000000"),
+        QStringLiteral("22222222222222220000000000000000"),
+        QStringLiteral("33333333333333330000000000000000"),
+        QStringLiteral("44444444444444440000000000000000"),
+        QStringLiteral("55555555555555550000000000000000"),
+        QStringLiteral("66666666666666660000000000000000"),
+        QStringLiteral("77777777777777770000000000000000"),
+        QStringLiteral("88888888888888880000000000000000") };
     const QString b13 = QStringLiteral("0100FFFFFFFFFFFFFFFFFFFFFFFFFFFF");
     const QString b14 = QStringLiteral("5A00006B5B1F63276B2F7337908C0000");
     // Counter from the builder's block 12 (0201 + 0107) or from the card (1234 + 0107).
     QTest::addRow("fifth sector unreadable")
-        << false << (common + QStringList{QStringLiteral("0803FFFFFFFFFFFFFFFFFFFF002C6C6C"), b13, b14});
+        << false << (common + QStringList { QStringLiteral("0803FFFFFFFFFFFFFFFFFFFF002C6C6C"), b13, b14 });
     QTest::addRow("counter carried over")
-        << true << (common + QStringList{QStringLiteral("3B13FFFFFFFFFFFFFFFFFFFF00F6D28E"), b13, b14});
+        << true << (common + QStringList { QStringLiteral("3B13FFFFFFFFFFFFFFFFFFFF00F6D28E"), b13, b14 });
 }
 
 void TestWritePreparation::ownerImageGolden()
 {
     QFETCH(bool, fifthRead);
     QFETCH(QStringList, expected);
-    SectorData fifth{};
+    SectorData fifth {};
     fifth[0] = 0x34;
     fifth[1] = 0x12;
     fifth[2] = 0x99; // only the counter is carried over
@@ -149,8 +158,8 @@ void TestWritePreparation::ownerImageGolden()
     settings.UserCheck = QStringLiteral("300"); // mod 256
     quint8 word = 0;
     QVERIFY(SignatureWord(settings, 0x02, word));
-    const CardBlocks blocks = PrepareCardImage(ownerImage(), CardUid{0xA1, 0xB2, 0xC3, 0xD4}, word,
-                                               fifthRead ? std::optional(fifth) : std::nullopt);
+    const CardBlocks blocks = PrepareCardImage(ownerImage(), CardUid { 0xA1, 0xB2, 0xC3, 0xD4 }, word,
+        fifthRead ? std::optional(fifth) : std::nullopt);
     const auto texts = blockTexts(blocks);
     for (int k = 0; k < 15; ++k)
         QCOMPARE(texts[k], expected[k]);
@@ -177,7 +186,7 @@ void TestWritePreparation::headerCheckByteByType()
     QFETCH(QString, block0);
     TCinfo image;
     image.cinfo[0] = QStringLiteral("000BFFA4") + type + QString(20, QLatin1Char('F'));
-    const CardBlocks blocks = PrepareCardImage(image, CardUid{1, 2, 3, 4}, 0, std::nullopt);
+    const CardBlocks blocks = PrepareCardImage(image, CardUid { 1, 2, 3, 4 }, 0, std::nullopt);
     QCOMPARE(BlockBytesToText(blocks[0].data()), block0);
 }
 
@@ -185,28 +194,28 @@ void TestWritePreparation::counterWraps()
 {
     TCinfo image;
     image.cinfo[0] = QStringLiteral("0001000103");
-    SectorData fifth{};
+    SectorData fifth {};
     fifth[0] = 0xFF;
     fifth[1] = 0xFF;
-    const CardBlocks blocks = PrepareCardImage(image, CardUid{}, 0, fifth);
+    const CardBlocks blocks = PrepareCardImage(image, CardUid {}, 0, fifth);
     QCOMPARE(hexOf(blocks[12].data(), 2), QStringLiteral("0601")); // FFFF + 0107 keeps 16 bits
 }
 
 void TestWritePreparation::layouts()
 {
-    CardBlocks blocks{};
+    CardBlocks blocks {};
     for (int k = 0; k < 15; ++k)
         blocks[k].fill(quint8(k));
     const auto slotBytes = [](const SectorData& s) {
         return hexOf(s.data(), 1) + hexOf(s.data() + 16, 1) + hexOf(s.data() + 32, 1);
     };
     const SectorBuffers linear = LayOutSectors(blocks, 1);
-    const QStringList linearSlots = {QStringLiteral("000102"), QStringLiteral("030405"), QStringLiteral("060708"),
-                                     QStringLiteral("090A0B"), QStringLiteral("0C0D0E")};
+    const QStringList linearSlots = { QStringLiteral("000102"), QStringLiteral("030405"),
+        QStringLiteral("060708"), QStringLiteral("090A0B"), QStringLiteral("0C0D0E") };
     const SectorBuffers fixed = LayOutSectors(blocks, kFixedAreaCardKind);
-    const QStringList fixedSlots = {QStringLiteral("020C0D"), QStringLiteral("0001FF"), QStringLiteral("030405"),
-                                    QStringLiteral("060708"), QStringLiteral("090A0B")};
-    const std::array<quint8, 5> configured{8, 9, 10, 11, 12};
+    const QStringList fixedSlots = { QStringLiteral("020C0D"), QStringLiteral("0001FF"),
+        QStringLiteral("030405"), QStringLiteral("060708"), QStringLiteral("090A0B") };
+    const std::array<quint8, 5> configured { 8, 9, 10, 11, 12 };
     for (int s = 0; s < 5; ++s) {
         QCOMPARE(slotBytes(linear[s]), linearSlots[s]);
         QCOMPARE(slotBytes(fixed[s]), fixedSlots[s]);
@@ -215,7 +224,7 @@ void TestWritePreparation::layouts()
         QCOMPARE(ReadSectorNumber(s, 1, configured), configured[s]);
     }
     QCOMPARE(hexOf(fixed[1].data() + 32, 16), QString(32, QLatin1Char('F')));
-    const quint8 fixedReadOrder[] = {2, 3, 4, 5, 1};
+    const quint8 fixedReadOrder[] = { 2, 3, 4, 5, 1 };
     for (int i = 0; i < 5; ++i)
         QCOMPARE(ReadSectorNumber(i, kFixedAreaCardKind, configured), fixedReadOrder[i]);
 }
@@ -223,8 +232,9 @@ void TestWritePreparation::layouts()
 void TestWritePreparation::settingsErrors()
 {
     Tiniinfo settings;
-    settings.sector = {QStringLiteral("3"), QStringLiteral(" 4 "), QStringLiteral("abc"), QStringLiteral("6"), QStringLiteral("7")};
-    std::array<quint8, 5> sectors{};
+    settings.sector = { QStringLiteral("3"), QStringLiteral(" 4 "), QStringLiteral("abc"),
+        QStringLiteral("6"), QStringLiteral("7") };
+    std::array<quint8, 5> sectors {};
     QString error;
     QVERIFY(!ConfiguredSectors(settings, sectors, &error));
     QVERIFY(error.contains(QStringLiteral("扇区3")));
