@@ -30,9 +30,12 @@ FunctionSettingsPage::FunctionSettingsPage(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("FunctionSettingsPage"));
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(buildCardTypeGroup(), 1);
-    layout->addWidget(buildClearGroup(), 1);
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(buildCardTypeGroup(), 1);
+    groups->addWidget(buildClearGroup(), 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(groups);
+    layout->addStretch(1);
 }
 
 QWidget* FunctionSettingsPage::buildCardTypeGroup()
@@ -45,8 +48,8 @@ QWidget* FunctionSettingsPage::buildCardTypeGroup()
     layout->addWidget(m_ownerDynamic);
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Controls::button(box, QStringLiteral("makefunCard"), QStringLiteral("功能设置")));
-    buttons->addWidget(Controls::button(box, QStringLiteral("bFUNLock"), QStringLiteral("功能锁定")));
+    buttons->addStretch(1);
+    Controls::addButtons(buttons, box, {{"makefunCard", "功能设置"}, {"bFUNLock", "功能锁定"}});
     layout->addLayout(buttons);
     return box;
 }
@@ -60,7 +63,8 @@ QWidget* FunctionSettingsPage::buildClearGroup()
         layout->addWidget(Controls::checkBox(box, QString::fromLatin1(item.name), QString::fromUtf8(item.caption)),
                           row++, 0);
     layout->setRowStretch(row++, 1);
-    layout->addWidget(Controls::button(box, QStringLiteral("spSkinButton21"), QStringLiteral("制作清零卡")), row, 0);
+    layout->addWidget(Controls::button(box, QStringLiteral("spSkinButton21"), QStringLiteral("制作清零卡")), row, 0,
+                      Qt::AlignRight);
     return box;
 }
 

@@ -84,6 +84,7 @@ TLoginForm::TLoginForm(Session& session, QWidget* parent)
 
     m_error = Controls::label(frame, QString(), QStringLiteral("errorl"));
     m_error->setAlignment(Qt::AlignCenter);
+    m_error->setMinimumHeight(m_error->fontMetrics().height()); // the window keeps its size
     m_login = Controls::button(frame, QStringLiteral("spSkinButton1"), QStringLiteral("登录"));
     m_createAdmin = Controls::button(frame, QStringLiteral("createAdminButton"), QStringLiteral("创建并登录"));
     m_cancel = Controls::button(frame, QStringLiteral("spSkinButton2"), QStringLiteral("取消"));

@@ -312,6 +312,35 @@ private slots:
         QCOMPARE(configValue(QStringLiteral("xqno")), stored);
     }
 
+    // The firmware presets only set controls; the last one keeps the key as typed.
+    void presets_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QList<int>>("items"); // spSkinComboBox4, 5, 6, 7
+        QTest::addColumn<QString>("key");
+        QTest::addRow("V1.08~V1.15") << "spSkinButton17" << QList<int>{1, 2, 1, 0} << "703815703815";
+        QTest::addRow("V1.20~V1.23") << "spSkinButton35" << QList<int>{0, 3, 1, 0} << "703815703815";
+        QTest::addRow("V1.30~V1.34") << "spSkinButton40" << QList<int>{1, 1, 0, 0} << "ABCDEF";
+    }
+
+    void presets()
+    {
+        QFETCH(QString, button);
+        QFETCH(QList<int>, items);
+        QFETCH(QString, key);
+        QVERIFY(saveSettings({{"黑名单类型", "1"}, {"卡密码", "111111111111"}}));
+        openForm(QStringLiteral("admin"), QStringLiteral("1"));
+        control<QLineEdit>(QStringLiteral("spSkinEdit12"))->setText(QStringLiteral("ABCDEF"));
+        control<QPushButton>(button)->click();
+        const QStringList choosers = {QStringLiteral("spSkinComboBox4"), QStringLiteral("spSkinComboBox5"),
+                                      QStringLiteral("spSkinComboBox6"), QStringLiteral("spSkinComboBox7")};
+        for (int i = 0; i < choosers.size(); ++i)
+            QCOMPARE(control<QComboBox>(choosers.at(i))->currentIndex(), items.at(i));
+        QCOMPARE(control<QLineEdit>(QStringLiteral("spSkinEdit12"))->text(), key);
+        QCOMPARE(configValue(QStringLiteral("卡密码")), QStringLiteral("111111111111"));
+        QCOMPARE(configValue(QStringLiteral("黑名单类型")), QStringLiteral("1"));
+    }
+
     void switchesAreSavedAsTheyAreClicked_data()
     {
         QTest::addColumn<QString>("box");
@@ -332,6 +361,31 @@ private slots:
         tick->click();
         QCOMPARE(configValue(column), QStringLiteral("关"));
         QVERIFY(MessageBox::takeRecords().isEmpty());
+    }
+
+    void encryptionWordsTakeDigitsOnly()
+    {
+        openForm(QStringLiteral("admin"), QStringLiteral("1"));
+        for (const QString& name : {QStringLiteral("spSkinEdit14"), QStringLiteral("spSkinEdit17")}) {
+            auto* edit = control<QLineEdit>(name);
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("1a-2 3"));
+            QCOMPARE(edit->text(), QStringLiteral("123"));
+        }
+    }
+
+    // A database that cannot be read is reported, and the window still opens.
+    void databaseErrorsAreShown()
+    {
+        Db::close();
+        openForm(QStringLiteral("admin"), QStringLiteral("1"));
+        const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+        QVERIFY(boxes.size() >= 2); // the upgrade and the settings
+        for (const MessageBox::Record& record : boxes) {
+            QCOMPARE(record.caption, QStringLiteral("警告"));
+            QVERIFY2(record.text.startsWith(QStringLiteral("数据库操作失败")), qPrintable(record.text));
+        }
+        QVERIFY(m_form->isVisible());
     }
 
     void statusBarSaves()
