@@ -42,9 +42,13 @@ bool tick(const QJsonObject& o, const QString& key)
     return o.value(key).toBool();
 }
 
+// A chooser's item index, -1 when none is chosen; a decimal text is read too.
 int chosen(const QJsonObject& o, const QString& key)
 {
-    return o.value(key).toInt(-1);
+    const QJsonValue v = o.value(key);
+    bool ok = false;
+    const int index = v.isString() ? v.toString().toInt(&ok) : v.toInt(-1);
+    return v.isString() && !ok ? -1 : index;
 }
 
 // A list's captions in list order.
