@@ -3,8 +3,6 @@
 #include "cards/CardCheck.h"
 #include "cards/HexText.h"
 
-#include <QRegularExpression>
-
 QString Repeat(char c, int n)
 {
     return QString(n, QLatin1Char(c));
@@ -31,24 +29,6 @@ QString DateBytes(const QDate& date)
 QString YearDigitsByte(const QDate& date)
 {
     return IntToHexText(QString::number(date.year()).mid(2, 2), 2);
-}
-
-QDate ParseDateText(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})$"));
-    const QRegularExpressionMatch m = pattern.match(text.trimmed());
-    if (!m.hasMatch())
-        return QDate();
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-}
-
-QTime ParseTimeText(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));
-    const QRegularExpressionMatch m = pattern.match(text.trimmed());
-    if (!m.hasMatch())
-        return QTime();
-    return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
 namespace {

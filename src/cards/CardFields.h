@@ -3,11 +3,10 @@
 // date and time texts, and a reader that turns the builders' input texts into hex digits and
 // keeps the first failure as a Chinese message naming its field.
 
+#include "cards/DateTimeText.h"
 #include "cards/Records.h"
 
-#include <QDate>
 #include <QStringList>
-#include <QTime>
 
 // Marks of block 0 bytes 2-3.
 inline const QString kMarkSettingCard = QStringLiteral("FFDC"); // 65500: setting cards 08 to 19
@@ -32,13 +31,6 @@ QString DateBytes(const QDate& date);
 // The year byte of the elevator number and time cards: the third and fourth characters of the
 // decimal year read as a number (2017 gives 11 hex, 1999 gives 63).
 QString YearDigitsByte(const QDate& date);
-
-// A date text "yyyy-MM-dd"; unpadded parts ("2007-6-5") and "/" as separator are read too.
-// Returns an invalid date when the text is not a date.
-QDate ParseDateText(const QString& text);
-// A time text "HH:mm:ss" or "HH:mm"; unpadded parts are read too. Returns an invalid time when
-// the text is not a time.
-QTime ParseTimeText(const QString& text);
 
 // Reads the input texts of one builder. After the first failure every later call returns an
 // empty text or invalid value and the message stays that of the first failure.

@@ -1,5 +1,6 @@
 // The numeric text helpers, the floor table and the floor-field helpers.
 
+#include "cards/DateTimeText.h"
 #include "cards/FloorTable.h"
 #include "cards/HexText.h"
 
@@ -23,6 +24,7 @@ private slots:
     void controlFloorBits();
     void ownerFloorString();
     void floorBitsToHex();
+    void dateAndTimeTexts();
 };
 
 void TestHexText::intToHexText_data()
@@ -190,6 +192,19 @@ void TestHexText::floorBitsToHex()
     QCOMPARE(FloorBitsToHex(QString()), QString());
     QCOMPARE(FloorBitsToHex(QStringLiteral("10000000" "00000001")), QStringLiteral("0180"));
     QCOMPARE(FloorBitsToHex(QStringLiteral("0011")), QStringLiteral("0C"));
+}
+
+void TestHexText::dateAndTimeTexts()
+{
+    QCOMPARE(ParseDateText(QStringLiteral("2017-10-30")), QDate(2017, 10, 30));
+    QCOMPARE(ParseDateText(QStringLiteral("2007/6/5")), QDate(2007, 6, 5));
+    QVERIFY(!ParseDateText(QStringLiteral("2017-02-30")).isValid());
+    QVERIFY(!ParseDateText(QStringLiteral("17-10-30")).isValid());
+    QVERIFY(!ParseDateText(QString()).isValid());
+    QCOMPARE(ParseTimeText(QStringLiteral("08:05:00")), QTime(8, 5));
+    QCOMPARE(ParseTimeText(QStringLiteral("8:5")), QTime(8, 5));
+    QVERIFY(!ParseTimeText(QStringLiteral("24:00:00")).isValid());
+    QVERIFY(!ParseTimeText(QStringLiteral("8点")).isValid());
 }
 
 QTEST_APPLESS_MAIN(TestHexText)
