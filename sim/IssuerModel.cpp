@@ -30,9 +30,9 @@ const FrameSpec kFrames[] = {
 
 const FrameSpec* frameSpec(quint8 code)
 {
-    for (const FrameSpec& spec : kFrames)
-        if (spec.code == code)
-            return &spec;
+    for (const FrameSpec& entry : kFrames)
+        if (entry.code == code)
+            return &entry;
     return nullptr;
 }
 
@@ -44,11 +44,11 @@ quint8 sumOf(const QByteArray& bytes)
     return quint8(sum);
 }
 
-bool frameCheckHolds(const FrameSpec& spec, const QByteArray& frame)
+bool frameCheckHolds(const FrameSpec& entry, const QByteArray& frame)
 {
     const quint8 check = quint8(frame[frame.size() - 2]);
-    if (spec.check != kSumCheck)
-        return check == spec.check;
+    if (entry.check != kSumCheck)
+        return check == entry.check;
     return check == sumOf(frame.mid(2, frame.size() - 4));
 }
 
@@ -89,15 +89,15 @@ QList<IssuerReply> IssuerModel::receive(const QByteArray& bytes)
         }
         if (m_input.size() < 3)
             break;
-        const FrameSpec* spec = frameSpec(quint8(m_input[2]));
-        if (spec && m_input.size() < spec->frameLength)
+        const FrameSpec* entry = frameSpec(quint8(m_input[2]));
+        if (entry && m_input.size() < entry->frameLength)
             break;
-        if (!spec || quint8(m_input[1]) != spec->lengthByte || m_input[spec->frameLength - 1] != kEnd) {
+        if (!entry || quint8(m_input[1]) != entry->lengthByte || m_input[entry->frameLength - 1] != kEnd) {
             m_input.remove(0, 1); // not a frame: look for the next start mark
             continue;
         }
-        const QByteArray frame = m_input.left(spec->frameLength);
-        m_input.remove(0, spec->frameLength);
+        const QByteArray frame = m_input.left(entry->frameLength);
+        m_input.remove(0, entry->frameLength);
         if (auto reply = handleFrame(frame))
             replies << *reply;
     }
@@ -107,18 +107,18 @@ QList<IssuerReply> IssuerModel::receive(const QByteArray& bytes)
 std::optional<IssuerReply> IssuerModel::handleFrame(const QByteArray& frame)
 {
     const quint8 code = quint8(frame[2]);
-    const FrameSpec& spec = *frameSpec(code);
+    const FrameSpec& entry = *frameSpec(code);
     ++m_framesReceived[code];
-    if (spec.replyData < 0)
+    if (entry.replyData < 0)
         return std::nullopt;
     int shortLength = 0;
     const IssuerFault fault = takeFault(code, shortLength);
     if (fault == IssuerFault::Silent)
         return std::nullopt;
 
-    QByteArray data(spec.replyData, '\0');
+    QByteArray data(entry.replyData, '\0');
     quint8 status = kFaultStatus;
-    if (!frameCheckHolds(spec, frame))
+    if (!frameCheckHolds(entry, frame))
         status = kBadFrame;
     else if (fault != IssuerFault::Status)
         status = execute(code, frame, data);
