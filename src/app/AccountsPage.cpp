@@ -91,8 +91,10 @@ QWidget* AccountsPage::buildCreateAccountPage()
     rightsGroup->addButton(m_operator);
     rightsGroup->addButton(m_admin);
     m_newName = new PlaceholderLineEdit(QStringLiteral("spSkinEdit7"), QStringLiteral("新帐户名"), page);
-    m_newAccountPassword = new PlaceholderLineEdit(QStringLiteral("spSkinEdit8"), QStringLiteral("密码"), page);
-    QPushButton* create = Controls::button(page, QStringLiteral("spSkinButton10"), QStringLiteral("创建帐户"));
+    m_newAccountPassword
+        = new PlaceholderLineEdit(QStringLiteral("spSkinEdit8"), QStringLiteral("密码"), page);
+    QPushButton* create
+        = Controls::button(page, QStringLiteral("spSkinButton10"), QStringLiteral("创建帐户"));
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(Controls::label(page, QStringLiteral("命名帐户并选择帐户权限")));
@@ -101,7 +103,8 @@ QWidget* AccountsPage::buildCreateAccountPage()
     layout->addWidget(m_operator);
     layout->addWidget(Controls::label(page, QStringLiteral("操作员帐户可以操作大多数软件功能。")));
     layout->addWidget(m_admin);
-    auto* adminText = Controls::label(page, QStringLiteral("管理员帐户可以操作软件全部功能，并对操作员信息进行修改。"));
+    auto* adminText
+        = Controls::label(page, QStringLiteral("管理员帐户可以操作软件全部功能，并对操作员信息进行修改。"));
     adminText->setWordWrap(true);
     layout->addWidget(adminText);
     layout->addLayout(rightAligned(create));
@@ -114,9 +117,10 @@ QWidget* AccountsPage::buildCreateAccountPage()
 QWidget* AccountsPage::buildOtherAccountsPage()
 {
     auto* page = new QWidget;
-    m_accounts = Controls::reportList(page, QStringLiteral("zhlist"),
-                                      {QStringLiteral("用户名"), QStringLiteral("权限")});
-    QPushButton* remove = Controls::button(page, QStringLiteral("spSkinButton11"), QStringLiteral("删除帐户"));
+    m_accounts = Controls::reportList(
+        page, QStringLiteral("zhlist"), { QStringLiteral("用户名"), QStringLiteral("权限") });
+    QPushButton* remove
+        = Controls::button(page, QStringLiteral("spSkinButton11"), QStringLiteral("删除帐户"));
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(m_accounts, 1);
     layout->addLayout(rightAligned(remove));
@@ -134,8 +138,8 @@ void AccountsPage::FormShow()
 void AccountsPage::spSkinButton3Click()
 {
     QString error;
-    switch (Accounts::changePassword(m_session.loginUser, m_current->text(), m_newPassword->text(),
-                                     m_confirm->text(), &error)) {
+    switch (Accounts::changePassword(
+        m_session.loginUser, m_current->text(), m_newPassword->text(), m_confirm->text(), &error)) {
     case Accounts::ChangeResult::WrongPassword:
         MessageBox::information(this, kNotice, QStringLiteral("密码错误!"));
         break;
@@ -210,5 +214,5 @@ void AccountsPage::spSkinButton11Click()
 
 void AccountsPage::addAccountLine(const QString& name, const QString& rights)
 {
-    new QTreeWidgetItem(m_accounts, {name, rightsText(rights)});
+    new QTreeWidgetItem(m_accounts, { name, rightsText(rights) });
 }

@@ -12,8 +12,7 @@ class QRadioButton;
 class QTabWidget;
 class QTreeWidget;
 
-class AccountsPage : public QWidget
-{
+class AccountsPage : public QWidget {
     Q_OBJECT
 
 public:
@@ -24,7 +23,7 @@ public:
     // The login user's name on the password page and the first page selected.
     void FormShow();
 
-    void spSkinButton3Click();  // change the own password
+    void spSkinButton3Click(); // change the own password
     void spSkinButton10Click(); // create an account
     void spSkinButton11Click(); // delete the selected account
     void spSkinPC1Change(int index);
@@ -44,6 +43,6 @@ private:
     PlaceholderLineEdit* m_newName = nullptr;
     PlaceholderLineEdit* m_newAccountPassword = nullptr;
     QRadioButton* m_operator = nullptr; // czy
-    QRadioButton* m_admin = nullptr;    // gly
-    QTreeWidget* m_accounts = nullptr;  // zhlist
+    QRadioButton* m_admin = nullptr; // gly
+    QTreeWidget* m_accounts = nullptr; // zhlist
 };

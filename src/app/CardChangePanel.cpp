@@ -54,8 +54,8 @@ QWidget* CardChangePanel::buildOwnerGroup()
     acceptDigitsOnly(m_newWord);
     m_effectDate = Controls::dateEdit(box, QStringLiteral("spSkinDateEdit1"));
     m_lessThanDate = Controls::dateEdit(box, QStringLiteral("spSkinDateEdit2"));
-    m_ownerUnlimited = Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox2"),
-                                          QStringLiteral("过渡后允许不限制日期"));
+    m_ownerUnlimited = Controls::checkBox(
+        box, QStringLiteral("spSkinCheckRadioBox2"), QStringLiteral("过渡后允许不限制日期"));
     QPushButton* make = Controls::button(box, QStringLiteral("spSkinButton59"), QStringLiteral("用户卡变更"));
 
     auto* form = new QFormLayout(box);
@@ -72,8 +72,8 @@ QWidget* CardChangePanel::buildPropertyGroup()
 {
     QGroupBox* box = Controls::group(this, QStringLiteral("物业卡加密设置"));
     m_adminWord = Controls::edit(box, QStringLiteral("spSkinEdit18"));
-    m_adminUnlimited = Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox8"),
-                                          QStringLiteral("允许物业不限制日期"));
+    m_adminUnlimited = Controls::checkBox(
+        box, QStringLiteral("spSkinCheckRadioBox8"), QStringLiteral("允许物业不限制日期"));
     QPushButton* make = Controls::button(box, QStringLiteral("spSkinButton61"), QStringLiteral("物业卡变更"));
 
     auto* form = new QFormLayout(box);

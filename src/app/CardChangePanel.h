@@ -9,8 +9,7 @@ class QCheckBox;
 class QDateEdit;
 class QLineEdit;
 
-class CardChangePanel : public QWidget
-{
+class CardChangePanel : public QWidget {
     Q_OBJECT
 
 public:
@@ -23,11 +22,11 @@ private:
     QWidget* buildPropertyGroup();
     QWidget* buildRecordGroup();
 
-    QLineEdit* m_oldWord = nullptr;        // spSkinEdit14 旧加密字
-    QLineEdit* m_newWord = nullptr;        // spSkinEdit17 新加密字
-    QDateEdit* m_effectDate = nullptr;     // spSkinDateEdit1 过渡日期
-    QDateEdit* m_lessThanDate = nullptr;   // spSkinDateEdit2 日期上限
+    QLineEdit* m_oldWord = nullptr; // spSkinEdit14 旧加密字
+    QLineEdit* m_newWord = nullptr; // spSkinEdit17 新加密字
+    QDateEdit* m_effectDate = nullptr; // spSkinDateEdit1 过渡日期
+    QDateEdit* m_lessThanDate = nullptr; // spSkinDateEdit2 日期上限
     QCheckBox* m_ownerUnlimited = nullptr; // spSkinCheckRadioBox2
-    QLineEdit* m_adminWord = nullptr;      // spSkinEdit18 加密字节
+    QLineEdit* m_adminWord = nullptr; // spSkinEdit18 加密字节
     QCheckBox* m_adminUnlimited = nullptr; // spSkinCheckRadioBox8
 };

@@ -23,9 +23,8 @@ class QWidget;
 
 namespace Controls {
 
-struct ButtonSpec
-{
-    const char* name;    // objectName
+struct ButtonSpec {
+    const char* name; // objectName
     const char* caption; // UTF-8
 };
 

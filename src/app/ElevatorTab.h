@@ -6,8 +6,7 @@
 
 #include <QWidget>
 
-class ElevatorTab : public QWidget
-{
+class ElevatorTab : public QWidget {
     Q_OBJECT
 
 public:

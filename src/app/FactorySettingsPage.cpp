@@ -24,23 +24,24 @@ const QString kOn = QStringLiteral("开");
 const QString kOff = QStringLiteral("关");
 const QString kDefaultCardKey = QStringLiteral("703815703815");
 
-const QStringList kOwnerCardTypes = {QStringLiteral("FM1208无校验"), QStringLiteral("IC卡和FM1208无校验"),
-                                     QStringLiteral("IC卡使用滚动码，FM1208卡")};
-const QStringList kPropertyCardTypes
-    = {QStringLiteral("FM1208卡无校验，带有效期"), QStringLiteral("IC卡和FM1208卡，带有效期"),
-       QStringLiteral("IC卡和FM1208卡，无有效期"), QStringLiteral("FM1208卡无校验，无有效期"),
-       QStringLiteral("FM1208卡，带有效期")};
-const QStringList kProtocols1 = {QStringLiteral("立林2016-4-8修订"), QStringLiteral("无"), QStringLiteral("安居宝"),
-                                 QStringLiteral("立林1"), QStringLiteral("家乐福-资华"), QStringLiteral("联动模块")};
-const QStringList kProtocols2 = {QStringLiteral("无"), QStringLiteral("密码键盘1"), QStringLiteral("语音播报千目"),
-                                 QStringLiteral("语音播报蓝马"), QStringLiteral("蓝牙wifi密码键盘2")};
-const QStringList kKeyTypes = {QStringLiteral("一卡一密"), QStringLiteral("固定密码")};
-const QStringList kBlacklistKinds = {QStringLiteral("按业主编号加入黑名单"), QStringLiteral("按卡ID加入黑名单")};
+const QStringList kOwnerCardTypes = { QStringLiteral("FM1208无校验"), QStringLiteral("IC卡和FM1208无校验"),
+    QStringLiteral("IC卡使用滚动码，FM1208卡") };
+const QStringList kPropertyCardTypes = { QStringLiteral("FM1208卡无校验，带有效期"),
+    QStringLiteral("IC卡和FM1208卡，带有效期"), QStringLiteral("IC卡和FM1208卡，无有效期"),
+    QStringLiteral("FM1208卡无校验，无有效期"), QStringLiteral("FM1208卡，带有效期") };
+const QStringList kProtocols1
+    = { QStringLiteral("立林2016-4-8修订"), QStringLiteral("无"), QStringLiteral("安居宝"),
+          QStringLiteral("立林1"), QStringLiteral("家乐福-资华"), QStringLiteral("联动模块") };
+const QStringList kProtocols2 = { QStringLiteral("无"), QStringLiteral("密码键盘1"),
+    QStringLiteral("语音播报千目"), QStringLiteral("语音播报蓝马"), QStringLiteral("蓝牙wifi密码键盘2") };
+const QStringList kKeyTypes = { QStringLiteral("一卡一密"), QStringLiteral("固定密码") };
+const QStringList kBlacklistKinds
+    = { QStringLiteral("按业主编号加入黑名单"), QStringLiteral("按卡ID加入黑名单") };
 
-const char* const kSectorNames[] = {"spSkinEdit1", "spSkinEdit6", "spSkinEdit9", "spSkinEdit10", "spSkinEdit11"};
+const char* const kSectorNames[]
+    = { "spSkinEdit1", "spSkinEdit6", "spSkinEdit9", "spSkinEdit10", "spSkinEdit11" };
 
-struct Preset
-{
+struct Preset {
     const char* button;
     const char* caption;
     int ownerType;
@@ -51,10 +52,10 @@ struct Preset
 };
 
 const Preset kPresets[] = {
-    {"spSkinButton17", "V1.08~V1.15", 1, 2, 1, true, 0},
-    {"spSkinButton26", "V1.11~V1.16", 1, 1, 1, true, 0},
-    {"spSkinButton35", "V1.20~V1.23", 0, 3, 1, true, 0},
-    {"spSkinButton40", "V1.30~V1.34", 1, 1, 0, false, 0},
+    { "spSkinButton17", "V1.08~V1.15", 1, 2, 1, true, 0 },
+    { "spSkinButton26", "V1.11~V1.16", 1, 1, 1, true, 0 },
+    { "spSkinButton35", "V1.20~V1.23", 0, 3, 1, true, 0 },
+    { "spSkinButton40", "V1.30~V1.34", 1, 1, 0, false, 0 },
 };
 
 // Chooses the item whose number the text gives; false when the text is not an item number.
@@ -184,20 +185,24 @@ QWidget* FactorySettingsPage::buildOptionsGroup()
 {
     QGroupBox* box = Controls::group(this, QStringLiteral("其他设置"));
     m_blacklistKind = Controls::chooser(box, QStringLiteral("spSkinComboBox7"), kBlacklistKinds, 0);
-    m_usageLog = Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox3"), QStringLiteral("使用记录开"), true);
-    m_autoTopUp = Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox10"), QStringLiteral("自动充值"));
-    m_autoCardKey = Controls::checkBox(box, QStringLiteral("spSkinCheckBox2"), QStringLiteral("自动修改IC卡密码"));
+    m_usageLog
+        = Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox3"), QStringLiteral("使用记录开"), true);
+    m_autoTopUp
+        = Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox10"), QStringLiteral("自动充值"));
+    m_autoCardKey
+        = Controls::checkBox(box, QStringLiteral("spSkinCheckBox2"), QStringLiteral("自动修改IC卡密码"));
 
     auto* grid = new QGridLayout(box);
     grid->addWidget(m_blacklistKind, 0, 0, 1, 2);
     grid->addWidget(m_usageLog, 1, 0);
-    grid->addWidget(Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox4"), QStringLiteral("清除使用记录")),
-                    1, 1);
-    grid->addWidget(Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox5"), QStringLiteral("清除黑名单")),
-                    2, 0);
     grid->addWidget(
-        Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox6"), QStringLiteral("清除所有管控状态"), true), 2,
+        Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox4"), QStringLiteral("清除使用记录")), 1,
         1);
+    grid->addWidget(
+        Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox5"), QStringLiteral("清除黑名单")), 2, 0);
+    grid->addWidget(Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox6"),
+                        QStringLiteral("清除所有管控状态"), true),
+        2, 1);
     grid->addWidget(m_autoTopUp, 3, 0);
     grid->addWidget(m_autoCardKey, 3, 1);
 
@@ -211,8 +216,8 @@ QWidget* FactorySettingsPage::buildPresetGroup()
     QGroupBox* box = Controls::group(this, QStringLiteral("控制器固件版本"));
     auto* row = new QHBoxLayout(box);
     for (int i = 0; i < int(std::size(kPresets)); ++i) {
-        QPushButton* b = Controls::button(box, QString::fromLatin1(kPresets[i].button),
-                                          QString::fromLatin1(kPresets[i].caption));
+        QPushButton* b = Controls::button(
+            box, QString::fromLatin1(kPresets[i].button), QString::fromLatin1(kPresets[i].caption));
         row->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, i] { applyPreset(i); });
     }
@@ -225,7 +230,8 @@ QWidget* FactorySettingsPage::buildFactoryCardRow()
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(note(row, QStringLiteral("将以上所有信息写到卡内，一次完成所有设置，可跨小区使用，请谨慎")), 1);
+    layout->addWidget(
+        note(row, QStringLiteral("将以上所有信息写到卡内，一次完成所有设置，可跨小区使用，请谨慎")), 1);
     layout->addWidget(Controls::button(row, QStringLiteral("spSkinButton47"), QStringLiteral("出厂设置")));
     return row;
 }

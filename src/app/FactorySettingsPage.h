@@ -10,8 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
-class FactorySettingsPage : public QWidget
-{
+class FactorySettingsPage : public QWidget {
     Q_OBJECT
 
 public:
@@ -37,16 +36,16 @@ private:
     void stepCommunityNumber(int step);
     void saveSwitch(const QString& column, bool on);
 
-    QComboBox* m_ownerType = nullptr;    // spSkinComboBox4
+    QComboBox* m_ownerType = nullptr; // spSkinComboBox4
     QComboBox* m_propertyType = nullptr; // spSkinComboBox5
-    QComboBox* m_protocol1 = nullptr;    // spSkinComboBox3
-    QComboBox* m_protocol2 = nullptr;    // spSkinComboBox2
-    QList<QLineEdit*> m_sectors;         // spSkinEdit1, 6, 9, 10, 11
-    QComboBox* m_keyType = nullptr;      // spSkinComboBox6
-    QLineEdit* m_key = nullptr;          // spSkinEdit12
-    QLineEdit* m_community = nullptr;    // spSkinEdit13
+    QComboBox* m_protocol1 = nullptr; // spSkinComboBox3
+    QComboBox* m_protocol2 = nullptr; // spSkinComboBox2
+    QList<QLineEdit*> m_sectors; // spSkinEdit1, 6, 9, 10, 11
+    QComboBox* m_keyType = nullptr; // spSkinComboBox6
+    QLineEdit* m_key = nullptr; // spSkinEdit12
+    QLineEdit* m_community = nullptr; // spSkinEdit13
     QComboBox* m_blacklistKind = nullptr; // spSkinComboBox7
-    QCheckBox* m_usageLog = nullptr;     // spSkinCheckRadioBox3
-    QCheckBox* m_autoTopUp = nullptr;    // spSkinCheckRadioBox10
-    QCheckBox* m_autoCardKey = nullptr;  // spSkinCheckBox2
+    QCheckBox* m_usageLog = nullptr; // spSkinCheckRadioBox3
+    QCheckBox* m_autoTopUp = nullptr; // spSkinCheckRadioBox10
+    QCheckBox* m_autoCardKey = nullptr; // spSkinCheckBox2
 };

@@ -46,17 +46,20 @@ QWidget* FloorControlTab::buildImmediatePage()
     auto* page = new QWidget;
     auto* top = new QHBoxLayout;
     top->addWidget(Controls::label(page, QStringLiteral("电梯")));
-    top->addWidget(Controls::chooser(page, QStringLiteral("spSkinComboBox8"), {QStringLiteral("所有电梯")}, 0), 1);
+    top->addWidget(
+        Controls::chooser(page, QStringLiteral("spSkinComboBox8"), { QStringLiteral("所有电梯") }, 0), 1);
     top->addWidget(Controls::checkBox(page, QStringLiteral("spSkinCheckRadioBox1"), QStringLiteral("全选")));
     top->addWidget(Controls::checkBox(page, QStringLiteral("mainfloor"), QStringLiteral("公共层")));
 
-    QLabel* hint = Controls::label(page, QStringLiteral("注：勾选的楼层为开放楼层，用户无需刷卡即可使用，"
-                                                        "未勾选的楼层为受控楼层，用户刷卡才能使用该楼层"));
+    QLabel* hint = Controls::label(page,
+        QStringLiteral("注：勾选的楼层为开放楼层，用户无需刷卡即可使用，"
+                       "未勾选的楼层为受控楼层，用户刷卡才能使用该楼层"));
     hint->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     Controls::addButtons(buttons, page,
-                         {{"spSkinButton27", "制作管控卡"}, {"spSkinButton33", "制作开关卡"}, {"spSkinButton7", "管控卡禁止"}});
+        { { "spSkinButton27", "制作管控卡" }, { "spSkinButton33", "制作开关卡" },
+            { "spSkinButton7", "管控卡禁止" } });
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
@@ -71,15 +74,16 @@ QWidget* FloorControlTab::buildTimedPage()
     auto* page = new QWidget;
     auto* top = new QHBoxLayout;
     top->addWidget(Controls::label(page, QStringLiteral("电梯")));
-    top->addWidget(Controls::chooser(page, QStringLiteral("spSkinComboBox10"), {QStringLiteral("所有电梯")}, 0), 1);
+    top->addWidget(
+        Controls::chooser(page, QStringLiteral("spSkinComboBox10"), { QStringLiteral("所有电梯") }, 0), 1);
     top->addWidget(Controls::checkBox(page, QStringLiteral("allselect"), QStringLiteral("全选")));
     top->addWidget(Controls::checkBox(page, QStringLiteral("Tmainfloor"), QStringLiteral("公共层")));
 
     QGroupBox* weekBox = Controls::group(page, QStringLiteral("星期"));
     QListWidget* week = Controls::checkList(weekBox, QStringLiteral("Yzweek"));
-    for (const QString& day : {QStringLiteral("星期日"), QStringLiteral("星期六"), QStringLiteral("星期五"),
-                               QStringLiteral("星期四"), QStringLiteral("星期三"), QStringLiteral("星期二"),
-                               QStringLiteral("星期一")}) {
+    for (const QString& day : { QStringLiteral("星期日"), QStringLiteral("星期六"), QStringLiteral("星期五"),
+             QStringLiteral("星期四"), QStringLiteral("星期三"), QStringLiteral("星期二"),
+             QStringLiteral("星期一") }) {
         auto* item = new QListWidgetItem(day, week);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -98,7 +102,7 @@ QWidget* FloorControlTab::buildTimedPage()
     middle->addWidget(weekBox, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    Controls::addButtons(buttons, page, {{"spSkinButton39", "制作定时管控卡"}});
+    Controls::addButtons(buttons, page, { { "spSkinButton39", "制作定时管控卡" } });
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);

@@ -8,8 +8,7 @@
 
 class QTabWidget;
 
-class FloorControlTab : public QWidget
-{
+class FloorControlTab : public QWidget {
     Q_OBJECT
 
 public:

@@ -12,16 +12,19 @@
 
 namespace {
 
-struct ClearItem
-{
+struct ClearItem {
     const char* name;
     const char* caption;
 };
 
 // The items of the clear card, in the order of their card bytes.
 const ClearItem kClearItems[] = {
-    {"Crb1", "清除楼层管控"},      {"Crb2", "清除定时楼层管控"}, {"Crb3", "清除业主黑名单信息"},
-    {"Crb4", "清除物业黑名单信息"}, {"Crb5", "所有楼层取消开放"}, {"Crb6", "清空充值信息"},
+    { "Crb1", "清除楼层管控" },
+    { "Crb2", "清除定时楼层管控" },
+    { "Crb3", "清除业主黑名单信息" },
+    { "Crb4", "清除物业黑名单信息" },
+    { "Crb5", "所有楼层取消开放" },
+    { "Crb6", "清空充值信息" },
 };
 
 } // namespace
@@ -49,7 +52,7 @@ QWidget* FunctionSettingsPage::buildCardTypeGroup()
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    Controls::addButtons(buttons, box, {{"makefunCard", "功能设置"}, {"bFUNLock", "功能锁定"}});
+    Controls::addButtons(buttons, box, { { "makefunCard", "功能设置" }, { "bFUNLock", "功能锁定" } });
     layout->addLayout(buttons);
     return box;
 }
@@ -60,11 +63,12 @@ QWidget* FunctionSettingsPage::buildClearGroup()
     auto* layout = new QGridLayout(box);
     int row = 0;
     for (const ClearItem& item : kClearItems)
-        layout->addWidget(Controls::checkBox(box, QString::fromLatin1(item.name), QString::fromUtf8(item.caption)),
-                          row++, 0);
+        layout->addWidget(
+            Controls::checkBox(box, QString::fromLatin1(item.name), QString::fromUtf8(item.caption)), row++,
+            0);
     layout->setRowStretch(row++, 1);
-    layout->addWidget(Controls::button(box, QStringLiteral("spSkinButton21"), QStringLiteral("制作清零卡")), row, 0,
-                      Qt::AlignRight);
+    layout->addWidget(Controls::button(box, QStringLiteral("spSkinButton21"), QStringLiteral("制作清零卡")),
+        row, 0, Qt::AlignRight);
     return box;
 }
 

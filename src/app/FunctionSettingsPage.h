@@ -7,8 +7,7 @@
 struct Tiniinfo;
 class QCheckBox;
 
-class FunctionSettingsPage : public QWidget
-{
+class FunctionSettingsPage : public QWidget {
     Q_OBJECT
 
 public:

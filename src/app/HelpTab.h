@@ -3,8 +3,7 @@
 
 #include <QWidget>
 
-class HelpTab : public QWidget
-{
+class HelpTab : public QWidget {
     Q_OBJECT
 
 public:

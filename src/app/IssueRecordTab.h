@@ -5,8 +5,7 @@
 
 #include <QWidget>
 
-class IssueRecordTab : public QWidget
-{
+class IssueRecordTab : public QWidget {
     Q_OBJECT
 
 public:

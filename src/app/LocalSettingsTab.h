@@ -16,8 +16,7 @@ class QTabWidget;
 class TResetAccountForm;
 class TauthentForm;
 
-class LocalSettingsTab : public QWidget
-{
+class LocalSettingsTab : public QWidget {
     Q_OBJECT
 
 public:

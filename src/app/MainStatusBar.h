@@ -11,8 +11,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 
-class MainStatusBar : public QStatusBar
-{
+class MainStatusBar : public QStatusBar {
     Q_OBJECT
 
 public:
@@ -24,7 +23,7 @@ public:
     void showLoginUser(const QString& name);
     void showSettings(const Tiniinfo& settings);
 
-    void COMEdit2Change();      // the operator picked or typed a port
+    void COMEdit2Change(); // the operator picked or typed a port
     void spSkinButton12Click(); // save the LAN bus address
     void spSkinButton51Click(); // scan the serial ports
 
@@ -35,9 +34,9 @@ private:
     void offerPorts(const QStringList& ports, const QString& chosen);
     bool savePort(const QString& port);
 
-    QLabel* m_loginUser = nullptr;    // loginuserp1
+    QLabel* m_loginUser = nullptr; // loginuserp1
     QProgressBar* m_progress = nullptr; // ProgressBar1
-    QComboBox* m_port = nullptr;      // COMEdit2
-    QLineEdit* m_lanBus = nullptr;    // spSkinEdit16
+    QComboBox* m_port = nullptr; // COMEdit2
+    QLineEdit* m_lanBus = nullptr; // spSkinEdit16
     QString m_savedPort;
 };

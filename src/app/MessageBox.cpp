@@ -6,8 +6,7 @@
 
 namespace {
 
-struct RecordingState
-{
+struct RecordingState {
     bool on = false;
     QQueue<MessageBox::Button> answers;
     QList<MessageBox::Record> records;
@@ -78,12 +77,12 @@ QList<MessageBox::Record> MessageBox::takeRecords()
     return out;
 }
 
-MessageBox::Button MessageBox::show(QWidget* parent, Icon icon, const QString& caption, const QString& text,
-                                    bool yesNo)
+MessageBox::Button MessageBox::show(
+    QWidget* parent, Icon icon, const QString& caption, const QString& text, bool yesNo)
 {
     RecordingState& state = recording();
     if (state.on) {
-        state.records.append({caption, text});
+        state.records.append({ caption, text });
         if (!state.answers.isEmpty())
             return state.answers.dequeue();
         return yesNo ? No : Ok;

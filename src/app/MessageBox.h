@@ -8,14 +8,12 @@
 
 class QWidget;
 
-class MessageBox
-{
+class MessageBox {
 public:
     enum Button { NoButton = 0, Ok = 1, Yes = 2, No = 4 };
     enum class Icon { Information, Warning, Question };
 
-    struct Record
-    {
+    struct Record {
         QString caption;
         QString text;
         bool operator==(const Record& other) const { return caption == other.caption && text == other.text; }

@@ -10,8 +10,7 @@ class QListWidget;
 class QTreeView;
 class QTreeWidget;
 
-class OwnerTab : public QWidget
-{
+class OwnerTab : public QWidget {
     Q_OBJECT
 
 public:
@@ -25,7 +24,7 @@ private:
     QWidget* buildDetailPanel();
 
     TabContext m_context;
-    QTreeView* m_owners = nullptr;      // spSkinListViewYZ
+    QTreeView* m_owners = nullptr; // spSkinListViewYZ
     QTreeWidget* m_elevators = nullptr; // yzkzqinfo
-    QListWidget* m_floors = nullptr;    // lclb
+    QListWidget* m_floors = nullptr; // lclb
 };

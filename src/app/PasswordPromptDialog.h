@@ -8,8 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class PasswordPromptDialog : public QDialog
-{
+class PasswordPromptDialog : public QDialog {
     Q_OBJECT
 
 public:

@@ -5,8 +5,7 @@
 
 #include <QLineEdit>
 
-class PlaceholderLineEdit : public QLineEdit
-{
+class PlaceholderLineEdit : public QLineEdit {
     Q_OBJECT
 
 public:

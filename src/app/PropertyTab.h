@@ -7,8 +7,7 @@
 
 class QTreeView;
 
-class PropertyTab : public QWidget
-{
+class PropertyTab : public QWidget {
     Q_OBJECT
 
 public:

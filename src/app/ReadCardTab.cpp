@@ -32,7 +32,8 @@ QWidget* ReadCardTab::buildCardGroup()
 
     auto* buttons = new QVBoxLayout;
     Controls::addButtons(buttons, box,
-                         {{"spSkinButton30", "读取IC卡信息"}, {"spSkinButton32", "清空内容"}, {"spSkinButton13", "数据清除"}});
+        { { "spSkinButton30", "读取IC卡信息" }, { "spSkinButton32", "清空内容" },
+            { "spSkinButton13", "数据清除" } });
     buttons->addStretch(1);
     auto* layout = new QHBoxLayout(box);
     layout->addWidget(content, 1);
@@ -43,13 +44,13 @@ QWidget* ReadCardTab::buildCardGroup()
 QWidget* ReadCardTab::buildRecordGroup()
 {
     QGroupBox* box = Controls::group(this, QStringLiteral("使用记录"));
-    QTreeView* records = Controls::reportView(
-        box, QStringLiteral("RecordListView"),
-        {QStringLiteral("序号"), QStringLiteral("时间"), QStringLiteral("电梯"), QStringLiteral("操作"),
-         QStringLiteral("用户编号/扇区/状态"), QStringLiteral("UID/密码"), QStringLiteral("楼层")});
+    QTreeView* records = Controls::reportView(box, QStringLiteral("RecordListView"),
+        { QStringLiteral("序号"), QStringLiteral("时间"), QStringLiteral("电梯"), QStringLiteral("操作"),
+            QStringLiteral("用户编号/扇区/状态"), QStringLiteral("UID/密码"), QStringLiteral("楼层") });
     auto* buttons = new QVBoxLayout;
     Controls::addButtons(buttons, box,
-                         {{"spSkinButton65", "读记录"}, {"spSkinButton16", "保存到EXCEL"}, {"spSkinButton18", "清空"}});
+        { { "spSkinButton65", "读记录" }, { "spSkinButton16", "保存到EXCEL" },
+            { "spSkinButton18", "清空" } });
     buttons->addStretch(1);
     auto* layout = new QHBoxLayout(box);
     layout->addWidget(records, 1);

@@ -6,8 +6,7 @@
 
 #include <QWidget>
 
-class ReadCardTab : public QWidget
-{
+class ReadCardTab : public QWidget {
     Q_OBJECT
 
 public:

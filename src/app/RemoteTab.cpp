@@ -27,11 +27,9 @@ RemoteTab::RemoteTab(const TabContext& context, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     Controls::addButtons(buttons, this,
-                         {{"spSkinButton52", "楼层开放"},
-                          {"spSkinButton53", "管控状态"},
-                          {"spSkinButton37", "楼层动作"},
-                          {"spSkinButton57", "校准时间"},
-                          {"spSkinButton9", "清空充值"}});
+        { { "spSkinButton52", "楼层开放" }, { "spSkinButton53", "管控状态" },
+            { "spSkinButton37", "楼层动作" }, { "spSkinButton57", "校准时间" },
+            { "spSkinButton9", "清空充值" } });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -44,6 +42,4 @@ void RemoteTab::tabEntered()
     refillFloorList();
 }
 
-void RemoteTab::refillFloorList()
-{
-}
+void RemoteTab::refillFloorList() { }

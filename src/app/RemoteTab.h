@@ -5,8 +5,7 @@
 
 #include <QWidget>
 
-class RemoteTab : public QWidget
-{
+class RemoteTab : public QWidget {
     Q_OBJECT
 
 public:

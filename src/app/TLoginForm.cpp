@@ -66,7 +66,8 @@ TLoginForm::TLoginForm(Session& session, QWidget* parent)
     frame->setStyleSheet(QStringLiteral("#loginFrame { border: 1px solid #5b7fa6; background: #f4f7fb; }"
                                         "#titleLabel { background: #2f5d8a; color: white; padding: 18px; }"
                                         "#errorl { color: #c0392b; }"));
-    auto* title = Controls::label(frame, QStringLiteral("电梯IC卡发卡管理系统"), QStringLiteral("titleLabel"));
+    auto* title
+        = Controls::label(frame, QStringLiteral("电梯IC卡发卡管理系统"), QStringLiteral("titleLabel"));
     QFont titleFont = title->font();
     titleFont.setPointSize(titleFont.pointSize() + 8);
     titleFont.setBold(true);
@@ -86,9 +87,10 @@ TLoginForm::TLoginForm(Session& session, QWidget* parent)
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setMinimumHeight(m_error->fontMetrics().height()); // the window keeps its size
     m_login = Controls::button(frame, QStringLiteral("spSkinButton1"), QStringLiteral("登录"));
-    m_createAdmin = Controls::button(frame, QStringLiteral("createAdminButton"), QStringLiteral("创建并登录"));
+    m_createAdmin
+        = Controls::button(frame, QStringLiteral("createAdminButton"), QStringLiteral("创建并登录"));
     m_cancel = Controls::button(frame, QStringLiteral("spSkinButton2"), QStringLiteral("取消"));
-    for (QPushButton* b : {m_login, m_createAdmin, m_cancel})
+    for (QPushButton* b : { m_login, m_createAdmin, m_cancel })
         b->setMinimumWidth(90);
 
     auto* buttons = new QHBoxLayout;
@@ -144,7 +146,8 @@ void TLoginForm::buildFirstAdminPage(QWidget* page)
     m_adminConfirm = passwordEdit(page, QStringLiteral("adminConfirmEdit"));
 
     auto* grid = new QGridLayout(page);
-    auto* intro = Controls::label(page, QStringLiteral("首次使用，请创建管理员帐户。"), QStringLiteral("firstStartLabel"));
+    auto* intro = Controls::label(
+        page, QStringLiteral("首次使用，请创建管理员帐户。"), QStringLiteral("firstStartLabel"));
     grid->addWidget(intro, 0, 0, 1, 2);
     grid->addWidget(Controls::label(page, QStringLiteral("管理员帐户：")), 1, 0);
     grid->addWidget(m_adminName, 1, 1);

@@ -11,8 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 
-class TLoginForm : public QDialog
-{
+class TLoginForm : public QDialog {
     Q_OBJECT
 
 public:
@@ -56,11 +55,11 @@ private:
     QString m_rememberedName;
 
     QStackedWidget* m_pages = nullptr;
-    QLineEdit* m_name = nullptr;     // spSkinEdit1
+    QLineEdit* m_name = nullptr; // spSkinEdit1
     QLineEdit* m_password = nullptr; // spSkinPasswordEdit1
     QCheckBox* m_remember = nullptr; // namecrb
-    QLabel* m_error = nullptr;       // errorl
-    QPushButton* m_login = nullptr;  // spSkinButton1
+    QLabel* m_error = nullptr; // errorl
+    QPushButton* m_login = nullptr; // spSkinButton1
     QPushButton* m_cancel = nullptr; // spSkinButton2
     QLineEdit* m_adminName = nullptr;
     QLineEdit* m_adminPassword = nullptr;

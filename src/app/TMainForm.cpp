@@ -45,7 +45,7 @@ QString TMainForm::caption()
 
 void TMainForm::buildTabs()
 {
-    const TabContext context{m_session, m_statusBar->progressBar()};
+    const TabContext context { m_session, m_statusBar->progressBar() };
     m_readCard = new ReadCardTab(context);
     m_localSettings = new LocalSettingsTab(context);
     m_elevators = new ElevatorTab(context);
@@ -146,6 +146,4 @@ void TMainForm::setLanBusAddress(const QString& host)
     m_lanBusHost = host;
 }
 
-void TMainForm::fillRegisterLists()
-{
-}
+void TMainForm::fillRegisterLists() { }

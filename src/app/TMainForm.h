@@ -18,8 +18,7 @@ class QTabWidget;
 class ReadCardTab;
 class RemoteTab;
 
-class TMainForm : public QMainWindow
-{
+class TMainForm : public QMainWindow {
     Q_OBJECT
 
 public:

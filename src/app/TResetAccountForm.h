@@ -3,8 +3,7 @@
 
 #include "app/PasswordPromptDialog.h"
 
-class TResetAccountForm : public PasswordPromptDialog
-{
+class TResetAccountForm : public PasswordPromptDialog {
     Q_OBJECT
 
 public:

@@ -5,8 +5,7 @@
 struct Session;
 class QProgressBar;
 
-struct TabContext
-{
+struct TabContext {
     Session& session;
     QProgressBar* progressBar = nullptr; // ProgressBar1 of the status bar
 };

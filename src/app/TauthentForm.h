@@ -6,8 +6,7 @@
 
 struct Session;
 
-class TauthentForm : public PasswordPromptDialog
-{
+class TauthentForm : public PasswordPromptDialog {
     Q_OBJECT
 
 public:

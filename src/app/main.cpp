@@ -16,8 +16,9 @@ QString databasePath(const QApplication& app)
     parser.setApplicationDescription(QStringLiteral("电梯IC卡发卡管理系统"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("卡数据库文件（默认为当前文件夹的 CardDbase.db）"),
-                                      QStringLiteral("PATH"), QStringLiteral("CardDbase.db"));
+    const QCommandLineOption database(QStringLiteral("database"),
+        QStringLiteral("卡数据库文件（默认为当前文件夹的 CardDbase.db）"), QStringLiteral("PATH"),
+        QStringLiteral("CardDbase.db"));
     parser.addOption(database);
     parser.process(app);
     return parser.value(database);
@@ -35,8 +36,8 @@ int main(int argc, char* argv[])
     const QString path = databasePath(app);
     QString error;
     if (!Db::open(path, &error)) {
-        MessageBox::warning(nullptr, QStringLiteral("警告"),
-                            QStringLiteral("无法打开数据库文件“%1”：\n%2").arg(path, error));
+        MessageBox::warning(
+            nullptr, QStringLiteral("警告"), QStringLiteral("无法打开数据库文件“%1”：\n%2").arg(path, error));
         return 1;
     }
 

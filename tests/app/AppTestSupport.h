@@ -40,7 +40,7 @@ inline void answerPasswordPromptLater(const QString& password, bool cancel = fal
 
 inline MessageBox::Record box(const QString& caption, const QString& text)
 {
-    return MessageBox::Record{caption, text};
+    return MessageBox::Record { caption, text };
 }
 
 // Found by QCOMPARE through argument-dependent lookup.

@@ -34,15 +34,13 @@ QString rightsOf(const QString& name)
 
 } // namespace
 
-class TestAccountsPage : public QObject
-{
+class TestAccountsPage : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     Session m_session;
     std::unique_ptr<AccountsPage> m_page;
 
-    template <typename T>
-    T* control(const char* name)
+    template <typename T> T* control(const char* name)
     {
         return m_page->findChild<T*>(QString::fromLatin1(name));
     }
@@ -93,10 +91,14 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("rights"); // of the named account afterwards
-        QTest::addRow("hint left as name") << QString() << false << kWarning << "请输入的用户名!" << "(none)";
-        QTest::addRow("existing name") << "op" << true << kWarning << "输入的用户名已存在，请更改!" << "0";
-        QTest::addRow("operator") << "alice" << false << kNotice << "新用户创建成功!" << "0";
-        QTest::addRow("administrator with quote") << "o'neil \"x\"" << true << kNotice << "新用户创建成功!" << "1";
+        QTest::addRow("hint left as name") << QString() << false << kWarning << "请输入的用户名!"
+                                           << "(none)";
+        QTest::addRow("existing name") << "op" << true << kWarning << "输入的用户名已存在，请更改!"
+                                       << "0";
+        QTest::addRow("operator") << "alice" << false << kNotice << "新用户创建成功!"
+                                  << "0";
+        QTest::addRow("administrator with quote") << "o'neil \"x\"" << true << kNotice << "新用户创建成功!"
+                                                  << "1";
     }
 
     void createAccount()
@@ -110,15 +112,16 @@ private slots:
             edit("spSkinEdit7")->setText(name);
         control<QRadioButton>(administrator ? "gly" : "czy")->setChecked(true);
         click("spSkinButton10");
-        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record>{box(caption, message)});
+        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(caption, message) });
         if (name.isEmpty())
             return;
         QCOMPARE(rightsOf(name), rights);
         if (caption == kNotice) {
             // The password edit was never touched: its hint is the password.
             QVERIFY(Accounts::verifyPassword(name, QStringLiteral("密码")));
-            const QString line = name + (administrator ? QStringLiteral("/管理员") : QStringLiteral("/操作员"));
-            QCOMPARE(listLines(control<QTreeWidget>("zhlist")), QStringList{line});
+            const QString line
+                = name + (administrator ? QStringLiteral("/管理员") : QStringLiteral("/操作员"));
+            QCOMPARE(listLines(control<QTreeWidget>("zhlist")), QStringList { line });
         }
     }
 
@@ -126,7 +129,8 @@ private slots:
     {
         edit("spSkinEdit7")->clear();
         click("spSkinButton10");
-        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record>{box(kWarning, QStringLiteral("请输入的用户名!"))});
+        QCOMPARE(MessageBox::takeRecords(),
+            QList<MessageBox::Record> { box(kWarning, QStringLiteral("请输入的用户名!")) });
         QCOMPARE(Accounts::list().size(), 2);
     }
 
@@ -137,10 +141,23 @@ private slots:
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("passwordAfter");
-        QTest::addRow("wrong current") << "pw9" << "n1" << "n1" << "密码错误!" << "pw1";
-        QTest::addRow("hints left in both") << "pw1" << QString() << QString() << "确认密码与新密码不一致!" << "pw1";
-        QTest::addRow("mismatch") << "pw1" << "n1" << "n2" << "确认密码与新密码不一致!" << "pw1";
-        QTest::addRow("changed") << "pw1" << "n1" << "n1" << "修改成功!" << "n1";
+        QTest::addRow("wrong current") << "pw9"
+                                       << "n1"
+                                       << "n1"
+                                       << "密码错误!"
+                                       << "pw1";
+        QTest::addRow("hints left in both") << "pw1" << QString() << QString() << "确认密码与新密码不一致!"
+                                            << "pw1";
+        QTest::addRow("mismatch") << "pw1"
+                                  << "n1"
+                                  << "n2"
+                                  << "确认密码与新密码不一致!"
+                                  << "pw1";
+        QTest::addRow("changed") << "pw1"
+                                 << "n1"
+                                 << "n1"
+                                 << "修改成功!"
+                                 << "n1";
     }
 
     void changePassword()
@@ -156,7 +173,7 @@ private slots:
             edit("spSkinEdit5")->setText(confirm);
         }
         click("spSkinButton3");
-        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record>{box(kNotice, message)});
+        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(kNotice, message) });
         QVERIFY(Accounts::verifyPassword(QStringLiteral("admin"), passwordAfter));
     }
 
@@ -166,8 +183,9 @@ private slots:
         Accounts::create(quoted, QStringLiteral("pw3"), QStringLiteral("1"));
         auto* list = control<QTreeWidget>("zhlist");
         control<QTabWidget>("spSkinPC1")->setCurrentIndex(AccountsPage::OtherAccountsPage);
-        QCOMPARE(listLines(list), (QStringList{QStringLiteral("admin/管理员"), QStringLiteral("op/操作员"),
-                                               QStringLiteral("o'neil/管理员")}));
+        QCOMPARE(listLines(list),
+            (QStringList { QStringLiteral("admin/管理员"), QStringLiteral("op/操作员"),
+                QStringLiteral("o'neil/管理员") }));
 
         click("spSkinButton11"); // nothing selected
         QVERIFY(MessageBox::takeRecords().isEmpty());
@@ -175,14 +193,16 @@ private slots:
 
         list->setCurrentItem(list->topLevelItem(0));
         click("spSkinButton11");
-        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record>{box(kNotice, QStringLiteral("不能删除当前登录用户!"))});
+        QCOMPARE(MessageBox::takeRecords(),
+            QList<MessageBox::Record> { box(kNotice, QStringLiteral("不能删除当前登录用户!")) });
         QCOMPARE(Accounts::list().size(), 3);
 
         list->setCurrentItem(list->topLevelItem(2));
         click("spSkinButton11");
         QVERIFY(MessageBox::takeRecords().isEmpty());
         QCOMPARE(rightsOf(quoted), QStringLiteral("(none)"));
-        QCOMPARE(listLines(list), (QStringList{QStringLiteral("admin/管理员"), QStringLiteral("op/操作员")}));
+        QCOMPARE(
+            listLines(list), (QStringList { QStringLiteral("admin/管理员"), QStringLiteral("op/操作员") }));
     }
 
     void operatorCannotCreateOrDelete()
@@ -196,7 +216,7 @@ private slots:
         list->setCurrentItem(list->topLevelItem(0));
         click("spSkinButton11");
         QCOMPARE(MessageBox::takeRecords(),
-                 (QList<MessageBox::Record>{box(kNotice, noRightsText()), box(kNotice, noRightsText())}));
+            (QList<MessageBox::Record> { box(kNotice, noRightsText()), box(kNotice, noRightsText()) }));
         QCOMPARE(Accounts::list().size(), 2);
     }
 };

@@ -14,14 +14,14 @@ namespace {
 QString rememberedSecret()
 {
     QSqlQuery q(Db::connection());
-    return q.exec(QStringLiteral("SELECT \"密码\" FROM SaveUser")) && q.next() ? q.value(0).toString() : QString();
+    return q.exec(QStringLiteral("SELECT \"密码\" FROM SaveUser")) && q.next() ? q.value(0).toString()
+                                                                               : QString();
 }
 
 // One start of the login window over the current database.
-struct LoginStart
-{
+struct LoginStart {
     Session session;
-    TLoginForm form{session};
+    TLoginForm form { session };
 
     LoginStart() { form.FormShow(); }
     QLineEdit* name() { return form.findChild<QLineEdit*>(QStringLiteral("spSkinEdit1")); }
@@ -40,8 +40,7 @@ struct LoginStart
 
 } // namespace
 
-class TestLogin : public QObject
-{
+class TestLogin : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
@@ -67,10 +66,14 @@ private slots:
         QTest::addColumn<int>("frmShow");
         QTest::addRow("empty name") << QString() << "pw1" << 0 << QString() << 0;
         QTest::addRow("empty password") << "admin" << QString() << -2 << "密码不能为空！" << 0;
-        QTest::addRow("wrong password") << "admin" << "pw2" << -1 << "输入的密码错误！" << -1;
-        QTest::addRow("unknown name") << "nobody" << "pw1" << -1 << "输入的密码错误！" << -1;
-        QTest::addRow("quote in name") << "o'neil" << "pw1" << -1 << "输入的密码错误！" << -1;
-        QTest::addRow("success") << "admin" << "pw1" << 1 << QString() << 1;
+        QTest::addRow("wrong password") << "admin"
+                                        << "pw2" << -1 << "输入的密码错误！" << -1;
+        QTest::addRow("unknown name") << "nobody"
+                                      << "pw1" << -1 << "输入的密码错误！" << -1;
+        QTest::addRow("quote in name") << "o'neil"
+                                       << "pw1" << -1 << "输入的密码错误！" << -1;
+        QTest::addRow("success") << "admin"
+                                 << "pw1" << 1 << QString() << 1;
     }
 
     void outcomes()
@@ -81,7 +84,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(int, frmShow);
         QCOMPARE(Accounts::create(QStringLiteral("admin"), QStringLiteral("pw1"), QStringLiteral("1")),
-                 Accounts::CreateResult::Created);
+            Accounts::CreateResult::Created);
 
         LoginStart start;
         start.name()->setText(name);
@@ -96,8 +99,10 @@ private slots:
         if (result == 1) {
             QCOMPARE(clicked.session.loginUser, name);
             QCOMPARE(clicked.session.loginRights, QStringLiteral("1"));
-            QCOMPARE(boxes, QList<MessageBox::Record>{box(QStringLiteral("提示"), TLoginForm::backupReminderText())});
-            QVERIFY(TLoginForm::backupReminderText().startsWith(QStringLiteral("为防止数据丢失，请定期做好备份！！\n")));
+            QCOMPARE(boxes,
+                QList<MessageBox::Record> { box(QStringLiteral("提示"), TLoginForm::backupReminderText()) });
+            QVERIFY(TLoginForm::backupReminderText().startsWith(
+                QStringLiteral("为防止数据丢失，请定期做好备份！！\n")));
         } else {
             QVERIFY(clicked.session.loginUser.isEmpty());
             QVERIFY(boxes.isEmpty());
@@ -212,14 +217,15 @@ private slots:
         auto* confirm = start.form.findChild<QLineEdit*>(QStringLiteral("adminConfirmEdit"));
         auto* create = start.form.findChild<QPushButton*>(QStringLiteral("createAdminButton"));
 
-        struct Attempt
-        {
+        struct Attempt {
             QString name, password, confirm, error;
         };
         const Attempt refused[] = {
-            {QStringLiteral(" "), QStringLiteral("a1"), QStringLiteral("a1"), QStringLiteral("请输入管理员帐户名！")},
-            {QStringLiteral("boss"), QString(), QString(), QStringLiteral("密码不能为空！")},
-            {QStringLiteral("boss"), QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("两次输入的密码不一致！")},
+            { QStringLiteral(" "), QStringLiteral("a1"), QStringLiteral("a1"),
+                QStringLiteral("请输入管理员帐户名！") },
+            { QStringLiteral("boss"), QString(), QString(), QStringLiteral("密码不能为空！") },
+            { QStringLiteral("boss"), QStringLiteral("a1"), QStringLiteral("a2"),
+                QStringLiteral("两次输入的密码不一致！") },
         };
         for (const Attempt& attempt : refused) {
             name->setText(attempt.name);

@@ -24,14 +24,14 @@ const QString kNotice = QStringLiteral("提示");
 QString configValue(const QString& column)
 {
     QSqlQuery q(Db::connection());
-    return q.exec(QStringLiteral("SELECT %1 FROM config").arg(Db::quoted(column))) && q.next() ? q.value(0).toString()
-                                                                                           : QStringLiteral("(none)");
+    return q.exec(QStringLiteral("SELECT %1 FROM config").arg(Db::quoted(column))) && q.next()
+        ? q.value(0).toString()
+        : QStringLiteral("(none)");
 }
 
 } // namespace
 
-class TestMainForm : public QObject
-{
+class TestMainForm : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     Session m_session;
@@ -46,8 +46,7 @@ class TestMainForm : public QObject
         m_form->show();
     }
 
-    template <typename T>
-    T* control(const QString& name)
+    template <typename T> T* control(const QString& name)
     {
         T* found = m_form->findChild<T*>(name);
         if (!found)
@@ -56,7 +55,10 @@ class TestMainForm : public QObject
     }
     QTabWidget* subPages() { return control<QTabWidget>(QStringLiteral("spSkinPageControl2")); }
     QWidget* panel(const char* name) { return control<QWidget>(QString::fromLatin1(name)); }
-    void enterLocalSettings() { control<QTabWidget>(QStringLiteral("mpc"))->setCurrentIndex(TMainForm::LocalSettingsIndex); }
+    void enterLocalSettings()
+    {
+        control<QTabWidget>(QStringLiteral("mpc"))->setCurrentIndex(TMainForm::LocalSettingsIndex);
+    }
 
 private slots:
     void init()
@@ -81,8 +83,8 @@ private slots:
         QVERIFY(MessageBox::takeRecords().isEmpty());
         QVERIFY(m_form->windowTitle().startsWith(QStringLiteral("电梯IC卡发卡管理系统 V")));
         auto* tabs = control<QTabWidget>(QStringLiteral("mpc"));
-        const QStringList captions = {"读卡信息", "本地配置", "电梯编号", "用户卡", "物业卡",
-                                      "楼层管控", "远程管理", "发卡记录", "帮助"};
+        const QStringList captions = { "读卡信息", "本地配置", "电梯编号", "用户卡", "物业卡", "楼层管控",
+            "远程管理", "发卡记录", "帮助" };
         QCOMPARE(tabs->count(), captions.size());
         for (int i = 0; i < tabs->count(); ++i) {
             QCOMPARE(tabs->tabText(i), captions.at(i));
@@ -110,7 +112,8 @@ private slots:
         QSet<QString> seen;
         QStringList twice;
         // Qt's own parts of a tab bar carry names too; the dialogs are windows of their own.
-        const QStringList qtParts = {QStringLiteral("ScrollLeftButton"), QStringLiteral("ScrollRightButton")};
+        const QStringList qtParts
+            = { QStringLiteral("ScrollLeftButton"), QStringLiteral("ScrollRightButton") };
         const QList<QWidget*> children = m_form->findChildren<QWidget*>();
         for (const QWidget* child : children) {
             const QString name = child->objectName();
@@ -137,7 +140,7 @@ private slots:
         openForm(QStringLiteral("op"), QStringLiteral("0"));
         enterLocalSettings();
         subPages()->setCurrentIndex(page);
-        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record>{box(kNotice, noRightsText())});
+        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(kNotice, noRightsText()) });
         QCOMPARE(subPages()->currentIndex(), int(LocalSettingsTab::FunctionPage));
         QVERIFY(!panel("spSkinPanel27")->isVisibleTo(m_form.get()));
         QVERIFY(!panel("spSkinPanel8")->isVisibleTo(m_form.get()));
@@ -175,8 +178,9 @@ private slots:
 
         answerPasswordPromptLater(password, cancel);
         subPages()->setCurrentIndex(LocalSettingsTab::FactoryPage);
-        const QList<MessageBox::Record> expected
-            = message.isEmpty() ? QList<MessageBox::Record>() : QList<MessageBox::Record>{box(kNotice, message)};
+        const QList<MessageBox::Record> expected = message.isEmpty()
+            ? QList<MessageBox::Record>()
+            : QList<MessageBox::Record> { box(kNotice, message) };
         QCOMPARE(MessageBox::takeRecords(), expected);
         QCOMPARE(subPages()->currentIndex(), entered ? int(LocalSettingsTab::FactoryPage) : before);
         QCOMPARE(m_form->LastPage(), before);
@@ -210,44 +214,44 @@ private slots:
 
         answerPasswordPromptLater(password, cancel);
         subPages()->setCurrentIndex(LocalSettingsTab::AccountPage);
-        const QList<MessageBox::Record> expected
-            = message.isEmpty() ? QList<MessageBox::Record>() : QList<MessageBox::Record>{box(kNotice, message)};
+        const QList<MessageBox::Record> expected = message.isEmpty()
+            ? QList<MessageBox::Record>()
+            : QList<MessageBox::Record> { box(kNotice, message) };
         QCOMPARE(MessageBox::takeRecords(), expected);
         QCOMPARE(subPages()->currentIndex(),
-                 entered ? int(LocalSettingsTab::AccountPage) : int(LocalSettingsTab::FunctionPage));
+            entered ? int(LocalSettingsTab::AccountPage) : int(LocalSettingsTab::FunctionPage));
         QCOMPARE(panel("spSkinPanel27")->isVisibleTo(m_form.get()), entered);
     }
 
     void settingsAreShown()
     {
-        QVERIFY(saveSettings({{"物业安全级别", "FF"}, {"业主安全级别", "2"}, {"4851协议", "3"}, {"4852协议", "4"},
-                              {"卡密码类型", "1"}, {"扇区1", "3"}, {"扇区2", "4"}, {"扇区3", "5"}, {"扇区4", "6"},
-                              {"扇区5", "7"}, {"xqno", "11"}, {"卡密码", "A1B2C3D4E5F6"}, {"使用记录开关", "关"},
-                              {"黑名单类型", ""}, {"自动充值开关", "开"}, {"自动修改卡密码", "开"},
-                              {"局域总线IP", "10.0.0.5"}, {"ComPort", "/dev/pts/9"}, {"OldUserCheck", "7"},
-                              {"UserCheck", "8"}, {"UserLimitedEn", "0"}, {"AdminCheck", "9"},
-                              {"AdminLimitedEn", "1"}, {"UserEffectDate", "2017-9-12"},
-                              {"UserLessThanDate", "2100/01/31"}}));
+        QVERIFY(saveSettings({ { "物业安全级别", "FF" }, { "业主安全级别", "2" }, { "4851协议", "3" },
+            { "4852协议", "4" }, { "卡密码类型", "1" }, { "扇区1", "3" }, { "扇区2", "4" }, { "扇区3", "5" },
+            { "扇区4", "6" }, { "扇区5", "7" }, { "xqno", "11" }, { "卡密码", "A1B2C3D4E5F6" },
+            { "使用记录开关", "关" }, { "黑名单类型", "" }, { "自动充值开关", "开" },
+            { "自动修改卡密码", "开" }, { "局域总线IP", "10.0.0.5" }, { "ComPort", "/dev/pts/9" },
+            { "OldUserCheck", "7" }, { "UserCheck", "8" }, { "UserLimitedEn", "0" }, { "AdminCheck", "9" },
+            { "AdminLimitedEn", "1" }, { "UserEffectDate", "2017-9-12" },
+            { "UserLessThanDate", "2100/01/31" } }));
         openForm(QStringLiteral("admin"), QStringLiteral("1"));
         QVERIFY(MessageBox::takeRecords().isEmpty());
 
         const QList<QPair<const char*, int>> choosers
-            = {{"spSkinComboBox5", 1}, {"spSkinComboBox4", 2}, {"spSkinComboBox3", 3},
-               {"spSkinComboBox2", 4}, {"spSkinComboBox6", 1}, {"spSkinComboBox7", 0}};
+            = { { "spSkinComboBox5", 1 }, { "spSkinComboBox4", 2 }, { "spSkinComboBox3", 3 },
+                  { "spSkinComboBox2", 4 }, { "spSkinComboBox6", 1 }, { "spSkinComboBox7", 0 } };
         for (const auto& [name, index] : choosers)
             QCOMPARE(control<QComboBox>(QString::fromLatin1(name))->currentIndex(), index);
 
-        const QList<QPair<const char*, const char*>> edits
-            = {{"spSkinEdit1", "3"},  {"spSkinEdit6", "4"},   {"spSkinEdit9", "5"},   {"spSkinEdit10", "6"},
-               {"spSkinEdit11", "7"}, {"spSkinEdit13", "11"}, {"spSkinEdit12", "A1B2C3D4E5F6"},
-               {"spSkinEdit16", "10.0.0.5"}, {"spSkinEdit14", "7"}, {"spSkinEdit17", "8"}, {"spSkinEdit18", "9"}};
+        const QList<QPair<const char*, const char*>> edits = { { "spSkinEdit1", "3" }, { "spSkinEdit6", "4" },
+            { "spSkinEdit9", "5" }, { "spSkinEdit10", "6" }, { "spSkinEdit11", "7" },
+            { "spSkinEdit13", "11" }, { "spSkinEdit12", "A1B2C3D4E5F6" }, { "spSkinEdit16", "10.0.0.5" },
+            { "spSkinEdit14", "7" }, { "spSkinEdit17", "8" }, { "spSkinEdit18", "9" } };
         for (const auto& [name, text] : edits)
             QCOMPARE(control<QLineEdit>(QString::fromLatin1(name))->text(), QString::fromUtf8(text));
 
-        const QList<QPair<const char*, bool>> ticks
-            = {{"sx1", false},           {"sx2", true},
-               {"spSkinCheckRadioBox3", false}, {"spSkinCheckRadioBox10", true}, {"spSkinCheckBox2", true},
-               {"spSkinCheckRadioBox2", false}, {"spSkinCheckRadioBox8", true}};
+        const QList<QPair<const char*, bool>> ticks = { { "sx1", false }, { "sx2", true },
+            { "spSkinCheckRadioBox3", false }, { "spSkinCheckRadioBox10", true }, { "spSkinCheckBox2", true },
+            { "spSkinCheckRadioBox2", false }, { "spSkinCheckRadioBox8", true } };
         for (const auto& [name, ticked] : ticks)
             QCOMPARE(control<QCheckBox>(QString::fromLatin1(name))->isChecked(), ticked);
 
@@ -283,14 +287,28 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");  // the edit afterwards
+        QTest::addColumn<QString>("shown"); // the edit afterwards
         QTest::addColumn<QString>("stored"); // xqno afterwards
-        QTest::addRow("save") << "12" << "spSkinButton46" << "已保存!" << "12" << "12";
-        QTest::addRow("save empty") << QString() << "spSkinButton46" << "小区号不能为空!" << QString() << "5";
-        QTest::addRow("plus") << "11" << "spSkinButton43" << QString() << "12" << "5";
-        QTest::addRow("minus below zero") << "0" << "spSkinButton45" << QString() << "-1" << "5";
-        QTest::addRow("plus on text") << "1a" << "spSkinButton43" << "小区号必须是整数!" << "1a" << "5";
-        QTest::addRow("minus on empty") << QString() << "spSkinButton45" << "小区号必须是整数!" << QString() << "5";
+        QTest::addRow("save") << "12"
+                              << "spSkinButton46"
+                              << "已保存!"
+                              << "12"
+                              << "12";
+        QTest::addRow("save empty") << QString() << "spSkinButton46"
+                                    << "小区号不能为空!" << QString() << "5";
+        QTest::addRow("plus") << "11"
+                              << "spSkinButton43" << QString() << "12"
+                              << "5";
+        QTest::addRow("minus below zero") << "0"
+                                          << "spSkinButton45" << QString() << "-1"
+                                          << "5";
+        QTest::addRow("plus on text") << "1a"
+                                      << "spSkinButton43"
+                                      << "小区号必须是整数!"
+                                      << "1a"
+                                      << "5";
+        QTest::addRow("minus on empty") << QString() << "spSkinButton45"
+                                        << "小区号必须是整数!" << QString() << "5";
     }
 
     void communityNumber()
@@ -305,8 +323,9 @@ private slots:
         auto* edit = control<QLineEdit>(QStringLiteral("spSkinEdit13"));
         edit->setText(typed);
         control<QPushButton>(button)->click();
-        const QList<MessageBox::Record> expected
-            = message.isEmpty() ? QList<MessageBox::Record>() : QList<MessageBox::Record>{box(kNotice, message)};
+        const QList<MessageBox::Record> expected = message.isEmpty()
+            ? QList<MessageBox::Record>()
+            : QList<MessageBox::Record> { box(kNotice, message) };
         QCOMPARE(MessageBox::takeRecords(), expected);
         QCOMPARE(edit->text(), shown);
         QCOMPARE(configValue(QStringLiteral("xqno")), stored);
@@ -318,9 +337,9 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QList<int>>("items"); // spSkinComboBox4, 5, 6, 7
         QTest::addColumn<QString>("key");
-        QTest::addRow("V1.08~V1.15") << "spSkinButton17" << QList<int>{1, 2, 1, 0} << "703815703815";
-        QTest::addRow("V1.20~V1.23") << "spSkinButton35" << QList<int>{0, 3, 1, 0} << "703815703815";
-        QTest::addRow("V1.30~V1.34") << "spSkinButton40" << QList<int>{1, 1, 0, 0} << "ABCDEF";
+        QTest::addRow("V1.08~V1.15") << "spSkinButton17" << QList<int> { 1, 2, 1, 0 } << "703815703815";
+        QTest::addRow("V1.20~V1.23") << "spSkinButton35" << QList<int> { 0, 3, 1, 0 } << "703815703815";
+        QTest::addRow("V1.30~V1.34") << "spSkinButton40" << QList<int> { 1, 1, 0, 0 } << "ABCDEF";
     }
 
     void presets()
@@ -328,12 +347,12 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QList<int>, items);
         QFETCH(QString, key);
-        QVERIFY(saveSettings({{"黑名单类型", "1"}, {"卡密码", "111111111111"}}));
+        QVERIFY(saveSettings({ { "黑名单类型", "1" }, { "卡密码", "111111111111" } }));
         openForm(QStringLiteral("admin"), QStringLiteral("1"));
         control<QLineEdit>(QStringLiteral("spSkinEdit12"))->setText(QStringLiteral("ABCDEF"));
         control<QPushButton>(button)->click();
-        const QStringList choosers = {QStringLiteral("spSkinComboBox4"), QStringLiteral("spSkinComboBox5"),
-                                      QStringLiteral("spSkinComboBox6"), QStringLiteral("spSkinComboBox7")};
+        const QStringList choosers = { QStringLiteral("spSkinComboBox4"), QStringLiteral("spSkinComboBox5"),
+            QStringLiteral("spSkinComboBox6"), QStringLiteral("spSkinComboBox7") };
         for (int i = 0; i < choosers.size(); ++i)
             QCOMPARE(control<QComboBox>(choosers.at(i))->currentIndex(), items.at(i));
         QCOMPARE(control<QLineEdit>(QStringLiteral("spSkinEdit12"))->text(), key);
@@ -345,8 +364,10 @@ private slots:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("column");
-        QTest::addRow("自动修改IC卡密码") << "spSkinCheckBox2" << "自动修改卡密码";
-        QTest::addRow("自动充值") << "spSkinCheckRadioBox10" << "自动充值开关";
+        QTest::addRow("自动修改IC卡密码") << "spSkinCheckBox2"
+                                          << "自动修改卡密码";
+        QTest::addRow("自动充值") << "spSkinCheckRadioBox10"
+                                  << "自动充值开关";
     }
 
     void switchesAreSavedAsTheyAreClicked()
@@ -366,7 +387,7 @@ private slots:
     void encryptionWordsTakeDigitsOnly()
     {
         openForm(QStringLiteral("admin"), QStringLiteral("1"));
-        for (const QString& name : {QStringLiteral("spSkinEdit14"), QStringLiteral("spSkinEdit17")}) {
+        for (const QString& name : { QStringLiteral("spSkinEdit14"), QStringLiteral("spSkinEdit17") }) {
             auto* edit = control<QLineEdit>(name);
             edit->clear();
             QTest::keyClicks(edit, QStringLiteral("1a-2 3"));
@@ -393,7 +414,8 @@ private slots:
         openForm(QStringLiteral("admin"), QStringLiteral("1"));
         control<QLineEdit>(QStringLiteral("spSkinEdit16"))->setText(QStringLiteral("192.168.1.20"));
         control<QPushButton>(QStringLiteral("spSkinButton12"))->click();
-        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record>{box(kNotice, QStringLiteral("保存成功!"))});
+        QCOMPARE(MessageBox::takeRecords(),
+            QList<MessageBox::Record> { box(kNotice, QStringLiteral("保存成功!")) });
         QCOMPARE(configValue(QStringLiteral("局域总线IP")), QStringLiteral("192.168.1.20"));
         QCOMPARE(m_form->lanBusHost(), QStringLiteral("192.168.1.20"));
 
