@@ -139,10 +139,10 @@ QGroupBox* floorGroup(QWidget* parent, const QString& listName)
     return box;
 }
 
-void addButtons(QBoxLayout* layout, QWidget* parent, std::initializer_list<ButtonSpec> buttons)
+void addButtons(QBoxLayout* layout, QWidget* parent, std::initializer_list<ButtonItem> buttons)
 {
-    for (const ButtonSpec& spec : buttons)
-        layout->addWidget(button(parent, QString::fromLatin1(spec.name), QString::fromUtf8(spec.caption)));
+    for (const ButtonItem& item : buttons)
+        layout->addWidget(button(parent, QString::fromLatin1(item.name), QString::fromUtf8(item.caption)));
 }
 
 } // namespace Controls

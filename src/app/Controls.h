@@ -23,7 +23,7 @@ class QWidget;
 
 namespace Controls {
 
-struct ButtonSpec {
+struct ButtonItem {
     const char* name; // objectName
     const char* caption; // UTF-8
 };
@@ -46,7 +46,7 @@ QStandardItemModel* reportModel(QTreeView* view);
 QListWidget* checkList(QWidget* parent, const QString& name);
 // The group "楼层1-40选择" holding a floor check list of that name.
 QGroupBox* floorGroup(QWidget* parent, const QString& listName);
-// Adds one button per spec to the layout, the buttons' parent being parent.
-void addButtons(QBoxLayout* layout, QWidget* parent, std::initializer_list<ButtonSpec> buttons);
+// Adds one button per item to the layout, the buttons' parent being parent.
+void addButtons(QBoxLayout* layout, QWidget* parent, std::initializer_list<ButtonItem> buttons);
 
 } // namespace Controls
