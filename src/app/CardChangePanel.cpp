@@ -33,8 +33,9 @@ void showDate(QDateEdit* edit, const QString& text)
 
 } // namespace
 
-CardChangePanel::CardChangePanel(QWidget* parent)
+CardChangePanel::CardChangePanel(const TabContext& context, QWidget* parent)
     : QWidget(parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("CardChangePanel"));
     auto* layout = new QVBoxLayout(this);

@@ -2,6 +2,8 @@
 // The owner and property card change cards and the usage-record cards, beside the accounts.
 // The card buttons are laid out here; the card commands connect to them.
 
+#include "app/TabContext.h"
+
 #include <QWidget>
 
 struct Tiniinfo;
@@ -13,7 +15,7 @@ class CardChangePanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CardChangePanel(QWidget* parent = nullptr);
+    explicit CardChangePanel(const TabContext& context, QWidget* parent = nullptr);
 
     void showSettings(const Tiniinfo& settings);
 
@@ -22,6 +24,7 @@ private:
     QWidget* buildPropertyGroup();
     QWidget* buildRecordGroup();
 
+    TabContext m_context;
     QLineEdit* m_oldWord = nullptr; // spSkinEdit14 旧加密字
     QLineEdit* m_newWord = nullptr; // spSkinEdit17 新加密字
     QDateEdit* m_effectDate = nullptr; // spSkinDateEdit1 过渡日期

@@ -87,8 +87,9 @@ QLabel* note(QWidget* parent, const QString& text)
 
 } // namespace
 
-FactorySettingsPage::FactorySettingsPage(QWidget* parent)
+FactorySettingsPage::FactorySettingsPage(const TabContext& context, QWidget* parent)
     : QWidget(parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("FactorySettingsPage"));
     auto* grid = new QGridLayout(this);

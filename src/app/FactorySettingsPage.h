@@ -3,6 +3,8 @@
 // number, blacklist kind and switches, firmware presets and the factory setting card. The
 // card buttons are laid out here; the card commands connect to them.
 
+#include "app/TabContext.h"
+
 #include <QWidget>
 
 struct Tiniinfo;
@@ -14,7 +16,7 @@ class FactorySettingsPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FactorySettingsPage(QWidget* parent = nullptr);
+    explicit FactorySettingsPage(const TabContext& context, QWidget* parent = nullptr);
 
     void showSettings(const Tiniinfo& settings);
 
@@ -36,6 +38,7 @@ private:
     void stepCommunityNumber(int step);
     void saveSwitch(const QString& column, bool on);
 
+    TabContext m_context;
     QComboBox* m_ownerType = nullptr; // spSkinComboBox4
     QComboBox* m_propertyType = nullptr; // spSkinComboBox5
     QComboBox* m_protocol1 = nullptr; // spSkinComboBox3

@@ -29,8 +29,9 @@ const ClearItem kClearItems[] = {
 
 } // namespace
 
-FunctionSettingsPage::FunctionSettingsPage(QWidget* parent)
+FunctionSettingsPage::FunctionSettingsPage(const TabContext& context, QWidget* parent)
     : QWidget(parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("FunctionSettingsPage"));
     auto* groups = new QHBoxLayout;

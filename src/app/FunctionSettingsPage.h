@@ -2,6 +2,8 @@
 // The sub-page "功能设置": card types of function card 1, the function lock and the clear card.
 // The card buttons are laid out here; the card commands connect to them.
 
+#include "app/TabContext.h"
+
 #include <QWidget>
 
 struct Tiniinfo;
@@ -11,7 +13,7 @@ class FunctionSettingsPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FunctionSettingsPage(QWidget* parent = nullptr);
+    explicit FunctionSettingsPage(const TabContext& context, QWidget* parent = nullptr);
 
     void showSettings(const Tiniinfo& settings);
 
@@ -19,6 +21,7 @@ private:
     QWidget* buildCardTypeGroup();
     QWidget* buildClearGroup();
 
+    TabContext m_context;
     QCheckBox* m_propertyCpu = nullptr; // sx1
     QCheckBox* m_ownerDynamic = nullptr; // sx2
 };

@@ -38,17 +38,17 @@ LocalSettingsTab::LocalSettingsTab(const TabContext& context, QWidget* parent)
     m_accountPanel = new QWidget;
     m_accountPanel->setObjectName(QStringLiteral("spSkinPanel27"));
     m_accounts = new AccountsPage(context.session, m_accountPanel);
-    m_cardChange = new CardChangePanel(m_accountPanel);
+    m_cardChange = new CardChangePanel(context, m_accountPanel);
     auto* accountLayout = new QHBoxLayout(m_accountPanel);
     accountLayout->setContentsMargins(0, 0, 0, 0);
     accountLayout->addWidget(m_accounts, 1);
     accountLayout->addWidget(m_cardChange, 1);
 
-    m_function = new FunctionSettingsPage;
+    m_function = new FunctionSettingsPage(context);
 
     m_factoryPanel = new QWidget;
     m_factoryPanel->setObjectName(QStringLiteral("spSkinPanel8"));
-    m_factory = new FactorySettingsPage(m_factoryPanel);
+    m_factory = new FactorySettingsPage(context, m_factoryPanel);
     auto* factoryLayout = new QVBoxLayout(m_factoryPanel);
     factoryLayout->setContentsMargins(0, 0, 0, 0);
     factoryLayout->addWidget(m_factory);
