@@ -4,13 +4,6 @@
 #include "cards/CardFields.h"
 #include "cards/HexText.h"
 
-std::array<quint8, 2> DateHeaderCheckBytes(quint8 b0, quint8 b1, quint8 b2)
-{
-    using namespace CardCheck;
-    return {static_cast<quint8>((b0 + b1 + b2 + H3) * H4),
-            static_cast<quint8>(((b0 & H5) + (b1 & H5) + (b2 & H5)) * H6)};
-}
-
 bool BuildPropertyCardImage(const Tiniinfo& settings, const AdminType& card, TCinfo& image, QString* error)
 {
     CardFields f;
@@ -21,7 +14,7 @@ bool BuildPropertyCardImage(const Tiniinfo& settings, const AdminType& card, TCi
     const QString date =
         card.DisDay.isEmpty() ? QStringLiteral("FBFBFB") : DateBytes(f.date(card.DisDay, QStringLiteral("有效日期")));
     const std::array<quint8, 2> check =
-        DateHeaderCheckBytes(static_cast<quint8>(Hex2ToInt(date.mid(0, 2))), static_cast<quint8>(Hex2ToInt(date.mid(2, 2))),
+        CardCheck::DateHeaderCheckBytes(static_cast<quint8>(Hex2ToInt(date.mid(0, 2))), static_cast<quint8>(Hex2ToInt(date.mid(2, 2))),
                              static_cast<quint8>(Hex2ToInt(date.mid(4, 2))));
     built.cinfo[3] = date + Repeat('F', 22) + ByteToHex(check[0]) + ByteToHex(check[1]);
     return f.finish(built, image, error);
