@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
 
-#include "db/CardLookups.h"
+#include "registers/CardLookups.h"
 #include "db/Database.h"
 #include "reading/CardDecoders.h"
 

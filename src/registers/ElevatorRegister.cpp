@@ -157,9 +157,9 @@ bool ElevatorRegister::SaveDevice(const DeviceType& dev, QString* error)
     return true;
 }
 
-bool ElevatorRegister::LoadDevice(const QString& num, DeviceType& dev)
+bool ElevatorRegister::LoadDevice(const QString& num, DeviceType& dev, QString* error)
 {
-    const QVector<Row> rows = select(QStringLiteral(" WHERE trim(ControlNo) = ?"), {num.trimmed()}, nullptr, 1);
+    const QVector<Row> rows = select(QStringLiteral(" WHERE trim(ControlNo) = ?"), {num.trimmed()}, error, 1);
     if (rows.isEmpty())
         return false;
     const DeviceType& d = rows.first().dev;

@@ -27,8 +27,9 @@ QString validateFloorLayout(const QString& basements, const QString& topFloor, c
 // Writes the elevator into the row of its number (trimmed), appending a row for a new number.
 // kzqtime always follows sxtime. Refuses a layout validateFloorLayout rejects.
 bool SaveDevice(const DeviceType& dev, QString* error = nullptr);
-// Copies the row with this number into dev; false (dev unchanged) when there is none.
-bool LoadDevice(const QString& num, DeviceType& dev);
+// Copies the row with this number into dev; false (dev unchanged) when there is none, and
+// false with *error on a database error.
+bool LoadDevice(const QString& num, DeviceType& dev, QString* error = nullptr);
 // 1 when the row of this number was deleted, 0 otherwise.
 int DeleteDevice(const QString& num, QString* error = nullptr);
 

@@ -1,6 +1,7 @@
-#include "db/CardLookups.h"
+#include "registers/CardLookups.h"
 
 #include "db/Database.h"
+#include "registers/ElevatorRegister.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,21 +57,8 @@ bool CardLookups::findOwner(const QString& cardNo, ReadOwnerRow* row, QString* e
 
 bool CardLookups::findElevator(const QString& controlNo, DeviceType* row, QString* error)
 {
-    QSqlRecord r;
-    if (!selectRow(QStringLiteral("controlinfo"), QStringLiteral("ControlNo"), controlNo, &r, error))
-        return false;
     *row = DeviceType();
-    row->Num = text(r, QStringLiteral("ControlNo"));
-    row->Name = text(r, QStringLiteral("ControlName"));
-    row->TOpen = text(r, QStringLiteral("sxtime"));
-    row->TPress = text(r, QStringLiteral("dxtime"));
-    row->TPublic = text(r, QStringLiteral("kzqtime"));
-    row->TUnion = text(r, QStringLiteral("fkldtime"));
-    row->FDown = text(r, QStringLiteral("地下楼层"));
-    row->FTop = text(r, QStringLiteral("顶层楼层"));
-    row->FPub = text(r, QStringLiteral("公共楼层"));
-    row->FDefine = text(r, QStringLiteral("楼层顺序"));
-    return true;
+    return ElevatorRegister::LoadDevice(controlNo, *row, error);
 }
 
 ReadLookups CardLookups::readLookups(QStringList* errors)

@@ -11,8 +11,7 @@ namespace CardLookups {
 // The UserIcinfo row of an owner card number (卡号). Returns false when there is none, and
 // false with *error on a database error.
 bool findOwner(const QString& cardNo, ReadOwnerRow* row, QString* error = nullptr);
-// The controlinfo row of an elevator number (ControlNo): every column of the row in its
-// DeviceType field (NowDate and NowTime stay empty). Returns false when there is none, and
+// The controlinfo row of an elevator number (ControlNo), as the elevator register loads it. Returns false when there is none, and
 // false with *error on a database error.
 bool findElevator(const QString& controlNo, DeviceType* row, QString* error = nullptr);
 
