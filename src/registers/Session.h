@@ -13,7 +13,9 @@ struct Session
     UserType CurUser;     // the current owner record
     AdminType CurAdmin;   // the current property card record
 
-    bool sortAscending = true; // the one list-sort direction flag, flipped after every sort
+    // The one list-sort direction flag: descending when the program starts, flipped after every
+    // sort, set to ascending when the owner or property card tab is entered.
+    bool sortAscending = false;
 
     bool isAdmin() const { return loginRights != QLatin1String("0"); }
 };
