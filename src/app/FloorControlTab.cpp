@@ -1,6 +1,7 @@
 #include "app/FloorControlTab.h"
 
 #include "app/Controls.h"
+#include "app/ElevatorChoice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +40,8 @@ FloorControlTab::FloorControlTab(const TabContext& context, QWidget* parent)
     layout->addWidget(m_subPages);
 
     connect(m_subPages, &QTabWidget::currentChanged, this, &FloorControlTab::spSkinPageControl1Change);
+    connect(m_immediateChooser, &QComboBox::currentIndexChanged, this, &FloorControlTab::listljlc);
+    connect(m_timedChooser, &QComboBox::currentIndexChanged, this, &FloorControlTab::listlc);
 }
 
 QWidget* FloorControlTab::buildImmediatePage()
@@ -46,8 +49,9 @@ QWidget* FloorControlTab::buildImmediatePage()
     auto* page = new QWidget;
     auto* top = new QHBoxLayout;
     top->addWidget(Controls::label(page, QStringLiteral("电梯")));
-    top->addWidget(
-        Controls::chooser(page, QStringLiteral("spSkinComboBox8"), { QStringLiteral("所有电梯") }, 0), 1);
+    m_immediateChooser
+        = Controls::chooser(page, QStringLiteral("spSkinComboBox8"), { ElevatorChoice::allElevators() }, 0);
+    top->addWidget(m_immediateChooser, 1);
     top->addWidget(Controls::checkBox(page, QStringLiteral("spSkinCheckRadioBox1"), QStringLiteral("全选")));
     top->addWidget(Controls::checkBox(page, QStringLiteral("mainfloor"), QStringLiteral("公共层")));
 
@@ -63,7 +67,9 @@ QWidget* FloorControlTab::buildImmediatePage()
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
-    layout->addWidget(Controls::floorGroup(page, QStringLiteral("ljlc")), 1);
+    QGroupBox* floors = Controls::floorGroup(page, QStringLiteral("ljlc"));
+    m_immediateList = floors->findChild<QListWidget*>(QStringLiteral("ljlc"));
+    layout->addWidget(floors, 1);
     layout->addWidget(hint);
     layout->addLayout(buttons);
     return page;
@@ -74,8 +80,9 @@ QWidget* FloorControlTab::buildTimedPage()
     auto* page = new QWidget;
     auto* top = new QHBoxLayout;
     top->addWidget(Controls::label(page, QStringLiteral("电梯")));
-    top->addWidget(
-        Controls::chooser(page, QStringLiteral("spSkinComboBox10"), { QStringLiteral("所有电梯") }, 0), 1);
+    m_timedChooser
+        = Controls::chooser(page, QStringLiteral("spSkinComboBox10"), { ElevatorChoice::allElevators() }, 0);
+    top->addWidget(m_timedChooser, 1);
     top->addWidget(Controls::checkBox(page, QStringLiteral("allselect"), QStringLiteral("全选")));
     top->addWidget(Controls::checkBox(page, QStringLiteral("Tmainfloor"), QStringLiteral("公共层")));
 
@@ -98,7 +105,9 @@ QWidget* FloorControlTab::buildTimedPage()
     weekLayout->addLayout(times);
 
     auto* middle = new QHBoxLayout;
-    middle->addWidget(Controls::floorGroup(page, QStringLiteral("lc")), 3);
+    QGroupBox* floors = Controls::floorGroup(page, QStringLiteral("lc"));
+    m_timedList = floors->findChild<QListWidget*>(QStringLiteral("lc"));
+    middle->addWidget(floors, 3);
     middle->addWidget(weekBox, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -121,7 +130,33 @@ void FloorControlTab::spSkinPageControl1Change(int page)
     refillFloorList(page);
 }
 
+void FloorControlTab::setElevatorNames(const QStringList& names)
+{
+    ElevatorChoice::fillChooser(m_immediateChooser, names, true);
+    ElevatorChoice::fillChooser(m_timedChooser, names, true);
+    refillFloorList(m_subPages->currentIndex());
+}
+
+void FloorControlTab::addElevatorName(const QString& name)
+{
+    m_immediateChooser->addItem(name);
+    m_timedChooser->addItem(name);
+}
+
 void FloorControlTab::refillFloorList(int page)
 {
-    Q_UNUSED(page);
+    if (page == TimedPage)
+        listlc();
+    else
+        listljlc();
+}
+
+void FloorControlTab::listljlc()
+{
+    m_immediateFloors = ElevatorChoice::refillFloorList(m_immediateList, m_immediateChooser->currentText());
+}
+
+void FloorControlTab::listlc()
+{
+    m_timedFloors = ElevatorChoice::refillFloorList(m_timedList, m_timedChooser->currentText());
 }

@@ -3,9 +3,12 @@
 // spSkinPageControl1).
 
 #include "app/TabContext.h"
+#include "cards/FloorTable.h"
 
 #include <QWidget>
 
+class QComboBox;
+class QListWidget;
 class QTabWidget;
 
 class FloorControlTab : public QWidget {
@@ -20,13 +23,30 @@ public:
     void tabEntered();
     void spSkinPageControl1Change(int page);
 
+    // The elevator choosers: "所有电梯" and the names, refilled with the elevator list; a new
+    // elevator is appended.
+    void setElevatorNames(const QStringList& names);
+    void addElevatorName(const QString& name);
+
+    // The floor lists of the two sub-pages, rebuilt for their chooser's elevator.
+    void listljlc();
+    void listlc();
+    // The floor table each list was last built from; a card reads the ticked floors' positions
+    // from it.
+    const FloorTable& immediateFloors() const { return m_immediateFloors; }
+    const FloorTable& timedFloors() const { return m_timedFloors; }
+
 private:
     QWidget* buildImmediatePage();
     QWidget* buildTimedPage();
-    // The floor lists are built from the elevator register; until it is wired here they stay
-    // as they are.
     void refillFloorList(int page);
 
     TabContext m_context;
     QTabWidget* m_subPages = nullptr; // spSkinPageControl1
+    QComboBox* m_immediateChooser = nullptr; // spSkinComboBox8
+    QComboBox* m_timedChooser = nullptr; // spSkinComboBox10
+    QListWidget* m_immediateList = nullptr; // ljlc
+    QListWidget* m_timedList = nullptr; // lc
+    FloorTable m_immediateFloors;
+    FloorTable m_timedFloors;
 };

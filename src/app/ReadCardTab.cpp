@@ -1,6 +1,7 @@
 #include "app/ReadCardTab.h"
 
 #include "app/Controls.h"
+#include "app/ElevatorChoice.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -27,8 +28,8 @@ QWidget* ReadCardTab::buildCardGroup()
     content->setObjectName(QStringLiteral("iccontent"));
     content->setReadOnly(true);
     // Kept for the elevator lists; no command of this tab reads it.
-    QComboBox* elevators = Controls::chooser(box, QStringLiteral("spSkinComboBox11"), {}, -1);
-    elevators->hide();
+    m_elevatorChooser = Controls::chooser(box, QStringLiteral("spSkinComboBox11"), {}, -1);
+    m_elevatorChooser->hide();
 
     auto* buttons = new QVBoxLayout;
     Controls::addButtons(buttons, box,
@@ -39,6 +40,11 @@ QWidget* ReadCardTab::buildCardGroup()
     layout->addWidget(content, 1);
     layout->addLayout(buttons);
     return box;
+}
+
+void ReadCardTab::setElevatorNames(const QStringList& names)
+{
+    ElevatorChoice::fillChooser(m_elevatorChooser, names, false);
 }
 
 QWidget* ReadCardTab::buildRecordGroup()

@@ -6,15 +6,21 @@
 
 #include <QWidget>
 
+class QComboBox;
+
 class ReadCardTab : public QWidget {
     Q_OBJECT
 
 public:
     explicit ReadCardTab(const TabContext& context, QWidget* parent = nullptr);
 
+    // The hidden elevator chooser, refilled with the elevator list.
+    void setElevatorNames(const QStringList& names);
+
 private:
     QWidget* buildCardGroup();
     QWidget* buildRecordGroup();
 
     TabContext m_context;
+    QComboBox* m_elevatorChooser = nullptr; // spSkinComboBox11
 };

@@ -1,6 +1,7 @@
 #include "app/RemoteTab.h"
 
 #include "app/Controls.h"
+#include "app/ElevatorChoice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,11 +19,13 @@ RemoteTab::RemoteTab(const TabContext& context, QWidget* parent)
     setObjectName(QStringLiteral("RemoteTab"));
     auto* top = new QHBoxLayout;
     top->addWidget(Controls::label(this, QStringLiteral("电梯")));
-    top->addWidget(Controls::chooser(this, QStringLiteral("spSkinComboBox9"), {}, -1), 1);
+    m_elevatorChooser = Controls::chooser(this, QStringLiteral("spSkinComboBox9"), {}, -1);
+    top->addWidget(m_elevatorChooser, 1);
     top->addWidget(Controls::checkBox(this, QStringLiteral("spSkinCheckRadioBox7"), QStringLiteral("全选")));
     top->addWidget(Controls::checkBox(this, QStringLiteral("spSkinCheckBox1"), QStringLiteral("公共层")));
 
     QGroupBox* floors = Controls::floorGroup(this, QStringLiteral("spSkinCheckListBox1"));
+    m_floorList = floors->findChild<QListWidget*>(QStringLiteral("spSkinCheckListBox1"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -35,11 +38,27 @@ RemoteTab::RemoteTab(const TabContext& context, QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(floors, 1);
     layout->addLayout(buttons);
+
+    connect(m_elevatorChooser, &QComboBox::currentIndexChanged, this, &RemoteTab::listyclc);
 }
 
 void RemoteTab::tabEntered()
 {
-    refillFloorList();
+    listyclc();
 }
 
-void RemoteTab::refillFloorList() { }
+void RemoteTab::setElevatorNames(const QStringList& names)
+{
+    ElevatorChoice::fillChooser(m_elevatorChooser, names, false);
+    listyclc();
+}
+
+void RemoteTab::addElevatorName(const QString& name)
+{
+    m_elevatorChooser->addItem(name);
+}
+
+void RemoteTab::listyclc()
+{
+    m_floors = ElevatorChoice::refillFloorList(m_floorList, m_elevatorChooser->currentText());
+}

@@ -1,0 +1,44 @@
+#include "app/CardCommand.h"
+
+#include "app/AdminCheck.h"
+#include "app/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QProgressBar>
+
+namespace CardCommand {
+
+namespace {
+
+    void setProgress(const TabContext& context, int value)
+    {
+        if (context.progressBar)
+            context.progressBar->setValue(value);
+    }
+
+} // namespace
+
+CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardImageBuilder& build, Rights rights,
+    const AfterCardWritten& after)
+{
+    if (rights == Rights::AdminOnly && !requireAdmin(context.session, parent))
+        return CardRoadOutcome();
+    const bool changeKeys = context.changeKeys && context.changeKeys();
+    const CardRoadOutcome outcome = makeCard(
+        build, changeKeys, [&context](int value) { setProgress(context, value); }, after);
+    MessageBox::information(parent, outcome.caption, outcome.message);
+    setProgress(context, 0);
+    return outcome;
+}
+
+void markButton(QAbstractButton* button)
+{
+    button->setProperty(kProperty, true);
+}
+
+bool isMarked(const QAbstractButton* button)
+{
+    return button->property(kProperty).toBool();
+}
+
+} // namespace CardCommand

@@ -1,0 +1,39 @@
+#pragma once
+// The one way a window makes a card: the administrator check where the command has one, the
+// card road (fresh settings, the card's image, the write, the step after a good write) with
+// the progress bar following it, the result in a box, the progress bar back to 0.
+//
+//     void ElevatorTab::spSkinButton31Click()
+//     {
+//         CardCommand::run(m_context, this, [](const Tiniinfo& s, TCinfo& image, QString* error) {
+//             return BuildTimeCard(s, Clock::now(), image, error);
+//         });
+//     }
+//
+// Buttons that start a card or LAN bus command carry the property kProperty; the main window
+// disables them while a card transaction runs.
+
+#include "app/TabContext.h"
+#include "registers/CardRoad.h"
+
+class QAbstractButton;
+class QWidget;
+
+namespace CardCommand {
+
+enum class Rights { Anyone, AdminOnly };
+
+// The dynamic property that marks a card command button.
+inline constexpr char kProperty[] = "cardCommand";
+
+// Runs the command and shows its outcome (caption "制卡提示" for a write's result, "提示" when it
+// stopped before writing). An operator refused by the administrator check gets the refusal
+// and an outcome with result -1 and no message; nothing is written then.
+CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardImageBuilder& build,
+    Rights rights = Rights::Anyone, const AfterCardWritten& after = {});
+
+// Marks a button as a card command button.
+void markButton(QAbstractButton* button);
+bool isMarked(const QAbstractButton* button);
+
+} // namespace CardCommand
