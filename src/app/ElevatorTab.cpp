@@ -1,32 +1,71 @@
 #include "app/ElevatorTab.h"
 
+#include "app/CardCommand.h"
 #include "app/Controls.h"
+#include "app/ListSort.h"
+#include "app/MessageBox.h"
+#include "app/TModifdevForm.h"
+#include "app/Ttishiform.h"
+#include "cards/Clock.h"
+#include "cards/FunctionCards.h"
+#include "registers/Session.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString kNotice = QStringLiteral("提示");
+
+enum Column {
+    NameColumn = 0,
+    NumberColumn = 1,
+    OrderColumn = 10, // the custom floor order, kept but not shown
+    RecordNumColumn = 11, // RecordNum, kept but not shown
+    ColumnCount = 12,
+};
+
+void showDevice(QTreeWidgetItem* item, const DeviceType& d)
+{
+    const QStringList cells { d.Name, d.Num, QStringLiteral("..."), d.TOpen, d.TPress, d.TPublic, d.TUnion,
+        d.FDown, d.FTop, d.FPub, d.FDefine };
+    for (int c = 0; c < int(cells.size()); ++c)
+        item->setText(c, cells.at(c));
+}
+
+} // namespace
 
 ElevatorTab::ElevatorTab(const TabContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("ElevatorTab"));
-    // The last two cells (custom floor order, record count) are kept but not shown.
-    QTreeWidget* list = Controls::reportList(this, QStringLiteral("devinfolist"),
+    m_list = Controls::reportList(this, QStringLiteral("devinfolist"),
         { QStringLiteral("设备名称"), QStringLiteral("编号"), QStringLiteral("状态"),
             QStringLiteral("楼层开放时间"), QStringLiteral("自动选层时间"), QStringLiteral("公共开放时间"),
             QStringLiteral("访客联动时间"), QStringLiteral("地下楼层"), QStringLiteral("顶层楼层"),
             QStringLiteral("公共楼层"), QString(), QString() });
-    list->setColumnHidden(10, true);
-    list->setColumnHidden(11, true);
+    m_list->setColumnHidden(OrderColumn, true);
+    m_list->setColumnHidden(RecordNumColumn, true);
+    m_list->setColumnWidth(NameColumn, 160);
+    m_list->header()->setMinimumSectionSize(60);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildSearchBar());
-    layout->addWidget(list, 1);
+    layout->addWidget(m_list, 1);
     layout->addWidget(buildButtons());
+
+    m_numberCard = new Ttishiform(context, this);
+    m_editForm = new TModifdevForm(context.session, m_numberCard, this);
+
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &ElevatorTab::devinfolistClick);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, &ElevatorTab::devinfolistColumnClick);
 }
 
 QWidget* ElevatorTab::buildSearchBar()
@@ -34,23 +73,215 @@ QWidget* ElevatorTab::buildSearchBar()
     auto* bar = new QWidget(this);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Controls::chooser(
-        bar, QStringLiteral("devseacbb"), { QStringLiteral("设备编号"), QStringLiteral("设备名称") }, 0));
-    layout->addWidget(Controls::edit(bar, QStringLiteral("devseacon")), 1);
-    layout->addWidget(Controls::button(bar, QStringLiteral("spSkinButton14"), QStringLiteral("查询")));
-    layout->addWidget(Controls::button(bar, QStringLiteral("spSkinButton15"), QStringLiteral("刷新")));
+    m_searchKind = Controls::chooser(
+        bar, QStringLiteral("devseacbb"), { QStringLiteral("设备编号"), QStringLiteral("设备名称") }, 0);
+    m_searchText = Controls::edit(bar, QStringLiteral("devseacon"));
+    QPushButton* search = Controls::button(bar, QStringLiteral("spSkinButton14"), QStringLiteral("查询"));
+    QPushButton* refresh = Controls::button(bar, QStringLiteral("spSkinButton15"), QStringLiteral("刷新"));
+    layout->addWidget(m_searchKind);
+    layout->addWidget(m_searchText, 1);
+    layout->addWidget(search);
+    layout->addWidget(refresh);
+    connect(search, &QPushButton::clicked, this, &ElevatorTab::spSkinButton14Click);
+    connect(refresh, &QPushButton::clicked, this, &ElevatorTab::spSkinButton15Click);
+    connect(m_searchText, &QLineEdit::returnPressed, this, &ElevatorTab::spSkinButton14Click);
     return bar;
 }
 
 QWidget* ElevatorTab::buildButtons()
 {
+    struct Command {
+        const char* name;
+        const char* caption;
+        void (ElevatorTab::*handler)();
+        bool card;
+    };
+    static const Command commands[] = {
+        { "spSkinButton22", "添加", &ElevatorTab::spSkinButton22Click, false },
+        { "spSkinButton23", "修改", &ElevatorTab::spSkinButton23Click, false },
+        { "spSkinButton24", "删除", &ElevatorTab::spSkinButton24Click, false },
+        { "spSkinButton25", "制卡", &ElevatorTab::spSkinButton25Click, true },
+        { "Blockdev", "编号锁定", &ElevatorTab::BlockdevClick, true },
+        { "spSkinButton31", "时间校准", &ElevatorTab::spSkinButton31Click, true },
+        { "spSkinButton56", "设备巡检", &ElevatorTab::spSkinButton56Click, false },
+    };
     auto* bar = new QWidget(this);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
-    Controls::addButtons(layout, bar,
-        { { "spSkinButton22", "添加" }, { "spSkinButton23", "修改" }, { "spSkinButton24", "删除" },
-            { "spSkinButton25", "制卡" }, { "Blockdev", "编号锁定" }, { "spSkinButton31", "时间校准" },
-            { "spSkinButton56", "设备巡检" } });
+    for (const Command& c : commands) {
+        QPushButton* b = Controls::button(bar, QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
+        if (c.card)
+            CardCommand::markButton(b);
+        layout->addWidget(b);
+        connect(b, &QPushButton::clicked, this, c.handler);
+    }
     return bar;
+}
+
+void ElevatorTab::FillDeviceList()
+{
+    QString error;
+    const QVector<ElevatorRegister::Row> rows = ElevatorRegister::allRows(&error);
+    if (!error.isEmpty())
+        MessageBox::databaseError(this, error);
+    QStringList names;
+    for (const ElevatorRegister::Row& row : rows) {
+        addRow(row);
+        names << row.dev.Name;
+    }
+    emit deviceListFilled(names);
+}
+
+QTreeWidgetItem* ElevatorTab::addRow(const ElevatorRegister::Row& row)
+{
+    auto* item = new QTreeWidgetItem(m_list);
+    showDevice(item, row.dev);
+    item->setText(RecordNumColumn, row.recordNum);
+    return item;
+}
+
+QTreeWidgetItem* ElevatorTab::selectedRow() const
+{
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+void ElevatorTab::UpdateDeviceItem()
+{
+    if (QTreeWidgetItem* item = selectedRow())
+        showDevice(item, m_context.session.CurDevice);
+}
+
+void ElevatorTab::devinfolistClick()
+{
+    QTreeWidgetItem* item = selectedRow();
+    if (!item)
+        return;
+    DeviceType& current = m_context.session.CurDevice;
+    current.Num = item->text(NumberColumn);
+    QString error;
+    if (!ElevatorRegister::LoadDevice(current.Num, current, &error) && !error.isEmpty())
+        MessageBox::databaseError(this, error);
+}
+
+void ElevatorTab::devinfolistColumnClick(int column)
+{
+    ListSort::sortByColumn(m_list, column, column == NumberColumn, m_context.session.sortAscending);
+}
+
+void ElevatorTab::spSkinButton14Click()
+{
+    const int kind = m_searchKind->currentIndex();
+    const QString text = m_searchText->text();
+    if (kind < 0 || text.isEmpty()) {
+        MessageBox::information(this, kNotice, QStringLiteral("请先输入内容!"));
+        return;
+    }
+    m_list->clear();
+    QString error;
+    const QVector<ElevatorRegister::Row> found = ElevatorRegister::search(kind, text, &error);
+    if (!error.isEmpty())
+        MessageBox::databaseError(this, error);
+    for (ElevatorRegister::Row row : found) {
+        row.recordNum.clear(); // a search row has no record count
+        addRow(row);
+    }
+}
+
+void ElevatorTab::spSkinButton15Click()
+{
+    m_list->clear();
+    FillDeviceList();
+}
+
+bool ElevatorTab::editDevice(int isChange)
+{
+    m_editForm->setIsChange(isChange);
+    m_editForm->exec();
+    if (m_editForm->IsSaved() == 0)
+        return false;
+    DeviceType& current = m_context.session.CurDevice;
+    QString error;
+    if (!ElevatorRegister::LoadDevice(current.Num, current, &error) && !error.isEmpty())
+        MessageBox::databaseError(this, error);
+    return true;
+}
+
+// The row carries the elevator before it is selected: selecting a row loads the elevator of
+// its number.
+void ElevatorTab::appendCurrentDevice()
+{
+    m_list->setCurrentItem(addRow({ m_context.session.CurDevice, QString() }));
+    emit deviceAdded(m_context.session.CurDevice.Name);
+}
+
+void ElevatorTab::spSkinButton22Click()
+{
+    if (!editDevice(0))
+        return;
+    appendCurrentDevice();
+}
+
+void ElevatorTab::spSkinButton23Click()
+{
+    QTreeWidgetItem* item = selectedRow();
+    if (!item) {
+        MessageBox::information(this, kNotice, QStringLiteral("请选择一部电梯"));
+        return;
+    }
+    devinfolistClick(); // the dialog shows the selected elevator as the register holds it
+    const QString editedNumber = item->text(NumberColumn);
+    if (!editDevice(-1))
+        return;
+    // A new number was saved as a new elevator next to the old one: the list shows both.
+    if (m_context.session.CurDevice.Num.trimmed() != editedNumber.trimmed())
+        appendCurrentDevice();
+    else
+        UpdateDeviceItem();
+}
+
+void ElevatorTab::spSkinButton24Click()
+{
+    QTreeWidgetItem* item = selectedRow();
+    if (!item) {
+        MessageBox::information(this, kNotice, QStringLiteral("请选择一部电梯"));
+        return;
+    }
+    if (MessageBox::question(this, kNotice, QStringLiteral("确认要删除选中的电梯吗?")) == MessageBox::No)
+        return;
+    QString error;
+    if (ElevatorRegister::DeleteDevice(item->text(NumberColumn), &error) == 1)
+        delete item;
+    else if (!error.isEmpty())
+        MessageBox::databaseError(this, error);
+}
+
+void ElevatorTab::spSkinButton25Click()
+{
+    if (!selectedRow()) {
+        MessageBox::information(this, QStringLiteral("制卡提示"), QStringLiteral("请选中一部电梯！"));
+        return;
+    }
+    if (!m_context.session.CurDevice.Num.isEmpty())
+        m_numberCard->exec();
+    if (m_context.progressBar)
+        m_context.progressBar->setValue(0);
+}
+
+void ElevatorTab::spSkinButton31Click()
+{
+    CardCommand::run(m_context, this, [](const Tiniinfo& settings, TCinfo& image, QString* error) {
+        return BuildTimeCard(settings, Clock::now(), image, error);
+    });
+}
+
+void ElevatorTab::BlockdevClick()
+{
+    CardCommand::run(m_context, this, BuildNumberLockCard, CardCommand::Rights::AdminOnly);
+}
+
+void ElevatorTab::spSkinButton56Click()
+{
+    emit patrolRequested();
 }

@@ -1,5 +1,6 @@
 #include "app/TMainForm.h"
 
+#include "app/CardCommand.h"
 #include "app/ElevatorTab.h"
 #include "app/FloorControlTab.h"
 #include "app/HelpTab.h"
@@ -15,9 +16,32 @@
 #include "cards/Records.h"
 #include "db/Database.h"
 #include "db/Settings.h"
+#include "issuer/CardLinkBusy.h"
 #include "registers/Session.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QTabWidget>
+
+namespace {
+
+// The buttons of the main window that talk to the card issuer or the LAN bus: one card or LAN
+// bus exchange runs at a time. Buttons created later mark themselves (CardCommand::markButton).
+const char* const kCardCommandButtons[] = {
+    "spSkinButton30", "spSkinButton13", "spSkinButton65", // read card, wipe, read records
+    "makefunCard", "bFUNLock", "spSkinButton21", // function settings
+    "spSkinButton38", "spSkinButton42", "spSkinButton29", "spSkinButton20", "spSkinButton47", // factory
+    "spSkinButton59", "spSkinButton61", "spSkinButton60", "spSkinButton64", // card change, records
+    "spSkinButtonMakeyz", "spSkinButton44", // owner and property cards
+    "spSkinButton27", "spSkinButton33", "spSkinButton7", "spSkinButton39", // floor control
+    "spSkinButton52", "spSkinButton53", "spSkinButton37", "spSkinButton57", "spSkinButton9", // remote
+    "spSkinButton51", // port scan
+};
+
+// Set on a button this window disabled, so that only those are enabled again.
+constexpr char kHeldWhileBusy[] = "heldWhileCardLinkBusy";
+
+} // namespace
 
 TMainForm::TMainForm(Session& session, QWidget* parent)
     : QMainWindow(parent)
@@ -33,6 +57,12 @@ TMainForm::TMainForm(Session& session, QWidget* parent)
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &TMainForm::mpcChange);
     connect(m_statusBar, &MainStatusBar::lanBusAddressSaved, this, &TMainForm::setLanBusAddress);
+    connect(m_elevators, &ElevatorTab::deviceListFilled, this, &TMainForm::showElevatorNames);
+    connect(m_elevators, &ElevatorTab::deviceAdded, this, &TMainForm::addElevatorName);
+    connect(m_elevators, &ElevatorTab::patrolRequested, this, [this] { m_requestIndex = 0; });
+    markCardCommandButtons();
+    connect(
+        CardLinkBusy::notifier(), &CardLinkBusyNotifier::busyChanged, this, &TMainForm::cardLinkBusyChanged);
     FormCreate();
 }
 
@@ -45,7 +75,7 @@ QString TMainForm::caption()
 
 void TMainForm::buildTabs()
 {
-    const TabContext context { m_session, m_statusBar->progressBar() };
+    const TabContext context { m_session, m_statusBar->progressBar(), [this] { return autoChangeKeys(); } };
     m_readCard = new ReadCardTab(context);
     m_localSettings = new LocalSettingsTab(context);
     m_elevators = new ElevatorTab(context);
@@ -146,4 +176,51 @@ void TMainForm::setLanBusAddress(const QString& host)
     m_lanBusHost = host;
 }
 
-void TMainForm::fillRegisterLists() { }
+void TMainForm::fillRegisterLists()
+{
+    m_elevators->FillDeviceList();
+}
+
+void TMainForm::showElevatorNames(const QStringList& names)
+{
+    m_floorControl->setElevatorNames(names);
+    m_remote->setElevatorNames(names);
+    m_readCard->setElevatorNames(names);
+}
+
+void TMainForm::addElevatorName(const QString& name)
+{
+    m_floorControl->addElevatorName(name);
+    m_remote->addElevatorName(name);
+}
+
+bool TMainForm::autoChangeKeys() const
+{
+    const auto* box = m_localSettings->findChild<QCheckBox*>(QStringLiteral("spSkinCheckBox2"));
+    return box && box->isChecked();
+}
+
+void TMainForm::markCardCommandButtons()
+{
+    for (const char* name : kCardCommandButtons) {
+        // Dialogs may reuse a name; only the window's own buttons are meant.
+        for (QAbstractButton* button : findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+            if (button->window() == this)
+                CardCommand::markButton(button);
+    }
+}
+
+void TMainForm::cardLinkBusyChanged(bool busy)
+{
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        if (!CardCommand::isMarked(button))
+            continue;
+        if (busy && !button->testAttribute(Qt::WA_ForceDisabled)) {
+            button->setProperty(kHeldWhileBusy, true);
+            button->setEnabled(false);
+        } else if (!busy && button->property(kHeldWhileBusy).toBool()) {
+            button->setProperty(kHeldWhileBusy, QVariant());
+            button->setEnabled(true);
+        }
+    }
+}

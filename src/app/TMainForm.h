@@ -63,6 +63,13 @@ private:
     // The register lists (issue records, elevators, owners, property cards) are filled here
     // once their registers are wired to the window.
     void fillRegisterLists();
+    // The elevator choosers of the other tabs follow the elevator list.
+    void showElevatorNames(const QStringList& names);
+    void addElevatorName(const QString& name);
+    // Card command buttons are disabled while a card transaction runs.
+    void markCardCommandButtons();
+    void cardLinkBusyChanged(bool busy);
+    bool autoChangeKeys() const;
 
     Session& m_session;
     QTabWidget* m_tabs = nullptr; // mpc

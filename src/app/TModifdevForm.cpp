@@ -1,0 +1,223 @@
+#include "app/TModifdevForm.h"
+
+#include "app/Controls.h"
+#include "app/MessageBox.h"
+#include "app/Ttishiform.h"
+#include "registers/ElevatorRegister.h"
+#include "registers/Session.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kWarning = QStringLiteral("警告");
+
+QSpinBox* secondsEdit(QWidget* parent, const QString& name, int maximum)
+{
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(name);
+    s->setRange(1, maximum);
+    s->setSuffix(QStringLiteral(" 秒"));
+    return s;
+}
+
+// Only the characters a key filter lets through; pasted text included.
+void acceptOnly(QLineEdit* edit, const QString& pattern)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+}
+
+DeviceType newDevice()
+{
+    DeviceType d;
+    d.Num = QString::number(ElevatorRegister::ProposeDeviceNo());
+    d.TOpen = QStringLiteral("5");
+    d.TPress = QStringLiteral("1");
+    d.TUnion = QStringLiteral("120");
+    d.FDown = QStringLiteral("0");
+    d.FTop = QStringLiteral("64");
+    d.FPub = QStringLiteral("0");
+    return d;
+}
+
+} // namespace
+
+TModifdevForm::TModifdevForm(Session& session, Ttishiform* numberCard, QWidget* parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_numberCard(numberCard)
+{
+    setObjectName(QStringLiteral("TModifdevForm"));
+    setWindowTitle(QStringLiteral("电梯信息"));
+    setModal(true);
+
+    m_number = Controls::edit(this, QStringLiteral("devNo"));
+    m_number->setMaxLength(20);
+    acceptOnly(m_number, QStringLiteral("[0-9]*"));
+    m_name = Controls::edit(this, QStringLiteral("devname"));
+    m_name->setMaxLength(40);
+    auto* identity = new QFormLayout;
+    identity->addRow(QStringLiteral("电梯编号"), m_number);
+    identity->addRow(QStringLiteral("电梯名称"), m_name);
+
+    QPushButton* save = Controls::button(this, QStringLiteral("spSkinButton2"), QStringLiteral("保存"));
+    save->setDefault(true);
+    QPushButton* card = Controls::button(this, QStringLiteral("spSkinButton1"), QStringLiteral("制卡"));
+    QPushButton* cancel = Controls::button(this, QStringLiteral("spSkinButton3"), QStringLiteral("取消"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    buttons->addWidget(card);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(identity);
+    layout->addWidget(buildTimes());
+    layout->addWidget(buildFloors());
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+
+    connect(save, &QPushButton::clicked, this, &TModifdevForm::spSkinButton2Click);
+    connect(card, &QPushButton::clicked, this, &TModifdevForm::spSkinButton1Click);
+    connect(cancel, &QPushButton::clicked, this, &TModifdevForm::spSkinButton3Click);
+}
+
+QWidget* TModifdevForm::buildTimes()
+{
+    QGroupBox* box = Controls::group(this, QStringLiteral("响应时间"));
+    m_openTime = secondsEdit(box, QStringLiteral("sxtime"), 250);
+    m_selectTime = secondsEdit(box, QStringLiteral("dxtime"), 250);
+    m_visitorTime = secondsEdit(box, QStringLiteral("fkldtime"), 2400);
+    auto* form = new QFormLayout(box);
+    form->addRow(QStringLiteral("楼层开放时间"), m_openTime);
+    form->addRow(QStringLiteral("自动选层时间"), m_selectTime);
+    form->addRow(QStringLiteral("访客联动时间"), m_visitorTime);
+    return box;
+}
+
+QWidget* TModifdevForm::buildFloors()
+{
+    QGroupBox* box = Controls::group(this, QStringLiteral("楼层设置"));
+    m_basements = Controls::edit(box, QStringLiteral("spSkinEdit1"));
+    m_topFloor = Controls::edit(box, QStringLiteral("spSkinEdit2"));
+    m_publicFloor = Controls::edit(box, QStringLiteral("spSkinEdit3"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("地下楼层"), m_basements);
+    form->addRow(QStringLiteral("顶层楼层"), m_topFloor);
+    form->addRow(QStringLiteral("公共楼层"), m_publicFloor);
+
+    m_customOrder = Controls::group(box, QStringLiteral("自定义楼层顺序"), QStringLiteral("spSkinGroupBox3"));
+    m_customOrder->setCheckable(true);
+    m_floorOrder = Controls::edit(m_customOrder, QStringLiteral("spSkinEdit8"));
+    acceptOnly(m_floorOrder, QStringLiteral("[0-9,\\-]*"));
+    m_floorOrder->setPlaceholderText(QStringLiteral("例如：-2,-1,1,2,3"));
+    auto* orderLayout = new QVBoxLayout(m_customOrder);
+    orderLayout->addWidget(m_floorOrder);
+
+    auto* layout = new QVBoxLayout(box);
+    layout->addLayout(form);
+    layout->addWidget(m_customOrder);
+    return box;
+}
+
+void TModifdevForm::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TModifdevForm::FormShow()
+{
+    m_isSaved = 0;
+    const bool modify = m_isChange != 0;
+    const DeviceType device = modify ? m_session.CurDevice : newDevice();
+    m_editedNumber = modify ? device.Num : QString();
+    showDevice(device, !device.FDefine.isEmpty());
+    m_number->setFocus();
+}
+
+void TModifdevForm::showDevice(const DeviceType& device, bool customOrder)
+{
+    m_number->setText(device.Num);
+    m_name->setText(device.Name);
+    m_openTime->setValue(device.TOpen.toInt());
+    m_selectTime->setValue(device.TPress.toInt());
+    m_visitorTime->setValue(device.TUnion.toInt());
+    m_basements->setText(device.FDown);
+    m_topFloor->setText(device.FTop);
+    m_publicFloor->setText(device.FPub);
+    m_customOrder->setChecked(customOrder);
+    m_floorOrder->setText(customOrder ? device.FDefine : QString());
+}
+
+DeviceType TModifdevForm::deviceFromControls() const
+{
+    DeviceType d;
+    d.Num = m_number->text();
+    d.Name = m_name->text();
+    d.TOpen = QString::number(m_openTime->value());
+    d.TPress = QString::number(m_selectTime->value());
+    d.TPublic = d.TOpen;
+    d.TUnion = QString::number(m_visitorTime->value());
+    d.FDown = m_basements->text();
+    d.FTop = m_topFloor->text();
+    d.FPub = m_publicFloor->text();
+    d.FDefine = m_customOrder->isChecked() ? m_floorOrder->text() : QString();
+    return d;
+}
+
+// Saving is keyed on the number: a number that belongs to another elevator would overwrite
+// that elevator's row, so it is refused.
+bool TModifdevForm::numberTakenByAnother(const QString& number)
+{
+    if (m_isChange != 0 && number.trimmed() == m_editedNumber.trimmed())
+        return false;
+    DeviceType existing;
+    return ElevatorRegister::LoadDevice(number, existing);
+}
+
+bool TModifdevForm::saveDevice()
+{
+    const DeviceType device = deviceFromControls();
+    if (!device.Num.trimmed().isEmpty() && numberTakenByAnother(device.Num)) {
+        MessageBox::warning(
+            this, kWarning, QStringLiteral("编号为%1的电梯已存在，请重新填写!").arg(device.Num));
+        return false;
+    }
+    QString error;
+    if (!ElevatorRegister::SaveDevice(device, &error)) {
+        MessageBox::warning(this, kWarning, error);
+        return false;
+    }
+    m_isSaved = -1;
+    m_session.CurDevice.Num = device.Num;
+    MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("设备信息保存成功!"));
+    return true;
+}
+
+void TModifdevForm::spSkinButton2Click()
+{
+    if (saveDevice())
+        accept();
+}
+
+void TModifdevForm::spSkinButton1Click()
+{
+    if (!saveDevice())
+        return;
+    if (m_numberCard)
+        m_numberCard->exec();
+    accept();
+}
+
+void TModifdevForm::spSkinButton3Click()
+{
+    reject();
+}
