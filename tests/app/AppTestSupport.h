@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 inline bool openFreshDatabase(const QTemporaryDir& dir)
 {
     const QString path = dir.filePath(QStringLiteral("CardDbase.db"));
@@ -35,6 +37,28 @@ inline void answerPasswordPromptLater(const QString& password, bool cancel = fal
         }
         dialog->findChild<QLineEdit*>(QStringLiteral("spSkinPasswordEdit1"))->setText(password);
         dialog->findChild<QPushButton*>(QStringLiteral("spSkinButton1"))->click();
+    });
+}
+
+// The control of that name in the window itself, not in one of its dialogs: the dialogs reuse
+// the names of the main window's controls.
+template <typename T> T* controlOf(QWidget* window, const QString& name)
+{
+    for (T* found : window->findChildren<T*>(name))
+        if (found->window() == window)
+            return found;
+    qWarning("no control %s", qPrintable(name));
+    return nullptr;
+}
+
+// Runs act on the next modal dialog once its exec() has shown it; a dialog's exec() blocks the
+// test until act closes it.
+inline void onNextModal(std::function<void(QDialog*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY2(dialog, "no modal dialog open");
+        act(dialog);
     });
 }
 

@@ -46,13 +46,7 @@ class TestMainForm : public QObject {
         m_form->show();
     }
 
-    template <typename T> T* control(const QString& name)
-    {
-        T* found = m_form->findChild<T*>(name);
-        if (!found)
-            qWarning("no control %s", qPrintable(name));
-        return found;
-    }
+    template <typename T> T* control(const QString& name) { return controlOf<T>(m_form.get(), name); }
     QTabWidget* subPages() { return control<QTabWidget>(QStringLiteral("spSkinPageControl2")); }
     QWidget* panel(const char* name) { return control<QWidget>(QString::fromLatin1(name)); }
     void enterLocalSettings()
