@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -58,14 +59,12 @@ TModifdevForm::TModifdevForm(Session& session, Ttishiform* numberCard, QWidget* 
     setWindowTitle(QStringLiteral("电梯信息"));
     setModal(true);
 
-    m_number = Controls::edit(this, QStringLiteral("devNo"));
-    m_number->setMaxLength(20);
-    acceptOnly(m_number, QStringLiteral("[0-9]*"));
-    m_name = Controls::edit(this, QStringLiteral("devname"));
-    m_name->setMaxLength(40);
-    auto* identity = new QFormLayout;
-    identity->addRow(QStringLiteral("电梯编号"), m_number);
-    identity->addRow(QStringLiteral("电梯名称"), m_name);
+    auto* left = new QVBoxLayout;
+    left->addWidget(buildIdentity());
+    left->addWidget(buildTimes());
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addWidget(buildFloors());
 
     QPushButton* save = Controls::button(this, QStringLiteral("spSkinButton2"), QStringLiteral("保存"));
     save->setDefault(true);
@@ -76,17 +75,28 @@ TModifdevForm::TModifdevForm(Session& session, Ttishiform* numberCard, QWidget* 
     buttons->addWidget(save);
     buttons->addWidget(card);
     buttons->addWidget(cancel);
-
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(identity);
-    layout->addWidget(buildTimes());
-    layout->addWidget(buildFloors());
+    layout->addLayout(columns);
     layout->addLayout(buttons);
-    setMinimumWidth(420);
+    setMinimumWidth(640);
 
     connect(save, &QPushButton::clicked, this, &TModifdevForm::spSkinButton2Click);
     connect(card, &QPushButton::clicked, this, &TModifdevForm::spSkinButton1Click);
     connect(cancel, &QPushButton::clicked, this, &TModifdevForm::spSkinButton3Click);
+}
+
+QWidget* TModifdevForm::buildIdentity()
+{
+    QGroupBox* box = Controls::group(this, QStringLiteral("基本信息"));
+    m_number = Controls::edit(box, QStringLiteral("devNo"));
+    m_number->setMaxLength(20);
+    acceptOnly(m_number, QStringLiteral("[0-9]*"));
+    m_name = Controls::edit(box, QStringLiteral("devname"));
+    m_name->setMaxLength(40);
+    auto* form = new QFormLayout(box);
+    form->addRow(QStringLiteral("电梯编号"), m_number);
+    form->addRow(QStringLiteral("电梯名称"), m_name);
+    return box;
 }
 
 QWidget* TModifdevForm::buildTimes()
@@ -121,9 +131,15 @@ QWidget* TModifdevForm::buildFloors()
     auto* orderLayout = new QVBoxLayout(m_customOrder);
     orderLayout->addWidget(m_floorOrder);
 
+    QLabel* hint
+        = Controls::label(box, QStringLiteral("按楼层位置依次填写楼层名，用逗号分隔，0表示该位置无楼层"));
+    hint->setWordWrap(true);
+    orderLayout->addWidget(hint);
+
     auto* layout = new QVBoxLayout(box);
     layout->addLayout(form);
     layout->addWidget(m_customOrder);
+    layout->addStretch(1);
     return box;
 }
 

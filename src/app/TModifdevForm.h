@@ -34,6 +34,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* buildIdentity();
     QWidget* buildTimes();
     QWidget* buildFloors();
     void showDevice(const DeviceType& device, bool customOrder);

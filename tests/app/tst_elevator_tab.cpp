@@ -221,6 +221,15 @@ private slots:
         click("spSkinButton23");
         QVERIFY(MessageBox::takeRecords().isEmpty());
         QCOMPARE(list()->topLevelItem(0)->text(0), QStringLiteral("B栋"));
+
+        // A new number is saved as a new elevator next to the old one, and the list shows both.
+        onNextModal([this](QDialog* dialog) {
+            control<QLineEdit>("devNo", dialog)->setText(QStringLiteral("7"));
+            click("spSkinButton2", dialog);
+        });
+        click("spSkinButton23");
+        QCOMPARE(column(list(), 1), (QStringList { "2", "1", "7" }));
+        QCOMPARE(ElevatorRegister::allRows().size(), 3);
     }
 
     // A refused save keeps the dialog open with what was typed and stores nothing.
