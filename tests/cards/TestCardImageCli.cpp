@@ -1,31 +1,15 @@
 // liftcard-cli card image: the JSON contract, run through runCli with buffers.
 
-#include "cli/Commands.h"
+#include "CliRun.h"
 
 #include <QTemporaryFile>
 #include <QtTest>
 
 namespace {
 
-struct Run
+CliRun runCardImage(const QStringList& args, const QString& input = QString())
 {
-    int status = 0;
-    QString out;
-    QString err;
-};
-
-Run runCardImage(const QStringList& args, const QString& input = QString())
-{
-    QString in = input;
-    Run run;
-    QTextStream inStream(&in, QIODevice::ReadOnly);
-    QTextStream outStream(&run.out, QIODevice::WriteOnly);
-    QTextStream errStream(&run.err, QIODevice::WriteOnly);
-    CliStreams io{inStream, outStream, errStream};
-    run.status = runCli(QStringList{QStringLiteral("card"), QStringLiteral("image")} + args, io);
-    outStream.flush();
-    errStream.flush();
-    return run;
+    return runCliInProcess(QStringList{QStringLiteral("card"), QStringLiteral("image")} + args, input);
 }
 
 QString F(int n, char c = 'F')
@@ -49,7 +33,7 @@ private slots:
 
 void TestCardImageCli::ownerExampleFromStdin()
 {
-    const Run run = runCardImage(
+    const CliRun run = runCardImage(
         {QStringLiteral("owner")},
         QStringLiteral(R"({"settings":{"xiaoquno":"11"},"ID":"123","UEnable":{"Times":"10","DisDay":"2017-10-30"},)"
                        R"("Devs":[{"Num":"3","Floors":"0000000100000000...","PassNum":"0201"}],)"
@@ -71,7 +55,7 @@ void TestCardImageCli::inputFile()
     file.write(R"({"settings":{"xiaoquno":11},"Num":3,"TOpen":"5","TPress":"1","TPublic":"5","TUnion":"120",)"
                R"("FDown":"1","FTop":"18","FPub":"1","NowDate":"2017-09-19","NowTime":"14:05:00"})");
     file.close();
-    const Run run = runCardImage({QStringLiteral("elevator-number"), QStringLiteral("--input"), file.fileName()});
+    const CliRun run = runCardImage({QStringLiteral("elevator-number"), QStringLiteral("--input"), file.fileName()});
     QCOMPARE(run.status, 0);
     const QStringList lines = run.out.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 16); // fifteen lines and the end of the last
@@ -83,7 +67,7 @@ void TestCardImageCli::inputFile()
 void TestCardImageCli::controlStates()
 {
     // Ticks, chooser indexes, edit texts and lists under their control names.
-    const Run timed = runCardImage(
+    const CliRun timed = runCardImage(
         {QStringLiteral("timed-control")},
         QStringLiteral(R"({"settings":{"xiaoquno":"11"},"Yzweek":[false,false,true,false,false,false,true],)"
                        R"("Yzstime":"08:30:00","Yzetime":"17:45:00","Tmainfloor":true,"floorBits":")")
@@ -91,21 +75,21 @@ void TestCardImageCli::controlStates()
     QCOMPARE(timed.status, 0);
     QCOMPARE(timed.out.section(QLatin1Char('\n'), 1, 1), QStringLiteral("111E082D1100") + F(20));
 
-    const Run cancel = runCardImage({QStringLiteral("property-cancel")},
+    const CliRun cancel = runCardImage({QStringLiteral("property-cancel")},
                                     QStringLiteral(R"({"settings":{"xiaoquno":"11"},"yzxwycardlv":["1","2","65001"]})"));
     QCOMPARE(cancel.status, 0);
     QCOMPARE(cancel.out.section(QLatin1Char('\n'), 0, 1),
              QStringLiteral("000BFFA507") + F(23) + QStringLiteral("\n00010002FDE9") + F(20));
 
-    const Run clear = runCardImage({QStringLiteral("clear")},
+    const CliRun clear = runCardImage({QStringLiteral("clear")},
                                    QStringLiteral(R"({"settings":{"xiaoquno":"11"},"Crb1":true,"Crb5":true})"));
     QCOMPARE(clear.out.section(QLatin1Char('\n'), 0, 0), QStringLiteral("000BFFDC08FFFFFF11FFFFFF11FFFFFF"));
 
-    const Run time = runCardImage({QStringLiteral("time")},
+    const CliRun time = runCardImage({QStringLiteral("time")},
                                   QStringLiteral(R"({"settings":{"xiaoquno":"11"},"now":"2017-09-19 14:05:00"})"));
     QCOMPARE(time.out.section(QLatin1Char('\n'), 0, 0), QStringLiteral("000BFFDC0A00050E13091102FFFFFFFF"));
 
-    const Run wipe = runCardImage({QStringLiteral("wipe")}, QStringLiteral("{}"));
+    const CliRun wipe = runCardImage({QStringLiteral("wipe")}, QStringLiteral("{}"));
     QCOMPARE(wipe.status, 0);
     QCOMPARE(wipe.out, (QStringList(12, F(32)) + QStringList(3, QString())).join(QLatin1Char('\n')) + "\n");
 }
@@ -134,7 +118,7 @@ void TestCardImageCli::errors()
     QFETCH(QString, input);
     QFETCH(int, status);
     QFETCH(QString, message);
-    const Run run = runCardImage(args, input);
+    const CliRun run = runCardImage(args, input);
     QCOMPARE(run.status, status);
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.contains(message), qPrintable(run.err));

@@ -1,23 +1,10 @@
-#include "cli/Commands.h"
+#include "CliRun.h"
 #include "db/Accounts.h"
 #include "db/Database.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Runs liftcard-cli in process with the given standard input; returns the exit status.
-static int cli(const QStringList& args, const QString& input, QString* out, QString* err)
-{
-    QString in = input;
-    QTextStream inStream(&in);
-    QTextStream outStream(out);
-    QTextStream errStream(err);
-    CliStreams io{inStream, outStream, errStream};
-    const int status = runCli(args, io);
-    outStream.flush();
-    errStream.flush();
-    return status;
-}
 
 class TestCliDb : public QObject
 {

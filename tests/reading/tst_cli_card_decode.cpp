@@ -1,4 +1,4 @@
-#include "cli/Commands.h"
+#include "CliRun.h"
 #include "db/Database.h"
 
 #include <QFileInfo>
@@ -7,20 +7,6 @@
 #include <QtTest>
 
 namespace {
-
-// Runs liftcard-cli in process with the given standard input; returns the exit status.
-int cli(const QStringList& args, const QString& input, QString* out, QString* err)
-{
-    QString in = input;
-    QTextStream inStream(&in);
-    QTextStream outStream(out);
-    QTextStream errStream(err);
-    CliStreams io { inStream, outStream, errStream };
-    const int status = runCli(args, io);
-    outStream.flush();
-    errStream.flush();
-    return status;
-}
 
 bool insert(const QString& table, const QStringList& columns, const QStringList& values)
 {
