@@ -1,7 +1,7 @@
 #include "app/CardChangePanel.h"
 
 #include "app/Controls.h"
-#include "app/DateText.h"
+#include "cards/DateTimeText.h"
 #include "cards/Records.h"
 
 #include <QCheckBox>
@@ -26,7 +26,7 @@ void acceptDigitsOnly(QLineEdit* edit)
 
 void showDate(QDateEdit* edit, const QString& text)
 {
-    const QDate date = dateFromText(text);
+    const QDate date = ParseDateText(text);
     if (date.isValid())
         edit->setDate(date);
 }

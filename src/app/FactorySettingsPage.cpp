@@ -2,6 +2,7 @@
 
 #include "app/Controls.h"
 #include "app/MessageBox.h"
+#include "cards/SectorCards.h"
 #include "cards/Records.h"
 #include "db/Settings.h"
 
@@ -22,7 +23,6 @@ namespace {
 const QString kNotice = QStringLiteral("提示");
 const QString kOn = QStringLiteral("开");
 const QString kOff = QStringLiteral("关");
-const QString kDefaultCardKey = QStringLiteral("703815703815");
 
 const QStringList kOwnerCardTypes = { QStringLiteral("FM1208无校验"), QStringLiteral("IC卡和FM1208无校验"),
     QStringLiteral("IC卡使用滚动码，FM1208卡") };
