@@ -290,4 +290,4 @@ void TestIssuerLink::openFailures()
 }
 
 QTEST_GUILESS_MAIN(TestIssuerLink)
-#include "test_issuer_link.moc"
+#include "tst_issuer_link.moc"

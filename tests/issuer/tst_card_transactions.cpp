@@ -394,4 +394,4 @@ void TestCardTransactions::scan()
 }
 
 QTEST_GUILESS_MAIN(TestCardTransactions)
-#include "test_card_transactions.moc"
+#include "tst_card_transactions.moc"

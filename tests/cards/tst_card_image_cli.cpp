@@ -125,4 +125,4 @@ void TestCardImageCli::errors()
 }
 
 QTEST_GUILESS_MAIN(TestCardImageCli)
-#include "TestCardImageCli.moc"
+#include "tst_card_image_cli.moc"

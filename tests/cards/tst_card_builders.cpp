@@ -537,4 +537,4 @@ void TestCardBuilders::sectorKeyToStore()
 }
 
 QTEST_APPLESS_MAIN(TestCardBuilders)
-#include "TestCardBuilders.moc"
+#include "tst_card_builders.moc"

@@ -200,4 +200,4 @@ void TestIssuerEndToEnd::missingCardAndPort()
 }
 
 QTEST_GUILESS_MAIN(TestIssuerEndToEnd)
-#include "test_issuer_end_to_end.moc"
+#include "tst_issuer_end_to_end.moc"

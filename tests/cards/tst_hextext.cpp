@@ -208,4 +208,4 @@ void TestHexText::dateAndTimeTexts()
 }
 
 QTEST_APPLESS_MAIN(TestHexText)
-#include "TestHexText.moc"
+#include "tst_hextext.moc"

@@ -255,4 +255,4 @@ void TestWritePreparation::settingsErrors()
 }
 
 QTEST_GUILESS_MAIN(TestWritePreparation)
-#include "test_write_preparation.moc"
+#include "tst_write_preparation.moc"
