@@ -35,19 +35,6 @@ void acceptOnly(QLineEdit* edit, const QString& pattern)
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
 }
 
-DeviceType newDevice()
-{
-    DeviceType d;
-    d.Num = QString::number(ElevatorRegister::ProposeDeviceNo());
-    d.TOpen = QStringLiteral("5");
-    d.TPress = QStringLiteral("1");
-    d.TUnion = QStringLiteral("120");
-    d.FDown = QStringLiteral("0");
-    d.FTop = QStringLiteral("64");
-    d.FPub = QStringLiteral("0");
-    return d;
-}
-
 } // namespace
 
 TModifdevForm::TModifdevForm(Session& session, Ttishiform* numberCard, QWidget* parent)
@@ -153,7 +140,7 @@ void TModifdevForm::FormShow()
 {
     m_isSaved = 0;
     const bool modify = m_isChange != 0;
-    const DeviceType device = modify ? m_session.CurDevice : newDevice();
+    const DeviceType device = modify ? m_session.CurDevice : ElevatorRegister::newDevice();
     m_editedNumber = modify ? device.Num : QString();
     showDevice(device, !device.FDefine.isEmpty());
     m_number->setFocus();

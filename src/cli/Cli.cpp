@@ -34,7 +34,7 @@ static void printUsage(QTextStream& s)
          "  card write-image --port PORT                            (十五行块数据从标准输入读取)\n"
          "  scan\n"
          "  settings get KEY | settings set KEY VALUE [--database PATH]\n"
-         "  elevator add --num N --name NAME [--open S] [--press S] [--visitor S] [--basements B] [--top T]\n"
+         "  elevator add [--num N] --name NAME [--open S] [--press S] [--visitor S] [--basements B] [--top T]\n"
          "               [--public P] [--order LIST] [--database PATH]\n"
          "  elevator list [--database PATH]\n"
          "  elevator card NUM [--clock] [--key-change] [--database PATH]   (用本地配置的串口制作电梯编号卡)\n";

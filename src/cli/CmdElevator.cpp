@@ -10,15 +10,15 @@ namespace {
 
 int add(QStringList& args, CliStreams& io)
 {
-    DeviceType d;
-    d.Num = takeOption(args, QStringLiteral("--num"));
+    DeviceType d = ElevatorRegister::newDevice();
+    d.Num = takeOption(args, QStringLiteral("--num"), d.Num);
     d.Name = takeOption(args, QStringLiteral("--name"));
-    d.TOpen = takeOption(args, QStringLiteral("--open"), QStringLiteral("5"));
-    d.TPress = takeOption(args, QStringLiteral("--press"), QStringLiteral("1"));
-    d.TUnion = takeOption(args, QStringLiteral("--visitor"), QStringLiteral("120"));
-    d.FDown = takeOption(args, QStringLiteral("--basements"), QStringLiteral("0"));
-    d.FTop = takeOption(args, QStringLiteral("--top"), QStringLiteral("64"));
-    d.FPub = takeOption(args, QStringLiteral("--public"), QStringLiteral("0"));
+    d.TOpen = takeOption(args, QStringLiteral("--open"), d.TOpen);
+    d.TPress = takeOption(args, QStringLiteral("--press"), d.TPress);
+    d.TUnion = takeOption(args, QStringLiteral("--visitor"), d.TUnion);
+    d.FDown = takeOption(args, QStringLiteral("--basements"), d.FDown);
+    d.FTop = takeOption(args, QStringLiteral("--top"), d.FTop);
+    d.FPub = takeOption(args, QStringLiteral("--public"), d.FPub);
     d.FDefine = takeOption(args, QStringLiteral("--order"));
     if (!args.isEmpty()) {
         io.err << "未知参数: " << args.join(QLatin1Char(' ')) << "\n";

@@ -82,6 +82,20 @@ int ElevatorRegister::ProposeDeviceNo()
     return proposal;
 }
 
+DeviceType ElevatorRegister::newDevice()
+{
+    DeviceType d;
+    d.Num = QString::number(ProposeDeviceNo());
+    d.TOpen = QStringLiteral("5");
+    d.TPress = QStringLiteral("1");
+    d.TPublic = d.TOpen;
+    d.TUnion = QStringLiteral("120");
+    d.FDown = QStringLiteral("0");
+    d.FTop = QStringLiteral("64");
+    d.FPub = QStringLiteral("0");
+    return d;
+}
+
 QString ElevatorRegister::validateFloorLayout(const QString& basements, const QString& topFloor,
                                               const QString& publicFloor, const QString& floorOrder)
 {

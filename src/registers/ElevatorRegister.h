@@ -19,6 +19,10 @@ struct Row
 // number not above n + 1; 0 from 1000 rows on.
 int ProposeDeviceNo();
 
+// A new elevator as the add dialog offers it: the proposed number, open time 5 s, floor-select
+// time 1 s, visitor link time 120 s, no basement, top floor 64, public floor 0, no custom order.
+DeviceType newDevice();
+
 // Empty when the floor layout can become a floor list and a card; otherwise the message that
 // says what is wrong.
 QString validateFloorLayout(const QString& basements, const QString& topFloor, const QString& publicFloor,
