@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "registers/CardRoad.h"
+#include "registers/ElevatorRegister.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,15 +34,8 @@ private slots:
         QVERIFY(Db::open(m_dir.filePath(QStringLiteral("r.db"))));
         m_issuer = std::make_unique<InProcessIssuer>();
         QVERIFY(saveSettings({{QStringLiteral("ComPort"), m_issuer->portName()}, {QStringLiteral("xqno"), QStringLiteral("11")}}));
-        m_dev = DeviceType();
+        m_dev = ElevatorRegister::newDevice();
         m_dev.Num = QStringLiteral("3");
-        m_dev.TOpen = QStringLiteral("5");
-        m_dev.TPress = QStringLiteral("1");
-        m_dev.TPublic = QStringLiteral("5");
-        m_dev.TUnion = QStringLiteral("120");
-        m_dev.FDown = QStringLiteral("0");
-        m_dev.FTop = QStringLiteral("64");
-        m_dev.FPub = QStringLiteral("0");
     }
     void cleanup()
     {

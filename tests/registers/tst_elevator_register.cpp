@@ -9,16 +9,10 @@ using namespace ElevatorRegister;
 
 static DeviceType elevator(const QString& num, const QString& name = QStringLiteral("A"))
 {
-    DeviceType d;
+    DeviceType d = newDevice();
     d.Num = num;
     d.Name = name;
-    d.TOpen = QStringLiteral("5");
-    d.TPress = QStringLiteral("1");
-    d.TPublic = QStringLiteral("99");
-    d.TUnion = QStringLiteral("120");
-    d.FDown = QStringLiteral("0");
-    d.FTop = QStringLiteral("64");
-    d.FPub = QStringLiteral("0");
+    d.TPublic = QStringLiteral("99"); // saving must replace it with the open time
     return d;
 }
 
