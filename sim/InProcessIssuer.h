@@ -6,7 +6,7 @@
 //
 //     InProcessIssuer issuer;                       // port "sim0", 115200 baud, no latency
 //     issuer.model().placeCard(SimCard::blank({1, 2, 3, 4}, 1));
-//     settings.ComPort = issuer.portName();
+//     settings.port = issuer.portName();
 //     WriteCard(settings, image, true);
 
 #include "IssuerLine.h"

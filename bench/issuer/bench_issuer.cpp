@@ -59,12 +59,12 @@ double lineSeconds(const LineCount& c)
     return double(c.bytes) * 10.0 / kBaud + c.answeredCommands * kLatencyMs / 1000.0;
 }
 
-TCinfo ownerImage()
+CardImage ownerImage()
 {
-    TCinfo image;
-    image.cinfo[0] = QStringLiteral("000B007B02FFFF0A2017103000FF7F");
+    CardImage image;
+    image.blocks[0] = QStringLiteral("000B007B02FFFF0A2017103000FF7F");
     for (int k = 1; k <= 11; ++k)
-        image.cinfo[k] = QString(32, QLatin1Char('A' + k % 6));
+        image.blocks[k] = QString(32, QLatin1Char('A' + k % 6));
     return image;
 }
 
@@ -86,12 +86,12 @@ int main(int argc, char* argv[])
         err << "无法启动 liftcard-sim\n";
         return 1;
     }
-    Tiniinfo settings;
-    settings.ComPort = QString::fromUtf8(sim.readLine()).trimmed();
-    settings.CardKeyAFlg = QStringLiteral("0");
-    settings.sector = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+    LocalSettings settings;
+    settings.port = QString::fromUtf8(sim.readLine()).trimmed();
+    settings.sectorKeyMode = QStringLiteral("0");
+    settings.sectors = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
         QStringLiteral("5") };
-    settings.UserCheck = QStringLiteral("0");
+    settings.ownerCheckWord = QStringLiteral("0");
 
     LineCount writeLine;
     LineCount readLine;
@@ -109,11 +109,11 @@ int main(int argc, char* argv[])
         writeNs += timer.nsecsElapsed();
 
         counting = &readLine;
-        TCinfo image;
+        CardImage image;
         timer.start();
         ReadCard(settings, image);
         readNs += timer.nsecsElapsed();
-        failures += image.cerror != CardResult::Success;
+        failures += image.result != CardResult::Success;
     }
     sim.write("quit\n");
     sim.waitForFinished(5000);

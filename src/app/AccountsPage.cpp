@@ -53,7 +53,7 @@ AccountsPage::AccountsPage(Session& session, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
 
-    connect(m_pages, &QTabWidget::currentChanged, this, &AccountsPage::spSkinPC1Change);
+    connect(m_pages, &QTabWidget::currentChanged, this, &AccountsPage::showSubPage);
 }
 
 QWidget* AccountsPage::buildChangePasswordPage()
@@ -78,7 +78,7 @@ QWidget* AccountsPage::buildChangePasswordPage()
     layout->addLayout(rightAligned(change));
     layout->addStretch(1);
 
-    connect(change, &QPushButton::clicked, this, &AccountsPage::spSkinButton3Click);
+    connect(change, &QPushButton::clicked, this, &AccountsPage::changeOwnPassword);
     return page;
 }
 
@@ -110,7 +110,7 @@ QWidget* AccountsPage::buildCreateAccountPage()
     layout->addLayout(rightAligned(create));
     layout->addStretch(1);
 
-    connect(create, &QPushButton::clicked, this, &AccountsPage::spSkinButton10Click);
+    connect(create, &QPushButton::clicked, this, &AccountsPage::createAccount);
     return page;
 }
 
@@ -125,17 +125,17 @@ QWidget* AccountsPage::buildOtherAccountsPage()
     layout->addWidget(m_accounts, 1);
     layout->addLayout(rightAligned(remove));
 
-    connect(remove, &QPushButton::clicked, this, &AccountsPage::spSkinButton11Click);
+    connect(remove, &QPushButton::clicked, this, &AccountsPage::deleteAccount);
     return page;
 }
 
-void AccountsPage::FormShow()
+void AccountsPage::prepareToShow()
 {
     m_loginName->setText(m_session.loginUser);
     m_pages->setCurrentIndex(ChangePasswordPage);
 }
 
-void AccountsPage::spSkinButton3Click()
+void AccountsPage::changeOwnPassword()
 {
     QString error;
     switch (Accounts::changePassword(
@@ -155,7 +155,7 @@ void AccountsPage::spSkinButton3Click()
     }
 }
 
-void AccountsPage::spSkinButton10Click()
+void AccountsPage::createAccount()
 {
     if (!requireAdmin(m_session, this))
         return;
@@ -180,7 +180,7 @@ void AccountsPage::spSkinButton10Click()
     }
 }
 
-void AccountsPage::spSkinPC1Change(int index)
+void AccountsPage::showSubPage(int index)
 {
     if (index != OtherAccountsPage)
         return;
@@ -192,7 +192,7 @@ void AccountsPage::spSkinPC1Change(int index)
         addAccountLine(account.name, account.rights);
 }
 
-void AccountsPage::spSkinButton11Click()
+void AccountsPage::deleteAccount()
 {
     if (!requireAdmin(m_session, this))
         return;

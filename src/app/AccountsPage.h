@@ -21,12 +21,12 @@ public:
     AccountsPage(Session& session, QWidget* parent = nullptr);
 
     // The login user's name on the password page and the first page selected.
-    void FormShow();
+    void prepareToShow();
 
-    void spSkinButton3Click(); // change the own password
-    void spSkinButton10Click(); // create an account
-    void spSkinButton11Click(); // delete the selected account
-    void spSkinPC1Change(int index);
+    void changeOwnPassword(); // change the own password
+    void createAccount(); // create an account
+    void deleteAccount(); // delete the selected account
+    void showSubPage(int index);
 
 private:
     QWidget* buildChangePasswordPage();

@@ -102,13 +102,13 @@ QWidget* CardChangePanel::buildRecordGroup()
     return box;
 }
 
-void CardChangePanel::showSettings(const Tiniinfo& settings)
+void CardChangePanel::showSettings(const LocalSettings& settings)
 {
-    m_oldWord->setText(settings.OldUserCheck);
-    m_newWord->setText(settings.UserCheck);
-    m_ownerUnlimited->setChecked(settings.UserLimitedEn == kTicked);
-    m_adminWord->setText(settings.AdminCheck);
-    m_adminUnlimited->setChecked(settings.AdminLimitedEn == kTicked);
-    showDate(m_effectDate, settings.UserEffectDate);
-    showDate(m_lessThanDate, settings.UserLessThanDate);
+    m_oldWord->setText(settings.oldOwnerCheckWord);
+    m_newWord->setText(settings.ownerCheckWord);
+    m_ownerUnlimited->setChecked(settings.ownerUnlimitedAllowed == kTicked);
+    m_adminWord->setText(settings.propertyCheckByte);
+    m_adminUnlimited->setChecked(settings.propertyUnlimitedAllowed == kTicked);
+    showDate(m_effectDate, settings.ownerTransitionDate);
+    showDate(m_lessThanDate, settings.ownerDateLimit);
 }

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-struct Tiniinfo;
+struct LocalSettings;
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
@@ -17,7 +17,7 @@ class CardChangePanel : public QWidget {
 public:
     explicit CardChangePanel(const TabContext& context, QWidget* parent = nullptr);
 
-    void showSettings(const Tiniinfo& settings);
+    void showSettings(const LocalSettings& settings);
 
 private:
     QWidget* buildOwnerGroup();

@@ -3,9 +3,9 @@
 // card road (fresh settings, the card's image, the write, the step after a good write) with
 // the progress bar following it, the result in a box, the progress bar back to 0.
 //
-//     void ElevatorTab::spSkinButton31Click()
+//     void ElevatorTab::makeTimeCard()
 //     {
-//         CardCommand::run(m_context, this, [](const Tiniinfo& s, TCinfo& image, QString* error) {
+//         CardCommand::run(m_context, this, [](const LocalSettings& s, CardImage& image, QString* error) {
 //             return BuildTimeCard(s, Clock::now(), image, error);
 //         });
 //     }

@@ -4,8 +4,8 @@
 #include "app/Controls.h"
 #include "app/ListSort.h"
 #include "app/MessageBox.h"
-#include "app/TModifdevForm.h"
-#include "app/Ttishiform.h"
+#include "app/ElevatorDialog.h"
+#include "app/NumberCardDialog.h"
 #include "cards/Clock.h"
 #include "cards/FunctionCards.h"
 #include "registers/Session.h"
@@ -31,10 +31,10 @@ enum Column {
     ColumnCount = 12,
 };
 
-void showDevice(QTreeWidgetItem* item, const DeviceType& d)
+void showElevator(QTreeWidgetItem* item, const Elevator& d)
 {
-    const QStringList cells { d.Name, d.Num, QStringLiteral("..."), d.TOpen, d.TPress, d.TPublic, d.TUnion,
-        d.FDown, d.FTop, d.FPub, d.FDefine };
+    const QStringList cells { d.name, d.number, QStringLiteral("..."), d.openTime, d.autoFloorTime, d.publicTime, d.visitorLinkTime,
+        d.basements, d.topFloor, d.publicFloor, d.floorOrder };
     for (int c = 0; c < int(cells.size()); ++c)
         item->setText(c, cells.at(c));
 }
@@ -61,11 +61,11 @@ ElevatorTab::ElevatorTab(const TabContext& context, QWidget* parent)
     layout->addWidget(m_list, 1);
     layout->addWidget(buildButtons());
 
-    m_numberCard = new Ttishiform(context, this);
-    m_editForm = new TModifdevForm(context.session, m_numberCard, this);
+    m_numberCard = new NumberCardDialog(context, this);
+    m_editForm = new ElevatorDialog(context.session, m_numberCard, this);
 
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &ElevatorTab::devinfolistClick);
-    connect(m_list->header(), &QHeaderView::sectionClicked, this, &ElevatorTab::devinfolistColumnClick);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &ElevatorTab::selectElevator);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, &ElevatorTab::sortByColumn);
 }
 
 QWidget* ElevatorTab::buildSearchBar()
@@ -82,9 +82,9 @@ QWidget* ElevatorTab::buildSearchBar()
     layout->addWidget(m_searchText, 1);
     layout->addWidget(search);
     layout->addWidget(refresh);
-    connect(search, &QPushButton::clicked, this, &ElevatorTab::spSkinButton14Click);
-    connect(refresh, &QPushButton::clicked, this, &ElevatorTab::spSkinButton15Click);
-    connect(m_searchText, &QLineEdit::returnPressed, this, &ElevatorTab::spSkinButton14Click);
+    connect(search, &QPushButton::clicked, this, &ElevatorTab::search);
+    connect(refresh, &QPushButton::clicked, this, &ElevatorTab::refresh);
+    connect(m_searchText, &QLineEdit::returnPressed, this, &ElevatorTab::search);
     return bar;
 }
 
@@ -97,13 +97,13 @@ QWidget* ElevatorTab::buildButtons()
         bool card;
     };
     static const Command commands[] = {
-        { "spSkinButton22", "添加", &ElevatorTab::spSkinButton22Click, false },
-        { "spSkinButton23", "修改", &ElevatorTab::spSkinButton23Click, false },
-        { "spSkinButton24", "删除", &ElevatorTab::spSkinButton24Click, false },
-        { "spSkinButton25", "制卡", &ElevatorTab::spSkinButton25Click, true },
-        { "Blockdev", "编号锁定", &ElevatorTab::BlockdevClick, true },
-        { "spSkinButton31", "时间校准", &ElevatorTab::spSkinButton31Click, true },
-        { "spSkinButton56", "设备巡检", &ElevatorTab::spSkinButton56Click, false },
+        { "spSkinButton22", "添加", &ElevatorTab::addElevator, false },
+        { "spSkinButton23", "修改", &ElevatorTab::modifyElevator, false },
+        { "spSkinButton24", "删除", &ElevatorTab::deleteElevator, false },
+        { "spSkinButton25", "制卡", &ElevatorTab::makeNumberCard, true },
+        { "Blockdev", "编号锁定", &ElevatorTab::makeNumberLockCard, true },
+        { "spSkinButton31", "时间校准", &ElevatorTab::makeTimeCard, true },
+        { "spSkinButton56", "设备巡检", &ElevatorTab::inspectDevices, false },
     };
     auto* bar = new QWidget(this);
     auto* layout = new QHBoxLayout(bar);
@@ -128,15 +128,15 @@ void ElevatorTab::FillDeviceList()
     QStringList names;
     for (const ElevatorRegister::Row& row : rows) {
         addRow(row);
-        names << row.dev.Name;
+        names << row.dev.name;
     }
-    emit deviceListFilled(names);
+    emit elevatorListFilled(names);
 }
 
 QTreeWidgetItem* ElevatorTab::addRow(const ElevatorRegister::Row& row)
 {
     auto* item = new QTreeWidgetItem(m_list);
-    showDevice(item, row.dev);
+    showElevator(item, row.dev);
     item->setText(RecordNumColumn, row.recordNum);
     return item;
 }
@@ -150,27 +150,27 @@ QTreeWidgetItem* ElevatorTab::selectedRow() const
 void ElevatorTab::UpdateDeviceItem()
 {
     if (QTreeWidgetItem* item = selectedRow())
-        showDevice(item, m_context.session.CurDevice);
+        showElevator(item, m_context.session.currentElevator);
 }
 
-void ElevatorTab::devinfolistClick()
+void ElevatorTab::selectElevator()
 {
     QTreeWidgetItem* item = selectedRow();
     if (!item)
         return;
-    DeviceType& current = m_context.session.CurDevice;
-    current.Num = item->text(NumberColumn);
+    Elevator& current = m_context.session.currentElevator;
+    current.number = item->text(NumberColumn);
     QString error;
-    if (!ElevatorRegister::LoadDevice(current.Num, current, &error) && !error.isEmpty())
+    if (!ElevatorRegister::LoadDevice(current.number, current, &error) && !error.isEmpty())
         MessageBox::databaseError(this, error);
 }
 
-void ElevatorTab::devinfolistColumnClick(int column)
+void ElevatorTab::sortByColumn(int column)
 {
     ListSort::sortByColumn(m_list, column, column == NumberColumn, m_context.session.sortAscending);
 }
 
-void ElevatorTab::spSkinButton14Click()
+void ElevatorTab::search()
 {
     const int kind = m_searchKind->currentIndex();
     const QString text = m_searchText->text();
@@ -189,21 +189,21 @@ void ElevatorTab::spSkinButton14Click()
     }
 }
 
-void ElevatorTab::spSkinButton15Click()
+void ElevatorTab::refresh()
 {
     m_list->clear();
     FillDeviceList();
 }
 
-bool ElevatorTab::editDevice(int isChange)
+bool ElevatorTab::editElevator(int isChange)
 {
-    m_editForm->setIsChange(isChange);
+    m_editForm->setEditMode(isChange);
     m_editForm->exec();
-    if (m_editForm->IsSaved() == 0)
+    if (m_editForm->savedState() == 0)
         return false;
-    DeviceType& current = m_context.session.CurDevice;
+    Elevator& current = m_context.session.currentElevator;
     QString error;
-    if (!ElevatorRegister::LoadDevice(current.Num, current, &error) && !error.isEmpty())
+    if (!ElevatorRegister::LoadDevice(current.number, current, &error) && !error.isEmpty())
         MessageBox::databaseError(this, error);
     return true;
 }
@@ -212,36 +212,36 @@ bool ElevatorTab::editDevice(int isChange)
 // its number.
 void ElevatorTab::appendCurrentDevice()
 {
-    m_list->setCurrentItem(addRow({ m_context.session.CurDevice, QString() }));
-    emit deviceAdded(m_context.session.CurDevice.Name);
+    m_list->setCurrentItem(addRow({ m_context.session.currentElevator, QString() }));
+    emit elevatorAdded(m_context.session.currentElevator.name);
 }
 
-void ElevatorTab::spSkinButton22Click()
+void ElevatorTab::addElevator()
 {
-    if (!editDevice(0))
+    if (!editElevator(0))
         return;
     appendCurrentDevice();
 }
 
-void ElevatorTab::spSkinButton23Click()
+void ElevatorTab::modifyElevator()
 {
     QTreeWidgetItem* item = selectedRow();
     if (!item) {
         MessageBox::information(this, kNotice, QStringLiteral("请选择一部电梯"));
         return;
     }
-    devinfolistClick(); // the dialog shows the selected elevator as the register holds it
+    selectElevator(); // the dialog shows the selected elevator as the register holds it
     const QString editedNumber = item->text(NumberColumn);
-    if (!editDevice(-1))
+    if (!editElevator(-1))
         return;
     // A new number was saved as a new elevator next to the old one: the list shows both.
-    if (m_context.session.CurDevice.Num.trimmed() != editedNumber.trimmed())
+    if (m_context.session.currentElevator.number.trimmed() != editedNumber.trimmed())
         appendCurrentDevice();
     else
         UpdateDeviceItem();
 }
 
-void ElevatorTab::spSkinButton24Click()
+void ElevatorTab::deleteElevator()
 {
     QTreeWidgetItem* item = selectedRow();
     if (!item) {
@@ -257,31 +257,31 @@ void ElevatorTab::spSkinButton24Click()
         MessageBox::databaseError(this, error);
 }
 
-void ElevatorTab::spSkinButton25Click()
+void ElevatorTab::makeNumberCard()
 {
     if (!selectedRow()) {
         MessageBox::information(this, QStringLiteral("制卡提示"), QStringLiteral("请选中一部电梯！"));
         return;
     }
-    if (!m_context.session.CurDevice.Num.isEmpty())
+    if (!m_context.session.currentElevator.number.isEmpty())
         m_numberCard->exec();
     if (m_context.progressBar)
         m_context.progressBar->setValue(0);
 }
 
-void ElevatorTab::spSkinButton31Click()
+void ElevatorTab::makeTimeCard()
 {
-    CardCommand::run(m_context, this, [](const Tiniinfo& settings, TCinfo& image, QString* error) {
+    CardCommand::run(m_context, this, [](const LocalSettings& settings, CardImage& image, QString* error) {
         return BuildTimeCard(settings, Clock::now(), image, error);
     });
 }
 
-void ElevatorTab::BlockdevClick()
+void ElevatorTab::makeNumberLockCard()
 {
     CardCommand::run(m_context, this, BuildNumberLockCard, CardCommand::Rights::AdminOnly);
 }
 
-void ElevatorTab::spSkinButton56Click()
+void ElevatorTab::inspectDevices()
 {
     emit patrolRequested();
 }

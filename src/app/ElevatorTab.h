@@ -11,8 +11,8 @@ class QComboBox;
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TModifdevForm;
-class Ttishiform;
+class ElevatorDialog;
+class NumberCardDialog;
 
 class ElevatorTab : public QWidget {
     Q_OBJECT
@@ -24,23 +24,23 @@ public:
     // names for the elevator choosers.
     void FillDeviceList();
 
-    void devinfolistClick();
-    void devinfolistColumnClick(int column);
-    void spSkinButton14Click(); // search
-    void spSkinButton15Click(); // refresh
-    void spSkinButton22Click(); // "添加"
-    void spSkinButton23Click(); // "修改"
-    void spSkinButton24Click(); // "删除"
-    void spSkinButton25Click(); // "制卡": elevator number card
-    void spSkinButton31Click(); // "时间校准": time card
-    void BlockdevClick(); // "编号锁定": number lock card
-    void spSkinButton56Click(); // "设备巡检"
+    void selectElevator();
+    void sortByColumn(int column);
+    void search(); // search
+    void refresh(); // refresh
+    void addElevator(); // "添加"
+    void modifyElevator(); // "修改"
+    void deleteElevator(); // "删除"
+    void makeNumberCard(); // "制卡": elevator number card
+    void makeTimeCard(); // "时间校准": time card
+    void makeNumberLockCard(); // "编号锁定": number lock card
+    void inspectDevices(); // "设备巡检"
 
 signals:
     // The elevator names in table order, after the list was filled.
-    void deviceListFilled(const QStringList& names);
+    void elevatorListFilled(const QStringList& names);
     // A new elevator was added through the dialog.
-    void deviceAdded(const QString& name);
+    void elevatorAdded(const QString& name);
     // "设备巡检": the main window starts its controller round again.
     void patrolRequested();
 
@@ -48,18 +48,18 @@ private:
     QWidget* buildSearchBar();
     QWidget* buildButtons();
     QTreeWidgetItem* addRow(const ElevatorRegister::Row& row);
-    // A new row for CurDevice, selected, and its name for the choosers.
+    // A new row for the current elevator, selected, and its name for the choosers.
     void appendCurrentDevice();
-    // Copies CurDevice into the selected row.
+    // Copies the current elevator into the selected row.
     void UpdateDeviceItem();
     QTreeWidgetItem* selectedRow() const;
     // The dialog "电梯信息" in the given mode; true when it saved.
-    bool editDevice(int isChange);
+    bool editElevator(int isChange);
 
     TabContext m_context;
     QTreeWidget* m_list = nullptr; // devinfolist
     QComboBox* m_searchKind = nullptr; // devseacbb
     QLineEdit* m_searchText = nullptr; // devseacon
-    Ttishiform* m_numberCard = nullptr;
-    TModifdevForm* m_editForm = nullptr;
+    NumberCardDialog* m_numberCard = nullptr;
+    ElevatorDialog* m_editForm = nullptr;
 };

@@ -176,9 +176,9 @@ QWidget* FactorySettingsPage::buildCommunityGroup()
     layout->addLayout(row);
     layout->addStretch(1);
 
-    connect(save, &QPushButton::clicked, this, &FactorySettingsPage::spSkinButton46Click);
-    connect(plus, &QPushButton::clicked, this, &FactorySettingsPage::spSkinButton43Click);
-    connect(minus, &QPushButton::clicked, this, &FactorySettingsPage::spSkinButton45Click);
+    connect(save, &QPushButton::clicked, this, &FactorySettingsPage::saveCommunityNumber);
+    connect(plus, &QPushButton::clicked, this, &FactorySettingsPage::incrementCommunityNumber);
+    connect(minus, &QPushButton::clicked, this, &FactorySettingsPage::decrementCommunityNumber);
     return box;
 }
 
@@ -207,8 +207,8 @@ QWidget* FactorySettingsPage::buildOptionsGroup()
     grid->addWidget(m_autoTopUp, 3, 0);
     grid->addWidget(m_autoCardKey, 3, 1);
 
-    connect(m_autoCardKey, &QCheckBox::clicked, this, &FactorySettingsPage::spSkinCheckBox2Click);
-    connect(m_autoTopUp, &QCheckBox::clicked, this, &FactorySettingsPage::spSkinCheckRadioBox10Click);
+    connect(m_autoCardKey, &QCheckBox::clicked, this, &FactorySettingsPage::saveAutoChangeCardKey);
+    connect(m_autoTopUp, &QCheckBox::clicked, this, &FactorySettingsPage::saveAutoTopUp);
     return box;
 }
 
@@ -237,28 +237,28 @@ QWidget* FactorySettingsPage::buildFactoryCardRow()
     return row;
 }
 
-void FactorySettingsPage::showSettings(const Tiniinfo& settings)
+void FactorySettingsPage::showSettings(const LocalSettings& settings)
 {
     const bool propertyTypeSet
-        = !settings.AdminCardType.isEmpty() && settings.AdminCardType != QLatin1String("FF");
-    if (!propertyTypeSet || !chooseItem(m_propertyType, settings.AdminCardType))
+        = !settings.propertyCardType.isEmpty() && settings.propertyCardType != QLatin1String("FF");
+    if (!propertyTypeSet || !chooseItem(m_propertyType, settings.propertyCardType))
         m_propertyType->setCurrentIndex(1);
-    chooseItem(m_ownerType, settings.UserCardType);
-    chooseItem(m_protocol1, settings.RS4851);
-    chooseItem(m_protocol2, settings.RS4852);
-    chooseItem(m_keyType, settings.CardKeyAFlg);
+    chooseItem(m_ownerType, settings.ownerCardType);
+    chooseItem(m_protocol1, settings.rs485Protocol1);
+    chooseItem(m_protocol2, settings.rs485Protocol2);
+    chooseItem(m_keyType, settings.sectorKeyMode);
     for (int i = 0; i < m_sectors.size(); ++i)
-        m_sectors.at(i)->setText(settings.sector.at(size_t(i)));
-    m_community->setText(settings.xiaoquno);
-    m_key->setText(settings.pwss);
-    m_usageLog->setChecked(settings.UsageLogFlg == kOn);
-    if (!chooseItem(m_blacklistKind, settings.BlistType))
+        m_sectors.at(i)->setText(settings.sectors.at(size_t(i)));
+    m_community->setText(settings.communityNumber);
+    m_key->setText(settings.sectorKey);
+    m_usageLog->setChecked(settings.usageLog == kOn);
+    if (!chooseItem(m_blacklistKind, settings.blacklistKind))
         m_blacklistKind->setCurrentIndex(0);
-    m_autoTopUp->setChecked(settings.PayDayFlg == kOn);
-    m_autoCardKey->setChecked(settings.AutoCardKeyA == kOn);
+    m_autoTopUp->setChecked(settings.autoTopUp == kOn);
+    m_autoCardKey->setChecked(settings.autoChangeCardKey == kOn);
 }
 
-void FactorySettingsPage::spSkinButton46Click()
+void FactorySettingsPage::saveCommunityNumber()
 {
     const QString number = m_community->text();
     if (number.isEmpty()) {
@@ -269,12 +269,12 @@ void FactorySettingsPage::spSkinButton46Click()
         MessageBox::information(this, kNotice, QStringLiteral("已保存!"));
 }
 
-void FactorySettingsPage::spSkinButton43Click()
+void FactorySettingsPage::incrementCommunityNumber()
 {
     stepCommunityNumber(1);
 }
 
-void FactorySettingsPage::spSkinButton45Click()
+void FactorySettingsPage::decrementCommunityNumber()
 {
     stepCommunityNumber(-1);
 }
@@ -290,12 +290,12 @@ void FactorySettingsPage::stepCommunityNumber(int step)
     m_community->setText(QString::number(qint64(number) + step));
 }
 
-void FactorySettingsPage::spSkinCheckBox2Click(bool checked)
+void FactorySettingsPage::saveAutoChangeCardKey(bool checked)
 {
     saveSwitch(QStringLiteral("自动修改卡密码"), checked);
 }
 
-void FactorySettingsPage::spSkinCheckRadioBox10Click(bool checked)
+void FactorySettingsPage::saveAutoTopUp(bool checked)
 {
     saveSwitch(QStringLiteral("自动充值开关"), checked);
 }

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-struct Tiniinfo;
+struct LocalSettings;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -18,13 +18,13 @@ class FactorySettingsPage : public QWidget {
 public:
     explicit FactorySettingsPage(const TabContext& context, QWidget* parent = nullptr);
 
-    void showSettings(const Tiniinfo& settings);
+    void showSettings(const LocalSettings& settings);
 
-    void spSkinButton46Click(); // save the community number
-    void spSkinButton43Click(); // community number + 1
-    void spSkinButton45Click(); // community number - 1
-    void spSkinCheckBox2Click(bool checked);
-    void spSkinCheckRadioBox10Click(bool checked);
+    void saveCommunityNumber(); // save the community number
+    void incrementCommunityNumber(); // community number + 1
+    void decrementCommunityNumber(); // community number - 1
+    void saveAutoChangeCardKey(bool checked);
+    void saveAutoTopUp(bool checked);
     // Sets the controls to the values of a controller firmware range; saves nothing.
     void applyPreset(int preset);
 

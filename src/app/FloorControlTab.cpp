@@ -39,9 +39,9 @@ FloorControlTab::FloorControlTab(const TabContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_subPages);
 
-    connect(m_subPages, &QTabWidget::currentChanged, this, &FloorControlTab::spSkinPageControl1Change);
-    connect(m_immediateChooser, &QComboBox::currentIndexChanged, this, &FloorControlTab::listljlc);
-    connect(m_timedChooser, &QComboBox::currentIndexChanged, this, &FloorControlTab::listlc);
+    connect(m_subPages, &QTabWidget::currentChanged, this, &FloorControlTab::showSubPage);
+    connect(m_immediateChooser, &QComboBox::currentIndexChanged, this, &FloorControlTab::fillImmediateFloors);
+    connect(m_timedChooser, &QComboBox::currentIndexChanged, this, &FloorControlTab::fillTimedFloors);
 }
 
 QWidget* FloorControlTab::buildImmediatePage()
@@ -125,7 +125,7 @@ void FloorControlTab::tabEntered()
     refillFloorList(m_subPages->currentIndex());
 }
 
-void FloorControlTab::spSkinPageControl1Change(int page)
+void FloorControlTab::showSubPage(int page)
 {
     refillFloorList(page);
 }
@@ -146,17 +146,17 @@ void FloorControlTab::addElevatorName(const QString& name)
 void FloorControlTab::refillFloorList(int page)
 {
     if (page == TimedPage)
-        listlc();
+        fillTimedFloors();
     else
-        listljlc();
+        fillImmediateFloors();
 }
 
-void FloorControlTab::listljlc()
+void FloorControlTab::fillImmediateFloors()
 {
     m_immediateFloors = ElevatorChoice::refillFloorList(m_immediateList, m_immediateChooser->currentText());
 }
 
-void FloorControlTab::listlc()
+void FloorControlTab::fillTimedFloors()
 {
     m_timedFloors = ElevatorChoice::refillFloorList(m_timedList, m_timedChooser->currentText());
 }

@@ -21,7 +21,7 @@ public:
 
     // Entering the tab or switching sub-pages refills the floor list of the visible sub-page.
     void tabEntered();
-    void spSkinPageControl1Change(int page);
+    void showSubPage(int page);
 
     // The elevator choosers: "所有电梯" and the names, refilled with the elevator list; a new
     // elevator is appended.
@@ -29,8 +29,8 @@ public:
     void addElevatorName(const QString& name);
 
     // The floor lists of the two sub-pages, rebuilt for their chooser's elevator.
-    void listljlc();
-    void listlc();
+    void fillImmediateFloors();
+    void fillTimedFloors();
     // The floor table each list was last built from; a card reads the ticked floors' positions
     // from it.
     const FloorTable& immediateFloors() const { return m_immediateFloors; }

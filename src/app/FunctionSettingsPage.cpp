@@ -73,8 +73,8 @@ QWidget* FunctionSettingsPage::buildClearGroup()
     return box;
 }
 
-void FunctionSettingsPage::showSettings(const Tiniinfo& settings)
+void FunctionSettingsPage::showSettings(const LocalSettings& settings)
 {
-    m_propertyCpu->setChecked(settings.AdminCardType == QLatin1String("0"));
-    m_ownerDynamic->setChecked(settings.UserCardType == QLatin1String("2"));
+    m_propertyCpu->setChecked(settings.propertyCardType == QLatin1String("0"));
+    m_ownerDynamic->setChecked(settings.ownerCardType == QLatin1String("2"));
 }

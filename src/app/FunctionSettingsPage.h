@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-struct Tiniinfo;
+struct LocalSettings;
 class QCheckBox;
 
 class FunctionSettingsPage : public QWidget {
@@ -15,7 +15,7 @@ class FunctionSettingsPage : public QWidget {
 public:
     explicit FunctionSettingsPage(const TabContext& context, QWidget* parent = nullptr);
 
-    void showSettings(const Tiniinfo& settings);
+    void showSettings(const LocalSettings& settings);
 
 private:
     QWidget* buildCardTypeGroup();

@@ -6,8 +6,8 @@
 #include "app/FactorySettingsPage.h"
 #include "app/FunctionSettingsPage.h"
 #include "app/MessageBox.h"
-#include "app/TResetAccountForm.h"
-#include "app/TauthentForm.h"
+#include "app/ResetAccountDialog.h"
+#include "app/AdminCheckDialog.h"
 #include "registers/Session.h"
 
 #include <QHBoxLayout>
@@ -65,8 +65,8 @@ LocalSettingsTab::LocalSettingsTab(const TabContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_subPages);
 
-    m_authentForm = new TauthentForm(context.session, this);
-    m_resetAccountForm = new TResetAccountForm(this);
+    m_authentForm = new AdminCheckDialog(context.session, this);
+    m_resetAccountForm = new ResetAccountDialog(this);
 
     hideGuardedPanels();
     m_currentPage = m_subPages->currentIndex();
@@ -75,16 +75,16 @@ LocalSettingsTab::LocalSettingsTab(const TabContext& context, QWidget* parent)
 
 LocalSettingsTab::~LocalSettingsTab() = default;
 
-void LocalSettingsTab::showSettings(const Tiniinfo& settings)
+void LocalSettingsTab::showSettings(const LocalSettings& settings)
 {
     m_function->showSettings(settings);
     m_factory->showSettings(settings);
     m_cardChange->showSettings(settings);
 }
 
-void LocalSettingsTab::FormShow()
+void LocalSettingsTab::prepareToShow()
 {
-    m_accounts->FormShow();
+    m_accounts->prepareToShow();
     selectSubPage(AccountPage);
 }
 
@@ -106,17 +106,17 @@ void LocalSettingsTab::subPageChanged(int page)
 {
     if (m_selecting)
         return;
-    spSkinPageControl2Changing(m_currentPage);
+    leaveSubPage(m_currentPage);
     m_currentPage = page;
-    spSkinPageControl2Change(page);
+    enterSubPage(page);
 }
 
-void LocalSettingsTab::spSkinPageControl2Changing(int leaving)
+void LocalSettingsTab::leaveSubPage(int leaving)
 {
     m_lastPage = leaving;
 }
 
-void LocalSettingsTab::spSkinPageControl2Change(int page)
+void LocalSettingsTab::enterSubPage(int page)
 {
     hideGuardedPanels();
     if (!m_context.session.isAdmin()) {

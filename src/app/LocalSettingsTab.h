@@ -7,14 +7,14 @@
 
 #include <QWidget>
 
-struct Tiniinfo;
+struct LocalSettings;
 class AccountsPage;
 class CardChangePanel;
 class FactorySettingsPage;
 class FunctionSettingsPage;
 class QTabWidget;
-class TResetAccountForm;
-class TauthentForm;
+class ResetAccountDialog;
+class AdminCheckDialog;
 
 class LocalSettingsTab : public QWidget {
     Q_OBJECT
@@ -25,18 +25,18 @@ public:
     explicit LocalSettingsTab(const TabContext& context, QWidget* parent = nullptr);
     ~LocalSettingsTab() override;
 
-    void showSettings(const Tiniinfo& settings);
+    void showSettings(const LocalSettings& settings);
     // When the main window is shown: the login name, the first account page and the
     // sub-page "账户管理" (its panel stays hidden until the guard lets the user in).
-    void FormShow();
+    void prepareToShow();
     // Selects a sub-page without passing its guard (entering the tab, going back).
     void selectSubPage(int page);
 
     int LastPage() const { return m_lastPage; }
     int currentSubPage() const;
 
-    void spSkinPageControl2Changing(int leaving);
-    void spSkinPageControl2Change(int page);
+    void leaveSubPage(int leaving);
+    void enterSubPage(int page);
 
 private:
     void subPageChanged(int page);
@@ -52,8 +52,8 @@ private:
     CardChangePanel* m_cardChange = nullptr;
     FunctionSettingsPage* m_function = nullptr;
     FactorySettingsPage* m_factory = nullptr;
-    TauthentForm* m_authentForm = nullptr;
-    TResetAccountForm* m_resetAccountForm = nullptr;
+    AdminCheckDialog* m_authentForm = nullptr;
+    ResetAccountDialog* m_resetAccountForm = nullptr;
     int m_lastPage = FunctionPage;
     int m_currentPage = AccountPage;
     bool m_selecting = false;

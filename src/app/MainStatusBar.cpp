@@ -49,10 +49,10 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     addPermanentWidget(scan);
     addPermanentWidget(save);
 
-    connect(m_port, &QComboBox::activated, this, &MainStatusBar::COMEdit2Change);
-    connect(m_port->lineEdit(), &QLineEdit::editingFinished, this, &MainStatusBar::COMEdit2Change);
-    connect(save, &QPushButton::clicked, this, &MainStatusBar::spSkinButton12Click);
-    connect(scan, &QPushButton::clicked, this, &MainStatusBar::spSkinButton51Click);
+    connect(m_port, &QComboBox::activated, this, &MainStatusBar::portChosen);
+    connect(m_port->lineEdit(), &QLineEdit::editingFinished, this, &MainStatusBar::portChosen);
+    connect(save, &QPushButton::clicked, this, &MainStatusBar::saveLanBusAddress);
+    connect(scan, &QPushButton::clicked, this, &MainStatusBar::scanPorts);
 }
 
 QString MainStatusBar::lanBusAddress() const
@@ -65,11 +65,11 @@ void MainStatusBar::showLoginUser(const QString& name)
     m_loginUser->setText(QStringLiteral("登录用户: ") + name);
 }
 
-void MainStatusBar::showSettings(const Tiniinfo& settings)
+void MainStatusBar::showSettings(const LocalSettings& settings)
 {
-    m_savedPort = settings.ComPort;
-    offerPorts(SystemSerialPortNames(), settings.ComPort);
-    m_lanBus->setText(settings.devIP);
+    m_savedPort = settings.port;
+    offerPorts(SystemSerialPortNames(), settings.port);
+    m_lanBus->setText(settings.lanBusAddress);
 }
 
 // The configured port first and chosen, then the other ports the system has.
@@ -84,7 +84,7 @@ void MainStatusBar::offerPorts(const QStringList& ports, const QString& chosen)
     m_port->setCurrentIndex(chosen.isEmpty() ? -1 : 0);
 }
 
-void MainStatusBar::COMEdit2Change()
+void MainStatusBar::portChosen()
 {
     const QString port = m_port->currentText().trimmed();
     if (port.isEmpty() || port == m_savedPort)
@@ -103,7 +103,7 @@ bool MainStatusBar::savePort(const QString& port)
     return true;
 }
 
-void MainStatusBar::spSkinButton12Click()
+void MainStatusBar::saveLanBusAddress()
 {
     const QString address = m_lanBus->text();
     QString error;
@@ -115,7 +115,7 @@ void MainStatusBar::spSkinButton12Click()
     emit lanBusAddressSaved(address);
 }
 
-void MainStatusBar::spSkinButton51Click()
+void MainStatusBar::scanPorts()
 {
     const PortScanResult outcome = Testallserial();
     if (outcome.busy) {

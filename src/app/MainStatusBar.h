@@ -5,7 +5,7 @@
 #include <QStatusBar>
 
 struct Session;
-struct Tiniinfo;
+struct LocalSettings;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -21,11 +21,11 @@ public:
     QString lanBusAddress() const;
 
     void showLoginUser(const QString& name);
-    void showSettings(const Tiniinfo& settings);
+    void showSettings(const LocalSettings& settings);
 
-    void COMEdit2Change(); // the operator picked or typed a port
-    void spSkinButton12Click(); // save the LAN bus address
-    void spSkinButton51Click(); // scan the serial ports
+    void portChosen(); // the operator picked or typed a port
+    void saveLanBusAddress(); // save the LAN bus address
+    void scanPorts(); // scan the serial ports
 
 signals:
     void lanBusAddressSaved(const QString& address);

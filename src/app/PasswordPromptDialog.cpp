@@ -30,7 +30,7 @@ PasswordPromptDialog::PasswordPromptDialog(const QString& caption, const QString
     layout->addLayout(row);
     layout->addLayout(buttons);
 
-    connect(m_ok, &QPushButton::clicked, this, &PasswordPromptDialog::spSkinButton1Click);
+    connect(m_ok, &QPushButton::clicked, this, &PasswordPromptDialog::confirm);
 }
 
 int PasswordPromptDialog::exec()
@@ -42,7 +42,7 @@ int PasswordPromptDialog::exec()
     return QDialog::exec();
 }
 
-void PasswordPromptDialog::spSkinButton1Click()
+void PasswordPromptDialog::confirm()
 {
     m_isCancel = false;
     m_accountSuccess = accepts(m_password->text());

@@ -23,7 +23,7 @@ protected:
     virtual bool accepts(const QString& typed) const = 0;
 
 private:
-    void spSkinButton1Click();
+    void confirm();
 
     QLabel* m_prompt = nullptr;
     QLineEdit* m_password = nullptr;

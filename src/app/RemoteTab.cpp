@@ -39,18 +39,18 @@ RemoteTab::RemoteTab(const TabContext& context, QWidget* parent)
     layout->addWidget(floors, 1);
     layout->addLayout(buttons);
 
-    connect(m_elevatorChooser, &QComboBox::currentIndexChanged, this, &RemoteTab::listyclc);
+    connect(m_elevatorChooser, &QComboBox::currentIndexChanged, this, &RemoteTab::fillRemoteFloors);
 }
 
 void RemoteTab::tabEntered()
 {
-    listyclc();
+    fillRemoteFloors();
 }
 
 void RemoteTab::setElevatorNames(const QStringList& names)
 {
     ElevatorChoice::fillChooser(m_elevatorChooser, names, false);
-    listyclc();
+    fillRemoteFloors();
 }
 
 void RemoteTab::addElevatorName(const QString& name)
@@ -58,7 +58,7 @@ void RemoteTab::addElevatorName(const QString& name)
     m_elevatorChooser->addItem(name);
 }
 
-void RemoteTab::listyclc()
+void RemoteTab::fillRemoteFloors()
 {
     m_floors = ElevatorChoice::refillFloorList(m_floorList, m_elevatorChooser->currentText());
 }

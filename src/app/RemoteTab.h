@@ -24,7 +24,7 @@ public:
     void addElevatorName(const QString& name);
 
     // The floor list, rebuilt for the chosen elevator.
-    void listyclc();
+    void fillRemoteFloors();
     // The floor table the list was last built from; a command reads the ticked floors'
     // positions from it.
     const FloorTable& floors() const { return m_floors; }

@@ -1,6 +1,6 @@
 #include "app/MessageBox.h"
-#include "app/TLoginForm.h"
-#include "app/TMainForm.h"
+#include "app/LoginDialog.h"
+#include "app/MainWindow.h"
 #include "db/Database.h"
 #include "registers/Session.h"
 
@@ -42,12 +42,12 @@ int main(int argc, char* argv[])
     }
 
     Session session;
-    TLoginForm login(session);
+    LoginDialog login(session);
     login.exec();
-    if (login.frm_show() != 1)
+    if (login.loginState() != 1)
         return 0;
 
-    TMainForm mainForm(session);
+    MainWindow mainForm(session);
     mainForm.show();
     return app.exec();
 }

@@ -117,7 +117,7 @@ void CardFields::fail(const QString& message)
         m_error = message;
 }
 
-bool CardFields::finish(TCinfo& built, TCinfo& image, QString* error) const
+bool CardFields::finish(CardImage& built, CardImage& image, QString* error) const
 {
     if (!ok()) {
         if (error)
@@ -128,7 +128,7 @@ bool CardFields::finish(TCinfo& built, TCinfo& image, QString* error) const
     return true;
 }
 
-void FillNumberListBlocks(CardFields& fields, const QStringList& numbers, const QString& fieldName, TCinfo& image)
+void FillNumberListBlocks(CardFields& fields, const QStringList& numbers, const QString& fieldName, CardImage& image)
 {
     QString text;
     for (const QString& number : numbers)
@@ -136,7 +136,7 @@ void FillNumberListBlocks(CardFields& fields, const QStringList& numbers, const 
     if (!text.isEmpty() && text.size() <= 352)
         text = text.leftJustified(353, QLatin1Char('F'));
     for (int b = 1; b <= 11; ++b)
-        image.cinfo[b] = text.mid(32 * (b - 1), 32);
+        image.blocks[b] = text.mid(32 * (b - 1), 32);
 }
 
 QString SettingHeader(CardFields& fields, const QString& community, const QString& mark, const char* type)
@@ -144,18 +144,18 @@ QString SettingHeader(CardFields& fields, const QString& community, const QStrin
     return fields.hex4(community, QStringLiteral("小区号")) + mark + QLatin1String(type);
 }
 
-void FillUnusedBlocks(TCinfo& image, int first, int last)
+void FillUnusedBlocks(CardImage& image, int first, int last)
 {
     for (int b = first; b <= last; ++b)
-        image.cinfo[b] = UnusedBlock();
+        image.blocks[b] = UnusedBlock();
 }
 
 bool BuildPlainSettingCard(const QString& community, const QString& mark, const char* type, const QString& tail,
-                           TCinfo& image, QString* error)
+                           CardImage& image, QString* error)
 {
     CardFields f;
-    TCinfo built;
-    built.cinfo[0] = SettingHeader(f, community, mark, type) + tail;
+    CardImage built;
+    built.blocks[0] = SettingHeader(f, community, mark, type) + tail;
     FillUnusedBlocks(built, 1, 11);
     return f.finish(built, image, error);
 }

@@ -54,7 +54,7 @@ public:
     bool ok() const { return m_error.isEmpty(); }
     // On success moves built into image and returns true; otherwise leaves image alone, sets
     // *error and returns false.
-    bool finish(TCinfo& built, TCinfo& image, QString* error) const;
+    bool finish(CardImage& built, CardImage& image, QString* error) const;
 
 private:
     QString m_error;
@@ -68,11 +68,11 @@ QString SettingHeader(CardFields& fields, const QString& community, const QStrin
 // digits when the text holds at most 352, cut into 32-digit blocks (at most 88 numbers are
 // carried; an empty list leaves the blocks empty). Shared by the owner blacklist and property
 // cancel cards; fieldName names a number in messages.
-void FillNumberListBlocks(CardFields& fields, const QStringList& numbers, const QString& fieldName, TCinfo& image);
+void FillNumberListBlocks(CardFields& fields, const QStringList& numbers, const QString& fieldName, CardImage& image);
 
 // Sets blocks first to last of the image to UnusedBlock().
-void FillUnusedBlocks(TCinfo& image, int first, int last);
+void FillUnusedBlocks(CardImage& image, int first, int last);
 // A setting card whose blocks 1 to 11 are unused: block 0 is SettingHeader + tail. Returns
 // false with the message when the community number does not convert; image is then unchanged.
 bool BuildPlainSettingCard(const QString& community, const QString& mark, const char* type, const QString& tail,
-                           TCinfo& image, QString* error);
+                           CardImage& image, QString* error);

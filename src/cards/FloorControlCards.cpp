@@ -25,43 +25,43 @@ QString PublicFloorFlag(bool ticked)
 
 } // namespace
 
-bool BuildImmediateControlCard(const Tiniinfo& settings, bool mainfloor, const QString& floorBits, TCinfo& image,
+bool BuildImmediateControlCard(const LocalSettings& settings, bool mainfloor, const QString& floorBits, CardImage& image,
                                QString* error)
 {
     CardFields f;
-    TCinfo built;
+    CardImage built;
     // 65446 = FFA6.
-    built.cinfo[0] = f.hex4(settings.xiaoquno, QStringLiteral("小区号")) + QStringLiteral("FFA604")
+    built.blocks[0] = f.hex4(settings.communityNumber, QStringLiteral("小区号")) + QStringLiteral("FFA604")
         + PublicFloorFlag(mainfloor) + FloorField(f, floorBits);
     FillUnusedBlocks(built, 1, 11);
     return f.finish(built, image, error);
 }
 
-bool BuildTimedControlCard(const Tiniinfo& settings, const TimedControlInput& input, TCinfo& image, QString* error)
+bool BuildTimedControlCard(const LocalSettings& settings, const TimedControlInput& input, CardImage& image, QString* error)
 {
     CardFields f;
-    TCinfo built;
+    CardImage built;
     // 65447 = FFA7.
-    built.cinfo[0] = f.hex4(settings.xiaoquno, QStringLiteral("小区号")) + QStringLiteral("FFA70501") + Repeat('F', 20);
+    built.blocks[0] = f.hex4(settings.communityNumber, QStringLiteral("小区号")) + QStringLiteral("FFA70501") + Repeat('F', 20);
     // Items 6 down to 0, the first written being bit 0: Monday is bit 0, Sunday bit 6.
     QString week;
     for (int i = 6; i >= 0; --i)
         week += QLatin1Char(input.Yzweek[i] ? '1' : '0');
     const QTime start = f.time(input.Yzstime, QStringLiteral("起始时间"));
     const QTime end = f.time(input.Yzetime, QStringLiteral("截止时间"));
-    built.cinfo[1] = ByteToHex(static_cast<int>(BitsToInt(week))) + ByteToHex(start.minute())
+    built.blocks[1] = ByteToHex(static_cast<int>(BitsToInt(week))) + ByteToHex(start.minute())
         + ByteToHex(start.hour()) + ByteToHex(end.minute()) + ByteToHex(end.hour())
         + PublicFloorFlag(input.Tmainfloor) + FloorField(f, input.floorBits);
     FillUnusedBlocks(built, 2, 11);
     return f.finish(built, image, error);
 }
 
-bool BuildSwitchCard(const Tiniinfo& settings, TCinfo& image, QString* error)
+bool BuildSwitchCard(const LocalSettings& settings, CardImage& image, QString* error)
 {
-    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "12", Repeat('F', 20), image, error);
+    return BuildPlainSettingCard(settings.communityNumber, kMarkSettingCard, "12", Repeat('F', 20), image, error);
 }
 
-bool BuildControlDisableCard(const Tiniinfo& settings, TCinfo& image, QString* error)
+bool BuildControlDisableCard(const LocalSettings& settings, CardImage& image, QString* error)
 {
-    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "17", Repeat('F', 22), image, error);
+    return BuildPlainSettingCard(settings.communityNumber, kMarkSettingCard, "17", Repeat('F', 22), image, error);
 }

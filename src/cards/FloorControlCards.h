@@ -8,7 +8,7 @@
 #include <array>
 
 // Blocks 0 to 11 of the immediate control card; mainfloor is the "公共层" box.
-bool BuildImmediateControlCard(const Tiniinfo& settings, bool mainfloor, const QString& floorBits, TCinfo& image,
+bool BuildImmediateControlCard(const LocalSettings& settings, bool mainfloor, const QString& floorBits, CardImage& image,
                                QString* error = nullptr);
 
 // The controls of the timed control sub-tab.
@@ -22,12 +22,12 @@ struct TimedControlInput
 };
 
 // Blocks 0 to 11 of the timed control card.
-bool BuildTimedControlCard(const Tiniinfo& settings, const TimedControlInput& input, TCinfo& image,
+bool BuildTimedControlCard(const LocalSettings& settings, const TimedControlInput& input, CardImage& image,
                            QString* error = nullptr);
 
 // Blocks 0 to 11 of the switch card (block 0 of 30 digits) and of the control-disable card.
-bool BuildSwitchCard(const Tiniinfo& settings, TCinfo& image, QString* error = nullptr);
-bool BuildControlDisableCard(const Tiniinfo& settings, TCinfo& image, QString* error = nullptr);
+bool BuildSwitchCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);
+bool BuildControlDisableCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);
 
 // All the builders above return false with a message naming the field when the community
 // number, a time or the floor bits do not convert; image is then unchanged.

@@ -18,42 +18,42 @@ QString FunctionBytes(CardFields& fields, const FunctionChoices& choices)
     return bytes + SettingCheckByte(bytes);
 }
 
-bool BuildFunctionCard1(const Tiniinfo& settings, bool sx1, bool sx2, TCinfo& image, QString* error)
+bool BuildFunctionCard1(const LocalSettings& settings, bool sx1, bool sx2, CardImage& image, QString* error)
 {
     const QString tail = QStringLiteral("FF") + FlagByte(sx1, "01", "FF") + FlagByte(sx2, "11", "02") + Repeat('F', 16);
-    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "09", tail, image, error);
+    return BuildPlainSettingCard(settings.communityNumber, kMarkSettingCard, "09", tail, image, error);
 }
 
-bool BuildFunctionCard(const Tiniinfo& settings, const FunctionChoices& choices, TCinfo& image, QString* error)
+bool BuildFunctionCard(const LocalSettings& settings, const FunctionChoices& choices, CardImage& image, QString* error)
 {
     CardFields f;
-    TCinfo built;
-    built.cinfo[0] = SettingHeader(f, settings.xiaoquno, kMarkSettingCard, "0B") + FunctionBytes(f, choices)
+    CardImage built;
+    built.blocks[0] = SettingHeader(f, settings.communityNumber, kMarkSettingCard, "0B") + FunctionBytes(f, choices)
         + Repeat('F', 10);
     FillUnusedBlocks(built, 1, 11);
     return f.finish(built, image, error);
 }
 
-bool BuildClearCard(const Tiniinfo& settings, const std::array<bool, 6>& Crb, TCinfo& image, QString* error)
+bool BuildClearCard(const LocalSettings& settings, const std::array<bool, 6>& Crb, CardImage& image, QString* error)
 {
     QString tail = QStringLiteral("FFFFFF");
     for (const bool ticked : Crb)
         tail += FlagByte(ticked, "11", "FF");
-    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "08", tail + QStringLiteral("FFFF"), image,
+    return BuildPlainSettingCard(settings.communityNumber, kMarkSettingCard, "08", tail + QStringLiteral("FFFF"), image,
                                  error);
 }
 
-bool BuildNumberLockCard(const Tiniinfo& settings, TCinfo& image, QString* error)
+bool BuildNumberLockCard(const LocalSettings& settings, CardImage& image, QString* error)
 {
-    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "0C", Repeat('F', 20), image, error);
+    return BuildPlainSettingCard(settings.communityNumber, kMarkSettingCard, "0C", Repeat('F', 20), image, error);
 }
 
-bool BuildFunctionLockCard(const Tiniinfo& settings, TCinfo& image, QString* error)
+bool BuildFunctionLockCard(const LocalSettings& settings, CardImage& image, QString* error)
 {
-    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "0D", Repeat('F', 20), image, error);
+    return BuildPlainSettingCard(settings.communityNumber, kMarkSettingCard, "0D", Repeat('F', 20), image, error);
 }
 
-bool BuildTimeCard(const Tiniinfo& settings, const QDateTime& now, TCinfo& image, QString* error)
+bool BuildTimeCard(const LocalSettings& settings, const QDateTime& now, CardImage& image, QString* error)
 {
     if (!now.isValid()) {
         if (error)
@@ -65,12 +65,12 @@ bool BuildTimeCard(const Tiniinfo& settings, const QDateTime& now, TCinfo& image
     const QString tail = QStringLiteral("00") + ByteToHex(time.minute()) + ByteToHex(time.hour())
         + ByteToHex(date.day()) + ByteToHex(date.month()) + YearDigitsByte(date) + ByteToHex(date.dayOfWeek() % 7)
         + QStringLiteral("FFFFFFFF");
-    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "0A", tail, image, error);
+    return BuildPlainSettingCard(settings.communityNumber, kMarkSettingCard, "0A", tail, image, error);
 }
 
-TCinfo BuildDataWipeImage()
+CardImage BuildDataWipeImage()
 {
-    TCinfo image;
+    CardImage image;
     FillUnusedBlocks(image, 0, 11);
     return image;
 }

@@ -23,18 +23,18 @@ class CardFields;
 QString FunctionBytes(CardFields& fields, const FunctionChoices& choices);
 
 // sx1 "物业使用CPU卡", sx2 "业主使用动态码".
-bool BuildFunctionCard1(const Tiniinfo& settings, bool sx1, bool sx2, TCinfo& image, QString* error = nullptr);
-bool BuildFunctionCard(const Tiniinfo& settings, const FunctionChoices& choices, TCinfo& image,
+bool BuildFunctionCard1(const LocalSettings& settings, bool sx1, bool sx2, CardImage& image, QString* error = nullptr);
+bool BuildFunctionCard(const LocalSettings& settings, const FunctionChoices& choices, CardImage& image,
                        QString* error = nullptr);
 // Crb is the six boxes `Crb1` to `Crb6` of the panel "功能项".
-bool BuildClearCard(const Tiniinfo& settings, const std::array<bool, 6>& Crb, TCinfo& image,
+bool BuildClearCard(const LocalSettings& settings, const std::array<bool, 6>& Crb, CardImage& image,
                     QString* error = nullptr);
-bool BuildNumberLockCard(const Tiniinfo& settings, TCinfo& image, QString* error = nullptr);
-bool BuildFunctionLockCard(const Tiniinfo& settings, TCinfo& image, QString* error = nullptr);
+bool BuildNumberLockCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);
+bool BuildFunctionLockCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);
 // The clock at the moment of making is the input now; seconds are not carried.
-bool BuildTimeCard(const Tiniinfo& settings, const QDateTime& now, TCinfo& image, QString* error = nullptr);
+bool BuildTimeCard(const LocalSettings& settings, const QDateTime& now, CardImage& image, QString* error = nullptr);
 // Blocks 0 to 11 all unused; no community number, no type.
-TCinfo BuildDataWipeImage();
+CardImage BuildDataWipeImage();
 
 // The builders return false with a message naming the field (the community number, a chooser
 // with nothing chosen, an invalid clock); image is then unchanged.

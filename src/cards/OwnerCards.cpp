@@ -20,7 +20,7 @@ QString OwnerFloorBytes(const QString& floors)
     return bits;
 }
 
-// The weekday mask of block 3 byte 3: "0" + `EnWeek` (Sunday first, Monday last) reversed,
+// The weekday mask of block 3 byte 3: "0" + the weekdays (Sunday first, Monday last) reversed,
 // first character bit 0, so Monday is bit 0 and Sunday bit 6.
 QString WeekdayMask(const QString& enWeek)
 {
@@ -31,63 +31,63 @@ QString WeekdayMask(const QString& enWeek)
 
 } // namespace
 
-bool BuildOwnerCardImage(const Tiniinfo& settings, const UserType& owner,
-                         const std::array<QString, 8>& storageAddresses, TCinfo& image, QString* error)
+bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
+                         const std::array<QString, 8>& storageAddresses, CardImage& image, QString* error)
 {
     CardFields f;
-    TCinfo built;
-    const UserEnableType& limits = owner.UEnable;
+    CardImage built;
+    const OwnerLimits& limits = owner.limits;
 
-    QString block0 = f.hex4(settings.xiaoquno, QStringLiteral("小区号")) + f.hex4(owner.ID, QStringLiteral("卡号"))
+    QString block0 = f.hex4(settings.communityNumber, QStringLiteral("小区号")) + f.hex4(owner.number, QStringLiteral("卡号"))
         + QStringLiteral("02");
     for (int s = 0; s < 8; ++s) {
-        const QString& num = owner.Devs[s].Num;
+        const QString& num = owner.elevators[s].number;
         block0 += num.isEmpty() ? QStringLiteral("FF") : f.hex2(num, QStringLiteral("电梯%1控制器号").arg(s + 1));
     }
-    built.cinfo[0] = block0.leftJustified(30, QLatin1Char('F')) + QStringLiteral("FF");
+    built.blocks[0] = block0.leftJustified(30, QLatin1Char('F')) + QStringLiteral("FF");
 
-    const QString count = limits.Times.isEmpty() ? QStringLiteral("FBFB") : f.hex4(limits.Times, QStringLiteral("有效次数"));
-    built.cinfo[1] = count + Repeat('F', 28);
-    built.cinfo[2] = built.cinfo[1];
+    const QString count = limits.useCount.isEmpty() ? QStringLiteral("FBFB") : f.hex4(limits.useCount, QStringLiteral("有效次数"));
+    built.blocks[1] = count + Repeat('F', 28);
+    built.blocks[2] = built.blocks[1];
 
-    const QString date = limits.DisDay.isEmpty() ? QStringLiteral("FBFBFB")
-                                                  : DateBytes(f.date(limits.DisDay, QStringLiteral("有效日期")));
+    const QString date = limits.validUntil.isEmpty() ? QStringLiteral("FBFBFB")
+                                                  : DateBytes(f.date(limits.validUntil, QStringLiteral("有效日期")));
     QString window = Repeat('0', 10);
-    if (limits.EnTime.flg == QLatin1String("1")) {
-        const QTime start = f.time(limits.EnTime.TStart, QStringLiteral("起始时间"));
-        const QTime end = f.time(limits.EnTime.TEnd, QStringLiteral("截止时间"));
-        window = WeekdayMask(limits.EnWeek) + ByteToHex(start.minute()) + ByteToHex(start.hour())
+    if (limits.timeWindow.enabled == QLatin1String("1")) {
+        const QTime start = f.time(limits.timeWindow.start, QStringLiteral("起始时间"));
+        const QTime end = f.time(limits.timeWindow.end, QStringLiteral("截止时间"));
+        window = WeekdayMask(limits.weekdays) + ByteToHex(start.minute()) + ByteToHex(start.hour())
             + ByteToHex(end.minute()) + ByteToHex(end.hour());
     }
     const QString password =
-        owner.Pas.isEmpty() ? QStringLiteral("FFFFFFFF") : f.int32LowFirst(owner.Pas, QStringLiteral("密码"));
+        owner.password.isEmpty() ? QStringLiteral("FFFFFFFF") : f.int32LowFirst(owner.password, QStringLiteral("密码"));
     const QString counter =
-        owner.PayDayTimes.isEmpty() ? QStringLiteral("00") : f.hex2(owner.PayDayTimes, QStringLiteral("充值次数"));
-    built.cinfo[3] = date + window + password + counter + QStringLiteral("FFFFFF");
+        owner.topUpCounter.isEmpty() ? QStringLiteral("00") : f.hex2(owner.topUpCounter, QStringLiteral("充值次数"));
+    built.blocks[3] = date + window + password + counter + QStringLiteral("FFFFFF");
 
     for (int s = 0; s < 8; ++s) {
-        const UserDevType& slot = owner.Devs[s];
+        const OwnerElevator& slot = owner.elevators[s];
         const QString room =
-            slot.PassNum.isEmpty() ? QStringLiteral("FFFF") : f.hex4(slot.PassNum, QStringLiteral("电梯%1门牌号").arg(s + 1));
-        const QString floors = slot.Floors.isEmpty() ? Repeat('0', 20) : OwnerFloorBytes(slot.Floors);
-        built.cinfo[4 + s] = floors + room + QStringLiteral("FFFFFFFF");
+            slot.roomNumber.isEmpty() ? QStringLiteral("FFFF") : f.hex4(slot.roomNumber, QStringLiteral("电梯%1门牌号").arg(s + 1));
+        const QString floors = slot.floors.isEmpty() ? Repeat('0', 20) : OwnerFloorBytes(slot.floors);
+        built.blocks[4 + s] = floors + room + QStringLiteral("FFFFFFFF");
     }
 
-    built.cinfo[12] = QStringLiteral("0000") + Repeat('F', 28);
+    built.blocks[12] = QStringLiteral("0000") + Repeat('F', 28);
     for (const QString& address : storageAddresses)
-        built.cinfo[13] += address;
+        built.blocks[13] += address;
 
     return f.finish(built, image, error);
 }
 
-bool BuildOwnerBlacklistImage(const Tiniinfo& settings, const QString& controllerNo, const QStringList& ownerNumbers,
-                              TCinfo& image, QString* error)
+bool BuildOwnerBlacklistImage(const LocalSettings& settings, const QString& controllerNo, const QStringList& ownerNumbers,
+                              CardImage& image, QString* error)
 {
     CardFields f;
-    TCinfo built;
+    CardImage built;
     FillNumberListBlocks(f, ownerNumbers, QStringLiteral("黑名单业主编号"), built);
     // 65444 = FFA4; the 33rd digit is not written.
-    built.cinfo[0] = (f.hex4(settings.xiaoquno, QStringLiteral("小区号")) + QStringLiteral("FFA406")
+    built.blocks[0] = (f.hex4(settings.communityNumber, QStringLiteral("小区号")) + QStringLiteral("FFA406")
                       + f.hex2(controllerNo, QStringLiteral("控制器号")))
                          .leftJustified(33, QLatin1Char('F'));
     return f.finish(built, image, error);

@@ -11,13 +11,13 @@
 // controller), blocks 12 and 14 as the write transaction expects them. Returns false with a
 // message naming the field when a number, date or time text does not convert; image is then
 // unchanged.
-bool BuildOwnerCardImage(const Tiniinfo& settings, const UserType& owner,
-                         const std::array<QString, 8>& storageAddresses, TCinfo& image,
+bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
+                         const std::array<QString, 8>& storageAddresses, CardImage& image,
                          QString* error = nullptr);
 
 // Blocks 0 to 11 of the owner blacklist card for the selected controller number (`KZQList`)
 // and the owner numbers of the blacklist list (`KZQHMDlist`) in list order: at most 88 are
 // carried; an empty list leaves blocks 1 to 11 empty. Returns false with a message naming
 // the field on a number that does not convert.
-bool BuildOwnerBlacklistImage(const Tiniinfo& settings, const QString& controllerNo,
-                              const QStringList& ownerNumbers, TCinfo& image, QString* error = nullptr);
+bool BuildOwnerBlacklistImage(const LocalSettings& settings, const QString& controllerNo,
+                              const QStringList& ownerNumbers, CardImage& image, QString* error = nullptr);

@@ -7,20 +7,20 @@ namespace {
 
 // A card of this family: block 0 = header + 22 F, block 1 = the given bytes closed by their
 // check byte and filled with F, blocks 2 to 11 unused.
-bool BuildWithBlock1(CardFields& f, const Tiniinfo& settings, const QString& mark, const char* type,
-                     const QString& block1Bytes, TCinfo& image, QString* error)
+bool BuildWithBlock1(CardFields& f, const LocalSettings& settings, const QString& mark, const char* type,
+                     const QString& block1Bytes, CardImage& image, QString* error)
 {
-    TCinfo built;
-    built.cinfo[0] = SettingHeader(f, settings.xiaoquno, mark, type) + Repeat('F', 22);
+    CardImage built;
+    built.blocks[0] = SettingHeader(f, settings.communityNumber, mark, type) + Repeat('F', 22);
     const QString block1 = block1Bytes + SettingCheckByte(block1Bytes);
-    built.cinfo[1] = block1.leftJustified(32, QLatin1Char('F'));
+    built.blocks[1] = block1.leftJustified(32, QLatin1Char('F'));
     FillUnusedBlocks(built, 2, 11);
     return f.finish(built, image, error);
 }
 
 } // namespace
 
-bool BuildOwnerCardChangeCard(const Tiniinfo& settings, const OwnerCardChangeInput& input, TCinfo& image,
+bool BuildOwnerCardChangeCard(const LocalSettings& settings, const OwnerCardChangeInput& input, CardImage& image,
                               QString* error)
 {
     CardFields f;
@@ -34,8 +34,8 @@ bool BuildOwnerCardChangeCard(const Tiniinfo& settings, const OwnerCardChangeInp
     return BuildWithBlock1(f, settings, kMarkSettingCard, "18", bytes, image, error);
 }
 
-bool BuildPropertyCardChangeCard(const Tiniinfo& settings, const QString& encryptionByte, bool unlimited,
-                                 TCinfo& image, QString* error)
+bool BuildPropertyCardChangeCard(const LocalSettings& settings, const QString& encryptionByte, bool unlimited,
+                                 CardImage& image, QString* error)
 {
     CardFields f;
     f.required(encryptionByte, QStringLiteral("加密字节"));
@@ -43,7 +43,7 @@ bool BuildPropertyCardChangeCard(const Tiniinfo& settings, const QString& encryp
     return BuildWithBlock1(f, settings, kMarkSettingCard, "19", bytes, image, error);
 }
 
-bool BuildRecordTransferCard(const Tiniinfo& settings, const QString& number, TCinfo& image, QString* error)
+bool BuildRecordTransferCard(const LocalSettings& settings, const QString& number, CardImage& image, QString* error)
 {
     CardFields f;
     f.required(number, QStringLiteral("转存卡数值"));
@@ -51,7 +51,7 @@ bool BuildRecordTransferCard(const Tiniinfo& settings, const QString& number, TC
     return BuildWithBlock1(f, settings, kMarkRecordCard, "20", bytes, image, error);
 }
 
-bool BuildRecordClearCard(const Tiniinfo& settings, TCinfo& image, QString* error)
+bool BuildRecordClearCard(const LocalSettings& settings, CardImage& image, QString* error)
 {
-    return BuildPlainSettingCard(settings.xiaoquno, kMarkRecordCard, "21", Repeat('F', 22), image, error);
+    return BuildPlainSettingCard(settings.communityNumber, kMarkRecordCard, "21", Repeat('F', 22), image, error);
 }

@@ -14,15 +14,15 @@ struct OwnerCardChangeInput
     bool spSkinCheckRadioBox2 = false;     // "过渡后允许不限制日期"
 };
 
-bool BuildOwnerCardChangeCard(const Tiniinfo& settings, const OwnerCardChangeInput& input, TCinfo& image,
+bool BuildOwnerCardChangeCard(const LocalSettings& settings, const OwnerCardChangeInput& input, CardImage& image,
                               QString* error = nullptr);
 // encryptionByte is `spSkinEdit18` (加密字节), unlimited `spSkinCheckRadioBox8` ("允许物业不限制日期").
-bool BuildPropertyCardChangeCard(const Tiniinfo& settings, const QString& encryptionByte, bool unlimited,
-                                 TCinfo& image, QString* error = nullptr);
+bool BuildPropertyCardChangeCard(const LocalSettings& settings, const QString& encryptionByte, bool unlimited,
+                                 CardImage& image, QString* error = nullptr);
 // number is the edit `spSkinEdit19` above the button.
-bool BuildRecordTransferCard(const Tiniinfo& settings, const QString& number, TCinfo& image,
+bool BuildRecordTransferCard(const LocalSettings& settings, const QString& number, CardImage& image,
                              QString* error = nullptr);
-bool BuildRecordClearCard(const Tiniinfo& settings, TCinfo& image, QString* error = nullptr);
+bool BuildRecordClearCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);
 
 // The builders return false with a message naming the field when a required edit is empty or
 // a number or date does not convert; image is then unchanged.

@@ -8,126 +8,123 @@
 #include <array>
 
 // The card image: fifteen block texts of up to 32 hex digits, plus the result of a read.
-struct TCinfo
+struct CardImage
 {
-    std::array<QString, 15> cinfo;
-    bool cresult = false; // not used by the transactions
-    int cerror = 0;       // the CardResult of the last read
+    std::array<QString, 15> blocks;
+    bool readOk = false; // not used by the transactions
+    int result = 0;       // the CardResult of the last read
 };
 
 // The local settings, loaded afresh from the config row before every card command.
-struct Tiniinfo
+struct LocalSettings
 {
-    QString xiaoquno;  // community number, decimal
-    QString ComPort;   // card issuer port as the system names it
-    QString pwss;      // fixed sector key, 12 hex digits
-    QString sSec;
-    QString eSec;
-    QString Ussec;
-    QString Uesec;
+    QString communityNumber;  // community number, decimal
+    QString port;   // card issuer port as the system names it
+    QString sectorKey;      // fixed sector key, 12 hex digits
+    QString firstSector;
+    QString lastSector;
     QString error = QStringLiteral("0");
-    std::array<QString, 10> PW; // property call-elevator passwords 1 to 10
-    std::array<QString, 10> F;  // the floor of each password (not used)
-    std::array<QString, 10> DD; // the date of each password
-    std::array<QString, 5> sector; // the five card sectors S1 to S5, decimal
-    QString UserCardType;
-    QString AdminCardType;
-    QString CardKeyAFlg; // "1" fixed key, anything else the per-card key
-    QString UserCheck;
-    QString OldUserCheck;
-    QString UserEffectDate;
-    QString UserLessThanDate;
-    QString AdminCheck;
-    QString UserLimitedEn;
-    QString AdminLimitedEn;
-    QString RS4851;
-    QString RS4852;
-    QString UsageLogFlg;  // "开" / "关"
-    QString BlistType;    // "0" by owner number, "1" by card UID
-    QString PayDayFlg;    // "开" / "关"
-    QString AutoCardKeyA; // "开" / "关"
-    QString devIP;        // LAN bus address
+    std::array<QString, 10> callPasswords; // property call-elevator passwords 1 to 10
+    std::array<QString, 10> callPasswordFloors;  // the floor of each password (not used)
+    std::array<QString, 10> callPasswordDates; // the date of each password
+    std::array<QString, 5> sectors; // the five card sectors S1 to S5, decimal
+    QString ownerCardType;
+    QString propertyCardType;
+    QString sectorKeyMode; // "1" fixed key, anything else the per-card key
+    QString ownerCheckWord;
+    QString oldOwnerCheckWord;
+    QString ownerTransitionDate;
+    QString ownerDateLimit;
+    QString propertyCheckByte;
+    QString ownerUnlimitedAllowed;
+    QString propertyUnlimitedAllowed;
+    QString rs485Protocol1;
+    QString rs485Protocol2;
+    QString usageLog;  // "开" / "关"
+    QString blacklistKind;    // "0" by owner number, "1" by card UID
+    QString autoTopUp;    // "开" / "关"
+    QString autoChangeCardKey; // "开" / "关"
+    QString lanBusAddress;        // LAN bus address
 };
 
 // One elevator (a row of controlinfo).
-struct DeviceType
+struct Elevator
 {
-    QString Num;
-    QString Name;
-    QString TOpen;
-    QString TPress;
-    QString TPublic;
-    QString TUnion;
-    QString FDown;
-    QString FTop;
-    QString FPub;
-    QString FDefine;
-    QString NowDate; // clock to set with the elevator number card; empty: not set
-    QString NowTime;
+    QString number;
+    QString name;
+    QString openTime;
+    QString autoFloorTime;
+    QString publicTime;
+    QString visitorLinkTime;
+    QString basements;
+    QString topFloor;
+    QString publicFloor;
+    QString floorOrder;
+    QString clockDate; // clock to set with the elevator number card; empty: not set
+    QString clockTime;
 };
 
-struct EnTimeType
+struct TimeWindow
 {
-    QString flg;
-    QString TStart;
-    QString TEnd;
+    QString enabled;
+    QString start;
+    QString end;
 };
 
-struct UserEnableType
+struct OwnerLimits
 {
-    QString DisDay;
-    QString Times;
-    QString EnWeek;
-    EnTimeType EnTime;
-    QString EnAddr;
-    QString Enable;
+    QString validUntil;
+    QString useCount;
+    QString weekdays;
+    TimeWindow timeWindow;
+    QString active; // 注销: "1" active, "0" cancelled (on the blacklist)
 };
 
 // One elevator slot of an owner.
-struct UserDevType
+struct OwnerElevator
 {
-    QString Num;     // elevator number (kzqno<i>)
-    QString CtrNum;  // automatic floor (auto<i>)
-    QString Floors;  // floor string, 64 characters "0"/"1" (lc<i>)
-    QString PassNum; // room number (门牌号<i>)
-    QString Name;    // from controlinfo
-    QString FDown;
-    QString FTop;
-    QString FDefine;
+    QString number;     // elevator number (kzqno<i>)
+    QString autoValue;  // auto<i>, carried along unchanged
+    QString floors;  // floor string, 64 characters "0"/"1" (lc<i>)
+    QString roomNumber; // room number (门牌号<i>)
+    QString name;    // from controlinfo
+    QString basements;
+    QString topFloor;
+    QString floorOrder;
 };
 
-struct UserCardType
+struct IssuedCard
 {
-    QString Num;   // card UID
-    QString Cinfo; // remarks
+    QString uid;     // card UID, 8 hex digits (卡ID)
+    QString remarks; // 备注
 };
 
 // An owner (a row of UserIcinfo with its slots).
-struct UserType
+struct Owner
 {
-    QString ID;
-    QString Pas;
-    QString Name;
-    QString Tel;
-    QString Addr;
-    UserEnableType UEnable;
-    QString PayDayTimes;
-    QString CreateTime;
-    QString CreateDay;
-    QString info;
-    std::array<UserDevType, 8> Devs; // slot 1 is index 0
-    int CardCount = 0;
-    QVector<UserCardType> Cards;
+    QString number;
+    QString password;
+    QString name;
+    QString phone;
+    QString address;
+    OwnerLimits limits;
+    QString topUpCounter;
+    QString createdTime;
+    QString createdDate;
+    QString remarks;
+    std::array<OwnerElevator, 8> elevators; // slot 1 is index 0
+    int cardCount = 0;
+    QVector<IssuedCard> cards;
 };
 
 // A property card (a row of wuyecard).
-struct AdminType
+struct PropertyCard
 {
-    QString ID;
-    QString Name;
-    QString Tel;
-    QString Addr;    // department
-    QString Disable; // "0" active, "1" cancelled
-    QString DisDay;
-    QString info;
+    QString number;
+    QString name;
+    QString phone;
+    QString address;   // department (部门)
+    QString cancelled; // "0" active, "1" cancelled (注销)
+    QString validUntil;
+    QString remarks;
 };

@@ -32,38 +32,38 @@ QString SectorKeyToStore(int keyType, const QString& keyEdit)
     return keyEdit.isEmpty() ? kDefaultCardKey : keyEdit;
 }
 
-bool BuildSectorSettingCard(const Tiniinfo& settings, const SectorKeyInput& input, TCinfo& image, QString* error)
+bool BuildSectorSettingCard(const LocalSettings& settings, const SectorKeyInput& input, CardImage& image, QString* error)
 {
     CardFields f;
-    TCinfo built;
+    CardImage built;
     const QString sectors = SectorBytes(f, input.sectors);
-    built.cinfo[0] = SettingHeader(f, settings.xiaoquno, kMarkSettingCard, "10") + sectors
+    built.blocks[0] = SettingHeader(f, settings.communityNumber, kMarkSettingCard, "10") + sectors
         + SettingCheckByte(sectors) + Repeat('F', 10);
     f.chosen(input.spSkinComboBox6, QStringLiteral("卡密码类型"));
     const QString key = ByteToHex(input.spSkinComboBox6 & 0xFF) + SectorKeyBytes(input.spSkinEdit12);
-    built.cinfo[1] = key + SettingCheckByte(key); // 16 digits: bytes 8-15 are written as 00
+    built.blocks[1] = key + SettingCheckByte(key); // 16 digits: bytes 8-15 are written as 00
     FillUnusedBlocks(built, 2, 11);
     return f.finish(built, image, error);
 }
 
-bool BuildSectorLockCard(const Tiniinfo& settings, TCinfo& image, QString* error)
+bool BuildSectorLockCard(const LocalSettings& settings, CardImage& image, QString* error)
 {
-    return BuildPlainSettingCard(settings.xiaoquno, kMarkSettingCard, "11", Repeat('F', 20), image, error);
+    return BuildPlainSettingCard(settings.communityNumber, kMarkSettingCard, "11", Repeat('F', 20), image, error);
 }
 
-bool BuildFactorySettingCard(const FactorySettingInput& input, TCinfo& image, QString* error)
+bool BuildFactorySettingCard(const FactorySettingInput& input, CardImage& image, QString* error)
 {
     CardFields f;
-    TCinfo built;
-    built.cinfo[0] = SettingHeader(f, input.spSkinEdit13, kMarkSettingCard, "13") + FunctionBytes(f, input.choices)
+    CardImage built;
+    built.blocks[0] = SettingHeader(f, input.spSkinEdit13, kMarkSettingCard, "13") + FunctionBytes(f, input.choices)
         + FlagByte(input.spSkinCheckRadioBox3, "01", "00") + FlagByte(input.spSkinCheckRadioBox4, "11", "FF")
         + QStringLiteral("FFFFFF");
     const QString key = ByteToHex(qMax(0, input.sectorKey.spSkinComboBox6) & 0xFF)
         + SectorKeyBytes(input.sectorKey.spSkinEdit12);
-    built.cinfo[1] = ByteToHex(qMax(0, input.spSkinComboBox7) & 0xFF) + FlagByte(input.spSkinCheckRadioBox5, "11", "FF")
+    built.blocks[1] = ByteToHex(qMax(0, input.spSkinComboBox7) & 0xFF) + FlagByte(input.spSkinCheckRadioBox5, "11", "FF")
         + Repeat('F', 10) + FlagByte(input.spSkinCheckRadioBox6, "11", "FF") + key + SettingCheckByte(key);
     const QString sectors = SectorBytes(f, input.sectorKey.sectors);
-    built.cinfo[2] = sectors + SettingCheckByte(sectors) + Repeat('F', 20);
+    built.blocks[2] = sectors + SettingCheckByte(sectors) + Repeat('F', 20);
     FillUnusedBlocks(built, 3, 11);
     return f.finish(built, image, error);
 }

@@ -23,9 +23,9 @@ struct SectorKeyInput
 };
 
 // Blocks 0 to 11 of the sector setting card; the community number is the settings'.
-bool BuildSectorSettingCard(const Tiniinfo& settings, const SectorKeyInput& input, TCinfo& image,
+bool BuildSectorSettingCard(const LocalSettings& settings, const SectorKeyInput& input, CardImage& image,
                             QString* error = nullptr);
-bool BuildSectorLockCard(const Tiniinfo& settings, TCinfo& image, QString* error = nullptr);
+bool BuildSectorLockCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);
 
 // The controls the factory setting card reads.
 struct FactorySettingInput
@@ -40,7 +40,7 @@ struct FactorySettingInput
     bool spSkinCheckRadioBox6 = false; // "清除所有管控状态"
 };
 
-bool BuildFactorySettingCard(const FactorySettingInput& input, TCinfo& image, QString* error = nullptr);
+bool BuildFactorySettingCard(const FactorySettingInput& input, CardImage& image, QString* error = nullptr);
 
 // The builders return false with a message naming the field when the community number or a
 // sector does not convert or a needed chooser has nothing chosen; image is then unchanged.

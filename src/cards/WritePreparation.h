@@ -28,7 +28,7 @@ CardKey FixedCardKey(const QString& pwss);
 // The per-card key, derived from the UID at every use and never stored.
 CardKey PerCardKey(const CardUid& uid);
 // The key the settings select: "1" in CardKeyAFlg the fixed key, anything else the per-card key.
-CardKey SectorKey(const Tiniinfo& settings, const CardUid& uid);
+CardKey SectorKey(const LocalSettings& settings, const CardUid& uid);
 
 // ((sum of the bytes, mod 256) >> 1) + A.
 quint8 Ck(std::initializer_list<quint8> bytes);
@@ -48,26 +48,26 @@ QString SwapCommunityNumber(const QString& block0);
 QString CarriedOverBlock12(const SectorData& fifthSector);
 
 // The type code, byte 4 of block 0.
-quint8 ImageTypeCode(const TCinfo& image);
+quint8 ImageTypeCode(const CardImage& image);
 // True for the owner (02) and property (03) cards, which carry the counter and signature.
 bool CarriesSignature(quint8 typeCode);
 
 // The encryption word the signature of this type code mixes in (UserCheck for owner cards,
 // AdminCheck for property cards), as a number mod 256. Other type codes give 0. Returns false
 // with a Chinese *error when the word is not a decimal number.
-bool SignatureWord(const Tiniinfo& settings, quint8 typeCode, quint8& word, QString* error = nullptr);
+bool SignatureWord(const LocalSettings& settings, quint8 typeCode, quint8& word, QString* error = nullptr);
 
 // The image as the card receives it. fifthSector is what the card's fifth sector held before
 // the write (no value when it could not be read). The image is taken as the builder left it,
 // with block 0 not yet swapped.
-CardBlocks PrepareCardImage(const TCinfo& image, const CardUid& uid, quint8 signatureWord,
+CardBlocks PrepareCardImage(const CardImage& image, const CardUid& uid, quint8 signatureWord,
     const std::optional<SectorData>& fifthSector);
 
 // Configured sector Si (i 0-based). Returns false with a Chinese *error when it is not a sector
 // number 0-255.
-bool ConfiguredSector(const Tiniinfo& settings, int i, quint8& sector, QString* error = nullptr);
+bool ConfiguredSector(const LocalSettings& settings, int i, quint8& sector, QString* error = nullptr);
 // All five configured sectors S1 to S5; false with *error at the first bad one.
-bool ConfiguredSectors(const Tiniinfo& settings, std::array<quint8, 5>& sectors, QString* error = nullptr);
+bool ConfiguredSectors(const LocalSettings& settings, std::array<quint8, 5>& sectors, QString* error = nullptr);
 
 // The five sector buffers in write order. Any kind but 2: buffer s holds blocks 3(s-1) to
 // 3(s-1)+2. Kind 2: blocks 2,12,13 | 0,1,FF | 3,4,5 | 6,7,8 | 9,10,11 (block 14 not stored).

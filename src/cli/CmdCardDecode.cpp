@@ -17,12 +17,12 @@ bool isHexText(const QString& text)
 
 // Fifteen block lines -> the image; lines missing at the end are empty blocks. Returns false
 // with *error when there are more than fifteen lines or a line is not a block text.
-bool readImage(QTextStream& in, TCinfo* card, QString* error)
+bool readImage(QTextStream& in, CardImage* card, QString* error)
 {
     QStringList lines = in.readAll().split(QLatin1Char('\n'));
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
-    if (lines.size() > int(card->cinfo.size())) {
+    if (lines.size() > int(card->blocks.size())) {
         *error = QStringLiteral("块数据多于十五行（共%1行）").arg(lines.size());
         return false;
     }
@@ -32,7 +32,7 @@ bool readImage(QTextStream& in, TCinfo* card, QString* error)
             *error = QStringLiteral("第%1行不是块数据（至多32个十六进制数字）: %2").arg(i + 1).arg(block);
             return false;
         }
-        card->cinfo[size_t(i)] = block.toUpper();
+        card->blocks[size_t(i)] = block.toUpper();
     }
     return true;
 }
@@ -57,7 +57,7 @@ int runCardDecode(const QStringList& arguments, CliStreams& io)
         return 2;
     }
 
-    TCinfo card;
+    CardImage card;
     QString error;
     if (!readImage(io.in, &card, &error)) {
         io.err << error << "\n";
@@ -82,12 +82,12 @@ int runCardDecode(const QStringList& arguments, CliStreams& io)
     lookups.owner = [&](const QString& cardNo, ReadOwnerRow* row) {
         return ensureOpen() && database.owner(cardNo, row);
     };
-    lookups.elevator = [&](const QString& controlNo, DeviceType* row) {
+    lookups.elevator = [&](const QString& controlNo, Elevator* row) {
         return ensureOpen() && database.elevator(controlNo, row);
     };
 
-    UserType user;
-    AdminType admin;
+    Owner user;
+    PropertyCard admin;
     const CardReading reading = decodeCard(card, lookups, user, admin);
     if (!dbErrors.isEmpty()) {
         for (const QString& e : dbErrors)

@@ -71,54 +71,54 @@ std::array<QString, N> texts(const QJsonValue& v)
     return result;
 }
 
-Tiniinfo settingsOf(const QJsonObject& input)
+LocalSettings settingsOf(const QJsonObject& input)
 {
     const QJsonObject s = input.value(QStringLiteral("settings")).toObject();
-    Tiniinfo settings;
-    settings.xiaoquno = text(s, QStringLiteral("xiaoquno"));
-    settings.PW = texts<10>(s.value(QStringLiteral("PW")));
-    settings.DD = texts<10>(s.value(QStringLiteral("DD")));
+    LocalSettings settings;
+    settings.communityNumber = text(s, QStringLiteral("xiaoquno"));
+    settings.callPasswords = texts<10>(s.value(QStringLiteral("PW")));
+    settings.callPasswordDates = texts<10>(s.value(QStringLiteral("DD")));
     return settings;
 }
 
-UserType ownerOf(const QJsonObject& in)
+Owner ownerOf(const QJsonObject& in)
 {
-    UserType owner;
-    owner.ID = text(in, QStringLiteral("ID"));
-    owner.Pas = text(in, QStringLiteral("Pas"));
-    owner.PayDayTimes = text(in, QStringLiteral("PayDayTimes"));
+    Owner owner;
+    owner.number = text(in, QStringLiteral("ID"));
+    owner.password = text(in, QStringLiteral("Pas"));
+    owner.topUpCounter = text(in, QStringLiteral("PayDayTimes"));
     const QJsonObject enable = in.value(QStringLiteral("UEnable")).toObject();
-    owner.UEnable.Times = text(enable, QStringLiteral("Times"));
-    owner.UEnable.DisDay = text(enable, QStringLiteral("DisDay"));
-    owner.UEnable.EnWeek = text(enable, QStringLiteral("EnWeek"));
+    owner.limits.useCount = text(enable, QStringLiteral("Times"));
+    owner.limits.validUntil = text(enable, QStringLiteral("DisDay"));
+    owner.limits.weekdays = text(enable, QStringLiteral("EnWeek"));
     const QJsonObject window = enable.value(QStringLiteral("EnTime")).toObject();
-    owner.UEnable.EnTime.flg = text(window, QStringLiteral("flg"));
-    owner.UEnable.EnTime.TStart = text(window, QStringLiteral("TStart"));
-    owner.UEnable.EnTime.TEnd = text(window, QStringLiteral("TEnd"));
+    owner.limits.timeWindow.enabled = text(window, QStringLiteral("flg"));
+    owner.limits.timeWindow.start = text(window, QStringLiteral("TStart"));
+    owner.limits.timeWindow.end = text(window, QStringLiteral("TEnd"));
     const QJsonArray devs = in.value(QStringLiteral("Devs")).toArray();
     for (int s = 0; s < 8 && s < devs.size(); ++s) {
         const QJsonObject dev = devs.at(s).toObject();
-        owner.Devs[s].Num = text(dev, QStringLiteral("Num"));
-        owner.Devs[s].Floors = text(dev, QStringLiteral("Floors"));
-        owner.Devs[s].PassNum = text(dev, QStringLiteral("PassNum"));
+        owner.elevators[s].number = text(dev, QStringLiteral("Num"));
+        owner.elevators[s].floors = text(dev, QStringLiteral("Floors"));
+        owner.elevators[s].roomNumber = text(dev, QStringLiteral("PassNum"));
     }
     return owner;
 }
 
-DeviceType deviceOf(const QJsonObject& in)
+Elevator deviceOf(const QJsonObject& in)
 {
-    DeviceType d;
-    d.Num = text(in, QStringLiteral("Num"));
-    d.TOpen = text(in, QStringLiteral("TOpen"));
-    d.TPress = text(in, QStringLiteral("TPress"));
-    d.TPublic = text(in, QStringLiteral("TPublic"));
-    d.TUnion = text(in, QStringLiteral("TUnion"));
-    d.FDown = text(in, QStringLiteral("FDown"));
-    d.FTop = text(in, QStringLiteral("FTop"));
-    d.FPub = text(in, QStringLiteral("FPub"));
-    d.FDefine = text(in, QStringLiteral("FDefine"));
-    d.NowDate = text(in, QStringLiteral("NowDate"));
-    d.NowTime = text(in, QStringLiteral("NowTime"));
+    Elevator d;
+    d.number = text(in, QStringLiteral("Num"));
+    d.openTime = text(in, QStringLiteral("TOpen"));
+    d.autoFloorTime = text(in, QStringLiteral("TPress"));
+    d.publicTime = text(in, QStringLiteral("TPublic"));
+    d.visitorLinkTime = text(in, QStringLiteral("TUnion"));
+    d.basements = text(in, QStringLiteral("FDown"));
+    d.topFloor = text(in, QStringLiteral("FTop"));
+    d.publicFloor = text(in, QStringLiteral("FPub"));
+    d.floorOrder = text(in, QStringLiteral("FDefine"));
+    d.clockDate = text(in, QStringLiteral("NowDate"));
+    d.clockTime = text(in, QStringLiteral("NowTime"));
     return d;
 }
 
@@ -143,12 +143,12 @@ SectorKeyInput sectorKeyOf(const QJsonObject& in)
     return k;
 }
 
-using Builder = std::function<bool(const QJsonObject&, TCinfo&, QString*)>;
+using Builder = std::function<bool(const QJsonObject&, CardImage&, QString*)>;
 
 // A builder that needs the settings only.
-Builder settingsOnly(bool (*build)(const Tiniinfo&, TCinfo&, QString*))
+Builder settingsOnly(bool (*build)(const LocalSettings&, CardImage&, QString*))
 {
-    return [build](const QJsonObject& in, TCinfo& image, QString* error) { return build(settingsOf(in), image, error); };
+    return [build](const QJsonObject& in, CardImage& image, QString* error) { return build(settingsOf(in), image, error); };
 }
 
 // The kinds in the order the usage lists them.
@@ -156,39 +156,39 @@ const std::vector<std::pair<QString, Builder>>& builders()
 {
     static const std::vector<std::pair<QString, Builder>> table{
         {QStringLiteral("owner"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              return BuildOwnerCardImage(settingsOf(in), ownerOf(in), texts<8>(in.value(QStringLiteral("addresses"))),
                                         image, error);
          }},
         {QStringLiteral("owner-blacklist"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              return BuildOwnerBlacklistImage(settingsOf(in), text(in, QStringLiteral("KZQList")),
                                              captions(in.value(QStringLiteral("KZQHMDlist"))), image, error);
          }},
         {QStringLiteral("property"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
-             AdminType card;
-             card.ID = text(in, QStringLiteral("ID"));
-             card.DisDay = text(in, QStringLiteral("DisDay"));
+         [](const QJsonObject& in, CardImage& image, QString* error) {
+             PropertyCard card;
+             card.number = text(in, QStringLiteral("ID"));
+             card.validUntil = text(in, QStringLiteral("DisDay"));
              return BuildPropertyCardImage(settingsOf(in), card, image, error);
          }},
         {QStringLiteral("property-cancel"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              return BuildPropertyCancelImage(settingsOf(in), captions(in.value(QStringLiteral("yzxwycardlv"))), image,
                                              error);
          }},
         {QStringLiteral("property-password"), settingsOnly(BuildPropertyPasswordImage)},
         {QStringLiteral("elevator-number"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              return BuildElevatorNoCard(settingsOf(in), deviceOf(in), image, error);
          }},
         {QStringLiteral("immediate-control"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              return BuildImmediateControlCard(settingsOf(in), tick(in, QStringLiteral("mainfloor")),
                                               text(in, QStringLiteral("floorBits")), image, error);
          }},
         {QStringLiteral("timed-control"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              TimedControlInput t;
              const QJsonArray week = in.value(QStringLiteral("Yzweek")).toArray();
              for (int i = 0; i < 7 && i < week.size(); ++i)
@@ -202,16 +202,16 @@ const std::vector<std::pair<QString, Builder>>& builders()
         {QStringLiteral("switch"), settingsOnly(BuildSwitchCard)},
         {QStringLiteral("control-disable"), settingsOnly(BuildControlDisableCard)},
         {QStringLiteral("function1"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              return BuildFunctionCard1(settingsOf(in), tick(in, QStringLiteral("sx1")), tick(in, QStringLiteral("sx2")),
                                        image, error);
          }},
         {QStringLiteral("function"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              return BuildFunctionCard(settingsOf(in), functionChoicesOf(in), image, error);
          }},
         {QStringLiteral("clear"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              std::array<bool, 6> crb{};
              for (int i = 0; i < 6; ++i)
                  crb[i] = tick(in, QStringLiteral("Crb%1").arg(i + 1));
@@ -220,7 +220,7 @@ const std::vector<std::pair<QString, Builder>>& builders()
         {QStringLiteral("number-lock"), settingsOnly(BuildNumberLockCard)},
         {QStringLiteral("function-lock"), settingsOnly(BuildFunctionLockCard)},
         {QStringLiteral("time"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              // Without "now" the card carries the clock of this moment.
              const QString now = text(in, QStringLiteral("now"));
              const QDateTime at =
@@ -233,17 +233,17 @@ const std::vector<std::pair<QString, Builder>>& builders()
              return BuildTimeCard(settingsOf(in), at, image, error);
          }},
         {QStringLiteral("wipe"),
-         [](const QJsonObject&, TCinfo& image, QString*) {
+         [](const QJsonObject&, CardImage& image, QString*) {
              image = BuildDataWipeImage();
              return true;
          }},
         {QStringLiteral("sector-setting"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              return BuildSectorSettingCard(settingsOf(in), sectorKeyOf(in), image, error);
          }},
         {QStringLiteral("sector-lock"), settingsOnly(BuildSectorLockCard)},
         {QStringLiteral("factory-setting"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              FactorySettingInput f;
              f.spSkinEdit13 = text(in, QStringLiteral("spSkinEdit13"));
              f.choices = functionChoicesOf(in);
@@ -256,7 +256,7 @@ const std::vector<std::pair<QString, Builder>>& builders()
              return BuildFactorySettingCard(f, image, error);
          }},
         {QStringLiteral("owner-change"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              OwnerCardChangeInput c;
              c.spSkinEdit14 = text(in, QStringLiteral("spSkinEdit14"));
              c.spSkinEdit17 = text(in, QStringLiteral("spSkinEdit17"));
@@ -266,12 +266,12 @@ const std::vector<std::pair<QString, Builder>>& builders()
              return BuildOwnerCardChangeCard(settingsOf(in), c, image, error);
          }},
         {QStringLiteral("property-change"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              return BuildPropertyCardChangeCard(settingsOf(in), text(in, QStringLiteral("spSkinEdit18")),
                                                 tick(in, QStringLiteral("spSkinCheckRadioBox8")), image, error);
          }},
         {QStringLiteral("record-transfer"),
-         [](const QJsonObject& in, TCinfo& image, QString* error) {
+         [](const QJsonObject& in, CardImage& image, QString* error) {
              return BuildRecordTransferCard(settingsOf(in), text(in, QStringLiteral("spSkinEdit19")), image, error);
          }},
         {QStringLiteral("record-clear"), settingsOnly(BuildRecordClearCard)},
@@ -326,13 +326,13 @@ int runCardImage(const QStringList& arguments, CliStreams& io)
         return 1;
     }
 
-    TCinfo image;
+    CardImage image;
     QString error;
     if (!builder->second(doc.object(), image, &error)) {
         io.err << error << "\n";
         return 1;
     }
-    for (const QString& block : image.cinfo)
+    for (const QString& block : image.blocks)
         io.out << block << "\n";
     return 0;
 }

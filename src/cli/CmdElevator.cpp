@@ -10,16 +10,16 @@ namespace {
 
 int add(QStringList& args, CliStreams& io)
 {
-    DeviceType d = ElevatorRegister::newDevice();
-    d.Num = takeOption(args, QStringLiteral("--num"), d.Num);
-    d.Name = takeOption(args, QStringLiteral("--name"));
-    d.TOpen = takeOption(args, QStringLiteral("--open"), d.TOpen);
-    d.TPress = takeOption(args, QStringLiteral("--press"), d.TPress);
-    d.TUnion = takeOption(args, QStringLiteral("--visitor"), d.TUnion);
-    d.FDown = takeOption(args, QStringLiteral("--basements"), d.FDown);
-    d.FTop = takeOption(args, QStringLiteral("--top"), d.FTop);
-    d.FPub = takeOption(args, QStringLiteral("--public"), d.FPub);
-    d.FDefine = takeOption(args, QStringLiteral("--order"));
+    Elevator d = ElevatorRegister::newDevice();
+    d.number = takeOption(args, QStringLiteral("--num"), d.number);
+    d.name = takeOption(args, QStringLiteral("--name"));
+    d.openTime = takeOption(args, QStringLiteral("--open"), d.openTime);
+    d.autoFloorTime = takeOption(args, QStringLiteral("--press"), d.autoFloorTime);
+    d.visitorLinkTime = takeOption(args, QStringLiteral("--visitor"), d.visitorLinkTime);
+    d.basements = takeOption(args, QStringLiteral("--basements"), d.basements);
+    d.topFloor = takeOption(args, QStringLiteral("--top"), d.topFloor);
+    d.publicFloor = takeOption(args, QStringLiteral("--public"), d.publicFloor);
+    d.floorOrder = takeOption(args, QStringLiteral("--order"));
     if (!args.isEmpty()) {
         io.err << "未知参数: " << args.join(QLatin1Char(' ')) << "\n";
         return 2;
@@ -43,8 +43,8 @@ int list(CliStreams& io)
     }
     io.out << "编号\t设备名称\t楼层开放时间\t自动选层时间\t公共开放时间\t访客联动时间\t地下楼层\t顶层楼层\t公共楼层\t楼层顺序\n";
     for (const auto& r : rows) {
-        const DeviceType& d = r.dev;
-        io.out << QStringList{d.Num, d.Name, d.TOpen, d.TPress, d.TPublic, d.TUnion, d.FDown, d.FTop, d.FPub, d.FDefine}
+        const Elevator& d = r.dev;
+        io.out << QStringList{d.number, d.name, d.openTime, d.autoFloorTime, d.publicTime, d.visitorLinkTime, d.basements, d.topFloor, d.publicFloor, d.floorOrder}
                       .join(QLatin1Char('\t'))
                << "\n";
     }
@@ -59,18 +59,18 @@ int card(QStringList& args, CliStreams& io)
         io.err << "用法: liftcard-cli elevator card NUM [--clock] [--key-change] [--database PATH]\n";
         return 2;
     }
-    DeviceType d;
+    Elevator d;
     if (!ElevatorRegister::LoadDevice(args.at(0), d)) {
         io.err << "没有编号为 " << args.at(0) << " 的电梯\n";
         return 1;
     }
     if (clock) {
         const QDateTime now = Clock::now();
-        d.NowDate = now.toString(QStringLiteral("yyyy-MM-dd"));
-        d.NowTime = now.toString(QStringLiteral("HH:mm:ss"));
+        d.clockDate = now.toString(QStringLiteral("yyyy-MM-dd"));
+        d.clockTime = now.toString(QStringLiteral("HH:mm:ss"));
     }
     const CardRoadOutcome outcome = makeCard(
-        [&d](const Tiniinfo& s, TCinfo& image, QString* error) { return BuildElevatorNoCard(s, d, image, error); },
+        [&d](const LocalSettings& s, CardImage& image, QString* error) { return BuildElevatorNoCard(s, d, image, error); },
         changeKeys);
     (outcome.written() ? io.out : io.err) << outcome.message << "\n";
     return outcome.written() ? 0 : 1;

@@ -12,15 +12,15 @@
 namespace {
 
 // The settings of a new installation: fixed key FF FF FF FF FF FF, sectors 1 to 5.
-Tiniinfo defaultSettings()
+LocalSettings defaultSettings()
 {
-    Tiniinfo s;
-    s.pwss = QStringLiteral("FFFFFFFFFFFF");
-    s.CardKeyAFlg = QStringLiteral("1");
-    s.sector = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+    LocalSettings s;
+    s.sectorKey = QStringLiteral("FFFFFFFFFFFF");
+    s.sectorKeyMode = QStringLiteral("1");
+    s.sectors = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
         QStringLiteral("5") };
-    s.UserCheck = QStringLiteral("0");
-    s.AdminCheck = QStringLiteral("0");
+    s.ownerCheckWord = QStringLiteral("0");
+    s.propertyCheckByte = QStringLiteral("0");
     return s;
 }
 
@@ -35,7 +35,7 @@ bool isHexText(const QString& text)
 // Settings from --database (when given) or the defaults, then the options that override them:
 // --port NAME, --key per-card|HEX12, --sectors A,B,C,D,E, --user-check N, --admin-check N.
 // Returns false with *error; the options are taken out of args.
-bool takeSettings(QStringList& args, Tiniinfo& s, QString* error)
+bool takeSettings(QStringList& args, LocalSettings& s, QString* error)
 {
     bool missing = false;
     const auto option = [&](const char* name) {
@@ -64,20 +64,20 @@ bool takeSettings(QStringList& args, Tiniinfo& s, QString* error)
             return false;
     }
     if (!port.isEmpty())
-        s.ComPort = port;
-    if (s.ComPort.trimmed().isEmpty()) {
+        s.port = port;
+    if (s.port.trimmed().isEmpty()) {
         *error = QStringLiteral("请用 --port 指定读写器的串口");
         return false;
     }
     if (key == QLatin1String("per-card")) {
-        s.CardKeyAFlg = QStringLiteral("0");
+        s.sectorKeyMode = QStringLiteral("0");
     } else if (!key.isEmpty()) {
         if (key.size() != 12 || !isHexText(key)) {
             *error = QStringLiteral("--key 应为 per-card 或12位十六进制的固定密码: %1").arg(key);
             return false;
         }
-        s.CardKeyAFlg = QStringLiteral("1");
-        s.pwss = key.toUpper();
+        s.sectorKeyMode = QStringLiteral("1");
+        s.sectorKey = key.toUpper();
     }
     if (!sectors.isEmpty()) {
         const QStringList list = sectors.split(QLatin1Char(','));
@@ -86,12 +86,12 @@ bool takeSettings(QStringList& args, Tiniinfo& s, QString* error)
             return false;
         }
         for (int i = 0; i < 5; ++i)
-            s.sector[i] = list[i].trimmed();
+            s.sectors[i] = list[i].trimmed();
     }
     if (!userCheck.isEmpty())
-        s.UserCheck = userCheck;
+        s.ownerCheckWord = userCheck;
     if (!adminCheck.isEmpty())
-        s.AdminCheck = adminCheck;
+        s.propertyCheckByte = adminCheck;
     return true;
 }
 
@@ -110,7 +110,7 @@ bool noArgumentsLeft(const QStringList& args, CliStreams& io)
 
 // Fifteen block lines; lines missing at the end are empty blocks. A block longer than 32
 // digits is accepted: the write keeps its first 16 bytes. Returns false with *error.
-bool readBlockLines(QTextStream& in, TCinfo& image, QString* error)
+bool readBlockLines(QTextStream& in, CardImage& image, QString* error)
 {
     QStringList lines = in.readAll().split(QLatin1Char('\n'));
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
@@ -125,7 +125,7 @@ bool readBlockLines(QTextStream& in, TCinfo& image, QString* error)
             *error = QStringLiteral("第%1行不是十六进制块数据: %2").arg(i + 1).arg(block);
             return false;
         }
-        image.cinfo[i] = block.toUpper();
+        image.blocks[i] = block.toUpper();
     }
     return true;
 }
@@ -138,7 +138,7 @@ const char kSettingsUsage[] = "[--database PATH] [--key per-card|HEX12] [--secto
 int runCardRead(const QStringList& arguments, CliStreams& io)
 {
     QStringList args = arguments;
-    Tiniinfo settings;
+    LocalSettings settings;
     QString error;
     if (!takeSettings(args, settings, &error) || !noArgumentsLeft(args, io)) {
         if (!error.isEmpty())
@@ -146,18 +146,18 @@ int runCardRead(const QStringList& arguments, CliStreams& io)
         io.err << "用法: liftcard-cli card read --port PORT " << kSettingsUsage << "\n";
         return 2;
     }
-    TCinfo image;
+    CardImage image;
     QStringList lines;
     ReadCard(settings, image, {}, &lines, &error);
     for (const QString& line : lines)
         io.out << line << "\n";
-    io.out << ReadResultText(image.cerror) << "\n";
+    io.out << ReadResultText(image.result) << "\n";
     if (!error.isEmpty())
         io.err << error << "\n";
-    if (image.cerror == CardResult::Success || image.cerror == CardResult::SectorFailed)
-        for (const QString& block : image.cinfo)
+    if (image.result == CardResult::Success || image.result == CardResult::SectorFailed)
+        for (const QString& block : image.blocks)
             io.out << block << "\n";
-    return image.cerror == CardResult::Success ? 0 : 1;
+    return image.result == CardResult::Success ? 0 : 1;
 }
 
 // card write-image --port P [--key-change]: fifteen block lines on stdin through the write
@@ -166,7 +166,7 @@ int runCardWriteImage(const QStringList& arguments, CliStreams& io)
 {
     QStringList args = arguments;
     const bool keyChange = takeFlag(args, QStringLiteral("--key-change"));
-    Tiniinfo settings;
+    LocalSettings settings;
     QString error;
     if (!takeSettings(args, settings, &error) || !noArgumentsLeft(args, io)) {
         if (!error.isEmpty())
@@ -175,7 +175,7 @@ int runCardWriteImage(const QStringList& arguments, CliStreams& io)
                << " [--user-check N] [--admin-check N]   (十五行块数据从标准输入读取)\n";
         return 2;
     }
-    TCinfo image;
+    CardImage image;
     if (!readBlockLines(io.in, image, &error)) {
         io.err << error << "\n";
         return 2;

@@ -135,7 +135,7 @@ bool Accounts::isHashed(const QString& stored)
     return stored.startsWith(kHashTag + QLatin1Char('$'));
 }
 
-int Accounts::checkPsw(const QString& name, const QString& password, QString* rights)
+int Accounts::checkPassword(const QString& name, const QString& password, QString* rights)
 {
     if (name.isEmpty())
         return 0;
@@ -226,7 +226,7 @@ Accounts::Remembered Accounts::remembered()
     SavedRow row = savedRow();
     if (row.present && !row.secret.startsWith(kTokenTag + QLatin1Char('$'))) {
         // An older file remembered the password itself: keep the login, drop the password.
-        if (!row.secret.isEmpty() && checkPsw(row.name, row.secret) == 1)
+        if (!row.secret.isEmpty() && checkPassword(row.name, row.secret) == 1)
             remember(row.name, nullptr);
         else
             forget(nullptr);

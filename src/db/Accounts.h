@@ -16,7 +16,7 @@ namespace Accounts {
 
 // The login check: 0 empty name, -2 empty password, -1 wrong password or unknown name,
 // 1 success. *rights receives the user's rights whenever the name exists.
-int checkPsw(const QString& name, const QString& password, QString* rights = nullptr);
+int checkPassword(const QString& name, const QString& password, QString* rights = nullptr);
 // True when the password is the account's current one.
 bool verifyPassword(const QString& name, const QString& password);
 

@@ -37,7 +37,7 @@ bool isConfigColumn(const QString& column)
 
 } // namespace
 
-bool LoadSettings(Tiniinfo& s, QString* error)
+bool LoadSettings(LocalSettings& s, QString* error)
 {
     QSqlQuery q(Db::connection());
     if (!q.exec(QStringLiteral("SELECT * FROM config ORDER BY rid LIMIT 1"))) {
@@ -48,48 +48,48 @@ bool LoadSettings(Tiniinfo& s, QString* error)
     if (!q.next())
         return true;
     const QSqlRecord r = q.record();
-    s.xiaoquno = text(r, QStringLiteral("xqno"));
-    s.ComPort = text(r, QStringLiteral("ComPort"));
-    s.RS4851 = text(r, QStringLiteral("4851协议"));
-    s.RS4852 = text(r, QStringLiteral("4852协议"));
-    s.sSec = text(r, QStringLiteral("sSec"));
-    s.eSec = text(r, QStringLiteral("eSec"));
-    s.pwss = text(r, QStringLiteral("卡密码"));
-    s.CardKeyAFlg = text(r, QStringLiteral("卡密码类型"));
-    s.UserCardType = text(r, QStringLiteral("业主安全级别"));
-    s.AdminCardType = text(r, QStringLiteral("物业安全级别"));
-    s.OldUserCheck = orDefault(text(r, QStringLiteral("OldUserCheck")), QStringLiteral("0"));
-    s.UserCheck = orDefault(text(r, QStringLiteral("UserCheck")), QStringLiteral("0"));
-    s.UserLimitedEn = orDefault(text(r, QStringLiteral("UserLimitedEn")), QStringLiteral("1"));
-    s.AdminCheck = orDefault(text(r, QStringLiteral("AdminCheck")), QStringLiteral("0"));
-    s.AdminLimitedEn = orDefault(text(r, QStringLiteral("AdminLimitedEn")), QStringLiteral("1"));
-    s.UserEffectDate = orDefault(text(r, QStringLiteral("UserEffectDate")), QStringLiteral("2017-01-01"));
-    s.UserLessThanDate = orDefault(text(r, QStringLiteral("UserLessThanDate")), s.UserEffectDate);
+    s.communityNumber = text(r, QStringLiteral("xqno"));
+    s.port = text(r, QStringLiteral("ComPort"));
+    s.rs485Protocol1 = text(r, QStringLiteral("4851协议"));
+    s.rs485Protocol2 = text(r, QStringLiteral("4852协议"));
+    s.firstSector = text(r, QStringLiteral("sSec"));
+    s.lastSector = text(r, QStringLiteral("eSec"));
+    s.sectorKey = text(r, QStringLiteral("卡密码"));
+    s.sectorKeyMode = text(r, QStringLiteral("卡密码类型"));
+    s.ownerCardType = text(r, QStringLiteral("业主安全级别"));
+    s.propertyCardType = text(r, QStringLiteral("物业安全级别"));
+    s.oldOwnerCheckWord = orDefault(text(r, QStringLiteral("OldUserCheck")), QStringLiteral("0"));
+    s.ownerCheckWord = orDefault(text(r, QStringLiteral("UserCheck")), QStringLiteral("0"));
+    s.ownerUnlimitedAllowed = orDefault(text(r, QStringLiteral("UserLimitedEn")), QStringLiteral("1"));
+    s.propertyCheckByte = orDefault(text(r, QStringLiteral("AdminCheck")), QStringLiteral("0"));
+    s.propertyUnlimitedAllowed = orDefault(text(r, QStringLiteral("AdminLimitedEn")), QStringLiteral("1"));
+    s.ownerTransitionDate = orDefault(text(r, QStringLiteral("UserEffectDate")), QStringLiteral("2017-01-01"));
+    s.ownerDateLimit = orDefault(text(r, QStringLiteral("UserLessThanDate")), s.ownerTransitionDate);
     for (int i = 0; i < 10; ++i) {
         const QString n = QString::number(i + 1);
-        s.PW[i] = text(r, QStringLiteral("物业密码") + n);
-        s.F[i] = text(r, QStringLiteral("楼层") + n);
-        s.DD[i] = text(r, QStringLiteral("日期") + n);
+        s.callPasswords[i] = text(r, QStringLiteral("物业密码") + n);
+        s.callPasswordFloors[i] = text(r, QStringLiteral("楼层") + n);
+        s.callPasswordDates[i] = text(r, QStringLiteral("日期") + n);
     }
     for (int i = 0; i < 5; ++i)
-        s.sector[i] = text(r, QStringLiteral("扇区") + QString::number(i + 1));
-    if (s.sector[0].isEmpty()) {
+        s.sectors[i] = text(r, QStringLiteral("扇区") + QString::number(i + 1));
+    if (s.sectors[0].isEmpty()) {
         // Without a first sector the five sectors follow on from sSec.
         bool ok = false;
-        const int first = s.sSec.trimmed().toInt(&ok);
+        const int first = s.firstSector.trimmed().toInt(&ok);
         if (!ok) {
             if (error)
-                *error = QStringLiteral("本地配置的起始扇区“%1”不是数字").arg(s.sSec);
+                *error = QStringLiteral("本地配置的起始扇区“%1”不是数字").arg(s.firstSector);
             return false;
         }
         for (int i = 0; i < 5; ++i)
-            s.sector[i] = QString::number(first + i);
+            s.sectors[i] = QString::number(first + i);
     }
-    s.UsageLogFlg = text(r, QStringLiteral("使用记录开关"));
-    s.BlistType = text(r, QStringLiteral("黑名单类型"));
-    s.PayDayFlg = text(r, QStringLiteral("自动充值开关"));
-    s.AutoCardKeyA = text(r, QStringLiteral("自动修改卡密码"));
-    s.devIP = text(r, QStringLiteral("局域总线IP"));
+    s.usageLog = text(r, QStringLiteral("使用记录开关"));
+    s.blacklistKind = text(r, QStringLiteral("黑名单类型"));
+    s.autoTopUp = text(r, QStringLiteral("自动充值开关"));
+    s.autoChangeCardKey = text(r, QStringLiteral("自动修改卡密码"));
+    s.lanBusAddress = text(r, QStringLiteral("局域总线IP"));
     s.error = QStringLiteral("0");
     return true;
 }

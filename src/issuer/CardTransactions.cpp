@@ -53,7 +53,7 @@ bool RequestCardWithRetry(CardIssuerLink& link, CardUid& uid, quint8& kind)
 }
 
 int WriteCard(
-    const Tiniinfo& settings, TCinfo image, bool changeKeys, const CardProgress& progress, QString* error)
+    const LocalSettings& settings, CardImage image, bool changeKeys, const CardProgress& progress, QString* error)
 {
     CardLinkBusy busy;
     if (!busy.acquired())
@@ -66,7 +66,7 @@ int WriteCard(
         return fail(CardResult::SettingsInvalid, invalid, error);
 
     CardIssuerLink link;
-    if (link.OpenComPort(settings.ComPort) != CardIssuerLink::kOpened)
+    if (link.OpenComPort(settings.port) != CardIssuerLink::kOpened)
         return CardResult::PortNotOpened; // the link closes what it opened
     report(progress, 10);
     CardUid uid {};
@@ -105,33 +105,33 @@ int WriteCard(
 }
 
 void ReadCard(
-    const Tiniinfo& settings, TCinfo& image, const CardProgress& progress, QStringList* lines, QString* error)
+    const LocalSettings& settings, CardImage& image, const CardProgress& progress, QStringList* lines, QString* error)
 {
     CardLinkBusy busy;
     if (!busy.acquired()) {
-        image.cerror = fail(CardResult::Busy, busyMessage(), error);
+        image.result = fail(CardResult::Busy, busyMessage(), error);
         return;
     }
     CardIssuerLink link;
-    const bool opened = link.OpenComPort(settings.ComPort) == CardIssuerLink::kOpened;
+    const bool opened = link.OpenComPort(settings.port) == CardIssuerLink::kOpened;
     if (lines)
-        *lines << QStringLiteral("串口") + settings.ComPort
+        *lines << QStringLiteral("串口") + settings.port
                 + (opened ? QStringLiteral(":打开成功") : QStringLiteral(":打开失败"));
     if (!opened) {
-        image.cerror = CardResult::PortNotOpened;
+        image.result = CardResult::PortNotOpened;
         return;
     }
     report(progress, 10);
     CardUid uid {};
     quint8 kind = 0;
     if (!RequestCardWithRetry(link, uid, kind)) {
-        image.cerror = CardResult::NoCard;
+        image.result = CardResult::NoCard;
         return;
     }
     std::array<quint8, 5> sectors {};
     QString invalid;
     if (kind != kFixedAreaCardKind && !ConfiguredSectors(settings, sectors, &invalid)) {
-        image.cerror = fail(CardResult::SettingsInvalid, invalid, error);
+        image.result = fail(CardResult::SettingsInvalid, invalid, error);
         return;
     }
     const CardKey key = SectorKey(settings, uid);
@@ -146,17 +146,17 @@ void ReadCard(
             continue;
         }
         for (int slot = 0; slot < 3; ++slot)
-            image.cinfo[3 * i + slot] = BlockBytesToText(data.data() + 16 * slot);
+            image.blocks[3 * i + slot] = BlockBytesToText(data.data() + 16 * slot);
     }
     // A card of kind 2 keeps block 2 in the first slot of its area 1, read here as block 12.
     if (kind == kFixedAreaCardKind)
-        image.cinfo[2] = image.cinfo[12];
+        image.blocks[2] = image.blocks[12];
     if (failed > 0) {
-        image.cerror = CardResult::SectorFailed;
+        image.result = CardResult::SectorFailed;
         return;
     }
     report(progress, 100);
-    image.cerror = CardResult::Success;
+    image.result = CardResult::Success;
     link.SendDoneSignal();
 }
 

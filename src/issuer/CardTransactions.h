@@ -30,13 +30,13 @@ using CardProgress = std::function<void(int)>;
 // Writes the image to the card on the reader. changeKeys is the state of the check box
 // "自动修改IC卡密码": the sector keys are set to the selected key first. Returns the CardResult;
 // *error receives a Chinese explanation for results 5 and 6.
-int WriteCard(const Tiniinfo& settings, TCinfo image, bool changeKeys, const CardProgress& progress = {},
+int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys, const CardProgress& progress = {},
     QString* error = nullptr);
 
-// Reads the card on the reader into image.cinfo and sets image.cerror to the CardResult (never
+// Reads the card on the reader into image.blocks and sets image.result to the CardResult (never
 // 3). Blocks that could not be read keep what the caller put there. The line
 // "串口<port>:打开成功" or "串口<port>:打开失败" is appended to *lines; *error as for WriteCard.
-void ReadCard(const Tiniinfo& settings, TCinfo& image, const CardProgress& progress = {},
+void ReadCard(const LocalSettings& settings, CardImage& image, const CardProgress& progress = {},
     QStringList* lines = nullptr, QString* error = nullptr);
 
 // The message of a write: "制作成功！" for 0 ... "信息写入失败！" for 4; empty for unknown codes.

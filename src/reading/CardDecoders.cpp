@@ -41,9 +41,9 @@ QString decOfByte(const QString& block, int n)
 }
 
 // Bytes 0-1 of block 0, low byte first: the community number.
-QString communityNumber(const TCinfo& card)
+QString communityNumber(const CardImage& card)
 {
-    return HexToDecText(blockByte(card.cinfo[0], 1) + blockByte(card.cinfo[0], 0));
+    return HexToDecText(blockByte(card.blocks[0], 1) + blockByte(card.blocks[0], 0));
 }
 
 // One "控制楼层：" line for every byte of a floor bitmap that is not 00.
@@ -67,13 +67,13 @@ void appendControlledFloors(const QString& block, int firstByte, QStringList& li
 // floor string sets position k. The names are the elevator's floor table; without a floor
 // order every position above the top floor is a basement floor (-1, -2, ...). A top floor
 // count that is not a number counts as 64.
-QString openFloorsText(const QString& floors, const DeviceType& elevator)
+QString openFloorsText(const QString& floors, const Elevator& elevator)
 {
     bool topOk = false;
-    int top = elevator.FTop.toInt(&topOk);
+    int top = elevator.topFloor.toInt(&topOk);
     if (!topOk)
         top = FloorTable::Positions;
-    const FloorTable table = BuildFloorTable(qMax(0, FloorTable::Positions - top), top, elevator.FDefine);
+    const FloorTable table = BuildFloorTable(qMax(0, FloorTable::Positions - top), top, elevator.floorOrder);
     QString text;
     for (int k = 1; k <= FloorTable::Positions; ++k) {
         const QString& name = table.FloorNames[k - 1];
@@ -120,9 +120,9 @@ QString readResultLine(int cardResult)
     }
 }
 
-QString cardTypeCode(const TCinfo& card)
+QString cardTypeCode(const CardImage& card)
 {
-    return card.cinfo[0].mid(8, 2).toUpper();
+    return card.blocks[0].mid(8, 2).toUpper();
 }
 
 QString fixedTypeLine(const QString& typeCode)
@@ -152,7 +152,7 @@ QString fixedTypeLine(const QString& typeCode)
     return QString();
 }
 
-CardReading decodeCard(const TCinfo& card, const ReadLookups& lookups, UserType& user, AdminType& admin)
+CardReading decodeCard(const CardImage& card, const ReadLookups& lookups, Owner& user, PropertyCard& admin)
 {
     CardReading reading;
     reading.typeCode = cardTypeCode(card);
@@ -176,9 +176,9 @@ CardReading decodeCard(const TCinfo& card, const ReadLookups& lookups, UserType&
     return reading;
 }
 
-void ShowElevatorNoCard(const TCinfo& card, CardReading& reading)
+void ShowElevatorNoCard(const CardImage& card, CardReading& reading)
 {
-    const QString& b0 = card.cinfo[0];
+    const QString& b0 = card.blocks[0];
     reading.lines << QStringLiteral("读取的IC卡为：电梯编号卡")
                   << QStringLiteral("小区编号：") + communityNumber(card)
                   << QStringLiteral("电梯编号：") + decOfByte(b0, 5)
@@ -188,52 +188,52 @@ void ShowElevatorNoCard(const TCinfo& card, CardReading& reading)
                   << QStringLiteral("访客联动等待时间：") + decOfByte(b0, 9) + QStringLiteral("秒");
 }
 
-void ShowUserCard(const TCinfo& card, const ReadLookups& lookups, UserType& user, CardReading& reading)
+void ShowUserCard(const CardImage& card, const ReadLookups& lookups, Owner& user, CardReading& reading)
 {
     QStringList& lines = reading.lines;
-    const QString& b0 = card.cinfo[0];
+    const QString& b0 = card.blocks[0];
     lines << QStringLiteral("读取的IC卡为：用户卡") << QStringLiteral("小区编号：") + communityNumber(card);
 
     const QString cardNo = HexToDecText(blockBytes(b0, 2, 3));
-    user.ID = cardNo;
+    user.number = cardNo;
     lines << QStringLiteral("编号：") + cardNo;
 
     ReadOwnerRow owner;
     if (lookups.owner && lookups.owner(cardNo, &owner)) {
-        user.Name = owner.Name;
-        user.Tel = owner.Tel;
-        user.Addr = owner.Addr;
-        user.CreateDay = owner.CreateDay;
-        user.CreateTime = owner.CreateTime;
-        lines << QStringLiteral("姓名：") + owner.Name << QStringLiteral("电话：") + owner.Tel
-              << QStringLiteral("住址：") + owner.Addr;
-        if (owner.Cancel == QLatin1String("0")) {
+        user.name = owner.name;
+        user.phone = owner.phone;
+        user.address = owner.address;
+        user.createdDate = owner.createdDate;
+        user.createdTime = owner.createdTime;
+        lines << QStringLiteral("姓名：") + owner.name << QStringLiteral("电话：") + owner.phone
+              << QStringLiteral("住址：") + owner.address;
+        if (owner.active == QLatin1String("0")) {
             lines << QStringLiteral("注销：已注销");
             reading.messages << readMessage(ReadWarning::OwnerCancelled, int(lines.size()));
         } else {
             lines << QStringLiteral("注销：否");
         }
-        lines << QStringLiteral("创建日期：") + owner.CreateDay
-              << QStringLiteral("创建时间：") + owner.CreateTime;
+        lines << QStringLiteral("创建日期：") + owner.createdDate
+              << QStringLiteral("创建时间：") + owner.createdTime;
     }
 
-    const QString count = blockBytes(card.cinfo[1], 0, 1);
+    const QString count = blockBytes(card.blocks[1], 0, 1);
     if (count != QLatin1String("FBFB")) {
-        user.UEnable.Times = HexToDecText(count);
-        lines << QStringLiteral("卡中次数：") + user.UEnable.Times;
+        user.limits.useCount = HexToDecText(count);
+        lines << QStringLiteral("卡中次数：") + user.limits.useCount;
     } else {
-        user.UEnable.Times.clear();
+        user.limits.useCount.clear();
         lines << QStringLiteral("卡中次数：");
     }
 
-    const QString& b3 = card.cinfo[3];
+    const QString& b3 = card.blocks[3];
     const QString fb = QStringLiteral("FB");
     QString dateText;
     if (blockByte(b3, 2) != fb && blockByte(b3, 1) != fb && blockByte(b3, 0) != fb) {
         const QString year = QStringLiteral("20") + decOfByte(b3, 2).rightJustified(2, QLatin1Char('0'));
         const QString month = decOfByte(b3, 1);
         const QString day = decOfByte(b3, 0);
-        user.UEnable.DisDay = year + QLatin1Char('-') + month + QLatin1Char('-') + day;
+        user.limits.validUntil = year + QLatin1Char('-') + month + QLatin1Char('-') + day;
         dateText = year == QLatin1String("2099")
             ? QStringLiteral("无限制")
             : year + QStringLiteral("年") + month + QStringLiteral("月") + day + QStringLiteral("日");
@@ -241,7 +241,7 @@ void ShowUserCard(const TCinfo& card, const ReadLookups& lookups, UserType& user
     lines << QStringLiteral("有效日期：") + dateText;
 
     const QString weekByte = blockByte(b3, 3);
-    user.UEnable.EnWeek = HexToBitsMsbFirst(weekByte).mid(1);
+    user.limits.weekdays = HexToBitsMsbFirst(weekByte).mid(1);
     static const char* const dayTexts[7] = { "一 ", "二 ", "三 ", "四 ", "五 ", "六 ", "日 " };
     const QString weekBits = HexToBitsLsbFirst(weekByte);
     QString weekText;
@@ -252,63 +252,63 @@ void ShowUserCard(const TCinfo& card, const ReadLookups& lookups, UserType& user
     lines << QStringLiteral("星期控制：") + weekText;
 
     if (blockBytes(b3, 4, 7) != QLatin1String("00000000")) {
-        user.UEnable.EnTime.TStart
+        user.limits.timeWindow.start
             = decOfByte(b3, 5) + QLatin1Char(':') + decOfByte(b3, 4) + QStringLiteral(":00");
-        user.UEnable.EnTime.TEnd
+        user.limits.timeWindow.end
             = decOfByte(b3, 7) + QLatin1Char(':') + decOfByte(b3, 6) + QStringLiteral(":59");
-        lines << QStringLiteral("起始时间：") + user.UEnable.EnTime.TStart
-              << QStringLiteral("截止时间：") + user.UEnable.EnTime.TEnd;
+        lines << QStringLiteral("起始时间：") + user.limits.timeWindow.start
+              << QStringLiteral("截止时间：") + user.limits.timeWindow.end;
     }
 
     for (int s = 0; s < 8; ++s) {
         const QString slotByte = blockByte(b0, 5 + s);
         if (slotByte == QLatin1String("FF"))
             continue;
-        UserDevType& dev = user.Devs[s];
-        dev.Num = HexToDecText(slotByte);
-        dev.Floors = HexToBitsMsbFirst(blockBytes(card.cinfo[4 + s], 0, 7));
-        DeviceType elevator;
-        if (!lookups.elevator || !lookups.elevator(dev.Num, &elevator))
+        OwnerElevator& dev = user.elevators[s];
+        dev.number = HexToDecText(slotByte);
+        dev.floors = HexToBitsMsbFirst(blockBytes(card.blocks[4 + s], 0, 7));
+        Elevator elevator;
+        if (!lookups.elevator || !lookups.elevator(dev.number, &elevator))
             continue;
-        dev.Name = elevator.Name;
-        dev.FDown = elevator.FDown;
-        dev.FTop = elevator.FTop;
-        dev.FDefine = elevator.FDefine;
-        lines << QStringLiteral("电梯名称：") + elevator.Name << QStringLiteral("电梯编号：") + dev.Num
-              << QStringLiteral("可用楼层：") + openFloorsText(dev.Floors, elevator);
+        dev.name = elevator.name;
+        dev.basements = elevator.basements;
+        dev.topFloor = elevator.topFloor;
+        dev.floorOrder = elevator.floorOrder;
+        lines << QStringLiteral("电梯名称：") + elevator.name << QStringLiteral("电梯编号：") + dev.number
+              << QStringLiteral("可用楼层：") + openFloorsText(dev.floors, elevator);
     }
 
-    if (blockByte(card.cinfo[14], 1).at(1) == u'1')
+    if (blockByte(card.blocks[14], 1).at(1) == u'1')
         reading.messages << readMessage(ReadWarning::CardCopied, int(lines.size()));
     reading.dialog = ReadDialog::Owner;
 }
 
-void ShowPropertyCard(const TCinfo& card, AdminType& admin, CardReading& reading)
+void ShowPropertyCard(const CardImage& card, PropertyCard& admin, CardReading& reading)
 {
-    const QString& b0 = card.cinfo[0];
-    const QString& b3 = card.cinfo[3];
+    const QString& b0 = card.blocks[0];
+    const QString& b3 = card.blocks[3];
     reading.lines << QStringLiteral("读取的IC卡为：物业卡")
                   << QStringLiteral("小区编号：") + communityNumber(card);
-    admin.ID = HexToDecText(blockBytes(b0, 2, 3));
-    reading.lines << QStringLiteral("IC卡编号为：") + admin.ID;
+    admin.number = HexToDecText(blockBytes(b0, 2, 3));
+    reading.lines << QStringLiteral("IC卡编号为：") + admin.number;
     if (blockBytes(b3, 0, 1) != QLatin1String("FBFB")) {
         const QString yy = decOfByte(b3, 2);
         const QString year = (yy.size() == 1 ? QStringLiteral("200") : QStringLiteral("20")) + yy;
-        admin.DisDay = year + QLatin1Char('-') + decOfByte(b3, 1) + QLatin1Char('-') + decOfByte(b3, 0);
-        reading.lines << QStringLiteral("有效期至：") + admin.DisDay;
+        admin.validUntil = year + QLatin1Char('-') + decOfByte(b3, 1) + QLatin1Char('-') + decOfByte(b3, 0);
+        reading.lines << QStringLiteral("有效期至：") + admin.validUntil;
     }
     reading.dialog = ReadDialog::Property;
 }
 
-void ShowImmediateControlCard(const TCinfo& card, CardReading& reading)
+void ShowImmediateControlCard(const CardImage& card, CardReading& reading)
 {
     reading.lines << QStringLiteral("读取的IC卡为：立即管控卡");
-    appendControlledFloors(card.cinfo[0], 6, reading.lines);
+    appendControlledFloors(card.blocks[0], 6, reading.lines);
 }
 
-void ShowTimedControlCard(const TCinfo& card, CardReading& reading)
+void ShowTimedControlCard(const CardImage& card, CardReading& reading)
 {
-    const QString& b1 = card.cinfo[1];
+    const QString& b1 = card.blocks[1];
     static const char* const dayTexts[7]
         = { "星期一 ", "星期二 ", "星期三 ", "星期四 ", "星期五 ", "星期六 ", "星期日 " };
     const QString bits = HexToBitsLsbFirst(blockByte(b1, 0));
@@ -326,13 +326,13 @@ void ShowTimedControlCard(const TCinfo& card, CardReading& reading)
     appendControlledFloors(b1, 6, reading.lines);
 }
 
-void ShowBlacklistCard(const TCinfo& card, CardReading& reading)
+void ShowBlacklistCard(const CardImage& card, CardReading& reading)
 {
     reading.lines << QStringLiteral("读取的IC卡为：黑名单卡");
     for (int b = 1; b <= 11; ++b) {
         QString line = QStringLiteral("注销卡号: ");
         for (int slot = 0; slot < 8; ++slot) {
-            const QString number = blockBytes(card.cinfo[b], 2 * slot, 2 * slot + 1);
+            const QString number = blockBytes(card.blocks[b], 2 * slot, 2 * slot + 1);
             if (number != QLatin1String("FFFF"))
                 line += QLatin1Char(' ') + HexToDecText(number);
         }
@@ -340,13 +340,13 @@ void ShowBlacklistCard(const TCinfo& card, CardReading& reading)
     }
 }
 
-void ShowClearCard(const TCinfo& card, CardReading& reading)
+void ShowClearCard(const CardImage& card, CardReading& reading)
 {
     static const char* const items[5] = { "功能项：清除定时开放卡1信息", "功能项：清除定时开放卡2信息",
         "功能项：清除黑名单1信息", "功能项：清除黑名单2信息", "功能项：取消所有楼层开放状态" };
     reading.lines << QStringLiteral("读取的IC卡为：清零卡");
     for (int i = 0; i < 5; ++i) {
-        if (blockByte(card.cinfo[0], 8 + i) == QLatin1String("11"))
+        if (blockByte(card.blocks[0], 8 + i) == QLatin1String("11"))
             reading.lines << QString::fromUtf8(items[i]);
     }
 }

@@ -54,7 +54,7 @@ QString readResultLine(int cardResult);
 
 // The type code of an image: hex digits 9-10 of block 0 in upper case (shorter when block 0
 // is).
-QString cardTypeCode(const TCinfo& card);
+QString cardTypeCode(const CardImage& card);
 
 // The fixed line shown for the type codes 09 to 16 (0E excepted); empty for every other code.
 QString fixedTypeLine(const QString& typeCode);
@@ -62,18 +62,18 @@ QString fixedTypeLine(const QString& typeCode);
 // The dispatch of the read-card tab: runs the decoder of the card's type code (01 to 08),
 // adds the fixed line of codes 09 to 16, nothing for any other code. Writes the fields the
 // owner and property card decoders set into user and admin and leaves all others as they were.
-CardReading decodeCard(const TCinfo& card, const ReadLookups& lookups, UserType& user, AdminType& admin);
+CardReading decodeCard(const CardImage& card, const ReadLookups& lookups, Owner& user, PropertyCard& admin);
 
 // The decoders, each appending to reading (decodeCard calls them). ShowUserCard sets in user:
-// ID; Name, Tel, Addr, CreateDay, CreateTime when the owner row is found; UEnable.Times (empty
-// without a count limit); UEnable.DisDay when the card has a date; UEnable.EnWeek;
-// UEnable.EnTime.TStart and TEnd when the card has a time window; for every slot with an
-// elevator number Num and Floors, and Name, FDown, FTop, FDefine when the elevator row is
-// found. ShowPropertyCard sets admin.ID, and admin.DisDay when the card has a date.
-void ShowElevatorNoCard(const TCinfo& card, CardReading& reading); // 01
-void ShowUserCard(const TCinfo& card, const ReadLookups& lookups, UserType& user, CardReading& reading); // 02
-void ShowPropertyCard(const TCinfo& card, AdminType& admin, CardReading& reading); // 03
-void ShowImmediateControlCard(const TCinfo& card, CardReading& reading); // 04
-void ShowTimedControlCard(const TCinfo& card, CardReading& reading); // 05
-void ShowBlacklistCard(const TCinfo& card, CardReading& reading); // 06, 07
-void ShowClearCard(const TCinfo& card, CardReading& reading); // 08
+// number; name, phone, address, createdDate, createdTime when the owner row is found;
+// limits.useCount (empty without a count limit); limits.validUntil when the card has a date;
+// limits.weekdays; limits.timeWindow.start and end when the card has a time window; for every
+// slot with an elevator its number and floors, and name, basements, topFloor, floorOrder when
+// the elevator row is found. ShowPropertyCard sets admin.number, and admin.validUntil when the card has a date.
+void ShowElevatorNoCard(const CardImage& card, CardReading& reading); // 01
+void ShowUserCard(const CardImage& card, const ReadLookups& lookups, Owner& user, CardReading& reading); // 02
+void ShowPropertyCard(const CardImage& card, PropertyCard& admin, CardReading& reading); // 03
+void ShowImmediateControlCard(const CardImage& card, CardReading& reading); // 04
+void ShowTimedControlCard(const CardImage& card, CardReading& reading); // 05
+void ShowBlacklistCard(const CardImage& card, CardReading& reading); // 06, 07
+void ShowClearCard(const CardImage& card, CardReading& reading); // 08

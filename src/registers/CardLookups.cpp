@@ -46,18 +46,18 @@ bool CardLookups::findOwner(const QString& cardNo, ReadOwnerRow* row, QString* e
     QSqlRecord r;
     if (!selectRow(QStringLiteral("UserIcinfo"), QStringLiteral("卡号"), cardNo, &r, error))
         return false;
-    row->Name = text(r, QStringLiteral("姓名"));
-    row->Tel = text(r, QStringLiteral("电话"));
-    row->Addr = text(r, QStringLiteral("住址"));
-    row->CreateDay = text(r, QStringLiteral("创建日期"));
-    row->CreateTime = text(r, QStringLiteral("创建时间"));
-    row->Cancel = text(r, QStringLiteral("注销"));
+    row->name = text(r, QStringLiteral("姓名"));
+    row->phone = text(r, QStringLiteral("电话"));
+    row->address = text(r, QStringLiteral("住址"));
+    row->createdDate = text(r, QStringLiteral("创建日期"));
+    row->createdTime = text(r, QStringLiteral("创建时间"));
+    row->active = text(r, QStringLiteral("注销"));
     return true;
 }
 
-bool CardLookups::findElevator(const QString& controlNo, DeviceType* row, QString* error)
+bool CardLookups::findElevator(const QString& controlNo, Elevator* row, QString* error)
 {
-    *row = DeviceType();
+    *row = Elevator();
     return ElevatorRegister::LoadDevice(controlNo, *row, error);
 }
 
@@ -74,7 +74,7 @@ ReadLookups CardLookups::readLookups(QStringList* errors)
         note(error);
         return found;
     };
-    lookups.elevator = [note](const QString& controlNo, DeviceType* row) {
+    lookups.elevator = [note](const QString& controlNo, Elevator* row) {
         QString error;
         const bool found = findElevator(controlNo, row, &error);
         note(error);

@@ -13,7 +13,7 @@ namespace CardLookups {
 bool findOwner(const QString& cardNo, ReadOwnerRow* row, QString* error = nullptr);
 // The controlinfo row of an elevator number (ControlNo), as the elevator register loads it. Returns false when there is none, and
 // false with *error on a database error.
-bool findElevator(const QString& controlNo, DeviceType* row, QString* error = nullptr);
+bool findElevator(const QString& controlNo, Elevator* row, QString* error = nullptr);
 
 // Lookups answered from the open database; each database error is appended to *errors and
 // answers "no row".

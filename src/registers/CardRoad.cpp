@@ -19,11 +19,11 @@ CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const C
 {
     if (progress)
         progress(0);
-    Tiniinfo settings;
+    LocalSettings settings;
     QString error;
     if (!LoadSettings(settings, &error))
         return stopped(error);
-    TCinfo image;
+    CardImage image;
     if (!build(settings, image, &error))
         return stopped(error.isEmpty() ? QStringLiteral("无法生成卡片数据") : error);
 

@@ -10,9 +10,9 @@
 
 // Builds the card's image from freshly loaded settings; false with *error stops the command
 // before anything is written.
-using CardImageBuilder = std::function<bool(const Tiniinfo& settings, TCinfo& image, QString* error)>;
+using CardImageBuilder = std::function<bool(const LocalSettings& settings, CardImage& image, QString* error)>;
 // Runs after a successful write; false with *error when its bookkeeping failed.
-using AfterCardWritten = std::function<bool(const Tiniinfo& settings, QString* error)>;
+using AfterCardWritten = std::function<bool(const LocalSettings& settings, QString* error)>;
 
 struct CardRoadOutcome
 {

@@ -15,17 +15,17 @@ const QString kSelect = QStringLiteral(
 ElevatorRegister::Row rowFrom(const QSqlQuery& q)
 {
     ElevatorRegister::Row r;
-    DeviceType& d = r.dev;
-    d.Num = q.value(0).toString();
-    d.Name = q.value(1).toString();
-    d.TOpen = q.value(2).toString();
-    d.TPress = q.value(3).toString();
-    d.TPublic = q.value(4).toString();
-    d.TUnion = q.value(5).toString();
-    d.FDown = q.value(6).toString();
-    d.FTop = q.value(7).toString();
-    d.FPub = q.value(8).toString();
-    d.FDefine = q.value(9).toString();
+    Elevator& d = r.dev;
+    d.number = q.value(0).toString();
+    d.name = q.value(1).toString();
+    d.openTime = q.value(2).toString();
+    d.autoFloorTime = q.value(3).toString();
+    d.publicTime = q.value(4).toString();
+    d.visitorLinkTime = q.value(5).toString();
+    d.basements = q.value(6).toString();
+    d.topFloor = q.value(7).toString();
+    d.publicFloor = q.value(8).toString();
+    d.floorOrder = q.value(9).toString();
     r.recordNum = q.value(10).toString();
     return r;
 }
@@ -82,17 +82,17 @@ int ElevatorRegister::ProposeDeviceNo()
     return proposal;
 }
 
-DeviceType ElevatorRegister::newDevice()
+Elevator ElevatorRegister::newDevice()
 {
-    DeviceType d;
-    d.Num = QString::number(ProposeDeviceNo());
-    d.TOpen = QStringLiteral("5");
-    d.TPress = QStringLiteral("1");
-    d.TPublic = d.TOpen;
-    d.TUnion = QStringLiteral("120");
-    d.FDown = QStringLiteral("0");
-    d.FTop = QStringLiteral("64");
-    d.FPub = QStringLiteral("0");
+    Elevator d;
+    d.number = QString::number(ProposeDeviceNo());
+    d.openTime = QStringLiteral("5");
+    d.autoFloorTime = QStringLiteral("1");
+    d.publicTime = d.openTime;
+    d.visitorLinkTime = QStringLiteral("120");
+    d.basements = QStringLiteral("0");
+    d.topFloor = QStringLiteral("64");
+    d.publicFloor = QStringLiteral("0");
     return d;
 }
 
@@ -123,16 +123,16 @@ QString ElevatorRegister::validateFloorLayout(const QString& basements, const QS
     return QString();
 }
 
-bool ElevatorRegister::SaveDevice(const DeviceType& dev, QString* error)
+bool ElevatorRegister::SaveDevice(const Elevator& dev, QString* error)
 {
-    const QString num = dev.Num.trimmed();
+    const QString num = dev.number.trimmed();
     QString problem;
     if (num.isEmpty())
         problem = QStringLiteral("电梯编号不能为空，请添加!");
-    else if (dev.Name.isEmpty())
+    else if (dev.name.isEmpty())
         problem = QStringLiteral("电梯名称不能为空，请添加!");
     else
-        problem = validateFloorLayout(dev.FDown, dev.FTop, dev.FPub, dev.FDefine);
+        problem = validateFloorLayout(dev.basements, dev.topFloor, dev.publicFloor, dev.floorOrder);
     if (!problem.isEmpty()) {
         if (error)
             *error = problem;
@@ -148,8 +148,8 @@ bool ElevatorRegister::SaveDevice(const DeviceType& dev, QString* error)
     }
     const bool exists = q.next();
     const QVariant rid = exists ? q.value(0) : QVariant();
-    const QVariantList values = {dev.Num, dev.Name, dev.TOpen, dev.TPress, dev.TOpen, dev.TUnion,
-                                 dev.FDown, dev.FTop, dev.FPub, dev.FDefine};
+    const QVariantList values = {dev.number, dev.name, dev.openTime, dev.autoFloorTime, dev.openTime, dev.visitorLinkTime,
+                                 dev.basements, dev.topFloor, dev.publicFloor, dev.floorOrder};
     if (exists) {
         q.prepare(QStringLiteral("UPDATE controlinfo SET ControlNo = ?, ControlName = ?, sxtime = ?, dxtime = ?, "
                                  "kzqtime = ?, fkldtime = ?, \"地下楼层\" = ?, \"顶层楼层\" = ?, \"公共楼层\" = ?, "
@@ -171,22 +171,22 @@ bool ElevatorRegister::SaveDevice(const DeviceType& dev, QString* error)
     return true;
 }
 
-bool ElevatorRegister::LoadDevice(const QString& num, DeviceType& dev, QString* error)
+bool ElevatorRegister::LoadDevice(const QString& num, Elevator& dev, QString* error)
 {
     const QVector<Row> rows = select(QStringLiteral(" WHERE trim(ControlNo) = ?"), {num.trimmed()}, error, 1);
     if (rows.isEmpty())
         return false;
-    const DeviceType& d = rows.first().dev;
-    dev.Num = d.Num;
-    dev.Name = d.Name;
-    dev.TOpen = d.TOpen;
-    dev.TPress = d.TPress;
-    dev.TPublic = d.TPublic;
-    dev.TUnion = d.TUnion;
-    dev.FDown = d.FDown;
-    dev.FTop = d.FTop;
-    dev.FPub = d.FPub;
-    dev.FDefine = d.FDefine;
+    const Elevator& d = rows.first().dev;
+    dev.number = d.number;
+    dev.name = d.name;
+    dev.openTime = d.openTime;
+    dev.autoFloorTime = d.autoFloorTime;
+    dev.publicTime = d.publicTime;
+    dev.visitorLinkTime = d.visitorLinkTime;
+    dev.basements = d.basements;
+    dev.topFloor = d.topFloor;
+    dev.publicFloor = d.publicFloor;
+    dev.floorOrder = d.floorOrder;
     return true;
 }
 
@@ -219,7 +219,7 @@ QStringList ElevatorRegister::names()
 {
     QStringList out;
     for (const Row& r : allRows())
-        out << r.dev.Name;
+        out << r.dev.name;
     return out;
 }
 
@@ -228,9 +228,9 @@ FloorTable ElevatorRegister::floorTableForName(const QString& elevatorName)
     const QVector<Row> rows = select(QStringLiteral(" WHERE ControlName = ?"), {elevatorName}, nullptr, 1);
     if (rows.isEmpty())
         return FloorTableFor(0, FloorTable::Positions, QString());
-    const DeviceType& d = rows.first().dev;
+    const Elevator& d = rows.first().dev;
     // A stored layout that is not a whole number counts as none rather than stopping the list.
-    return FloorTableFor(d.FDown.trimmed().toInt(), d.FTop.trimmed().toInt(), d.FDefine);
+    return FloorTableFor(d.basements.trimmed().toInt(), d.topFloor.trimmed().toInt(), d.floorOrder);
 }
 
 QStringList ElevatorRegister::floorListItems(const FloorTable& table)

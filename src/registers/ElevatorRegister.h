@@ -11,7 +11,7 @@ namespace ElevatorRegister {
 // One row of the list: the elevator and the RecordNum cell no operation writes.
 struct Row
 {
-    DeviceType dev;
+    Elevator dev;
     QString recordNum;
 };
 
@@ -21,7 +21,7 @@ int ProposeDeviceNo();
 
 // A new elevator as the add dialog offers it: the proposed number, open time 5 s, floor-select
 // time 1 s, visitor link time 120 s, no basement, top floor 64, public floor 0, no custom order.
-DeviceType newDevice();
+Elevator newDevice();
 
 // Empty when the floor layout can become a floor list and a card; otherwise the message that
 // says what is wrong.
@@ -30,10 +30,10 @@ QString validateFloorLayout(const QString& basements, const QString& topFloor, c
 
 // Writes the elevator into the row of its number (trimmed), appending a row for a new number.
 // kzqtime always follows sxtime. Refuses a layout validateFloorLayout rejects.
-bool SaveDevice(const DeviceType& dev, QString* error = nullptr);
+bool SaveDevice(const Elevator& dev, QString* error = nullptr);
 // Copies the row with this number into dev; false (dev unchanged) when there is none, and
 // false with *error on a database error.
-bool LoadDevice(const QString& num, DeviceType& dev, QString* error = nullptr);
+bool LoadDevice(const QString& num, Elevator& dev, QString* error = nullptr);
 // 1 when the row of this number was deleted, 0 otherwise.
 int DeleteDevice(const QString& num, QString* error = nullptr);
 

@@ -58,7 +58,7 @@ private slots:
         m_session.loginUser = QStringLiteral("admin");
         m_session.loginRights = QStringLiteral("1");
         m_page = std::make_unique<AccountsPage>(m_session);
-        m_page->FormShow();
+        m_page->prepareToShow();
     }
 
     void cleanup()

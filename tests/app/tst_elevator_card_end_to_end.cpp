@@ -5,7 +5,7 @@
 #include "AppTestSupport.h"
 
 #include "SimCard.h"
-#include "app/TMainForm.h"
+#include "app/MainWindow.h"
 #include "cards/Clock.h"
 #include "cards/WritePreparation.h"
 #include "db/Settings.h"
@@ -25,17 +25,17 @@ const std::array<quint8, 6> kKey { 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6 };
 
 // The number card of elevator 3 (times 5, 1, 5 and 120 s, community 11) with the custom order
 // "-2,-1,1,2,3" and the clock 2017-09-19 (a Tuesday) 14:05, as its builder lays it out.
-TCinfo expectedImage()
+CardImage expectedImage()
 {
-    TCinfo image;
+    CardImage image;
     const QString ff(32, QLatin1Char('F'));
-    image.cinfo[0] = QStringLiteral("000BFFFE010305010578110913020E05");
-    image.cinfo[1] = QStringLiteral("0005000A0A0AFFFFFFFFFFFFFFFFFF01");
-    image.cinfo[2] = QStringLiteral("FEFF0102030000000000000000000000");
+    image.blocks[0] = QStringLiteral("000BFFFE010305010578110913020E05");
+    image.blocks[1] = QStringLiteral("0005000A0A0AFFFFFFFFFFFFFFFFFF01");
+    image.blocks[2] = QStringLiteral("FEFF0102030000000000000000000000");
     for (int b = 3; b <= 5; ++b)
-        image.cinfo[b] = QString(32, QLatin1Char('0'));
+        image.blocks[b] = QString(32, QLatin1Char('0'));
     for (int b = 6; b <= 11; ++b)
-        image.cinfo[b] = ff;
+        image.blocks[b] = ff;
     return image;
 }
 
@@ -46,7 +46,7 @@ class TestElevatorCardEndToEnd : public QObject {
     QTemporaryDir m_dir;
     QProcess m_sim;
     Session m_session;
-    std::unique_ptr<TMainForm> m_form;
+    std::unique_ptr<MainWindow> m_form;
 
     QString cardFile() const { return m_dir.filePath(QStringLiteral("card.json")); }
     QString port() const { return m_dir.filePath(QStringLiteral("issuer")); }
@@ -88,7 +88,7 @@ private slots:
         Clock::setNowForTesting(QDateTime(QDate(2017, 9, 19), QTime(14, 5, 30)));
         m_session.loginUser = QStringLiteral("op");
         m_session.loginRights = QStringLiteral("0");
-        m_form = std::make_unique<TMainForm>(m_session);
+        m_form = std::make_unique<MainWindow>(m_session);
         m_form->show();
         QVERIFY(control<QCheckBox>("spSkinCheckBox2", m_form.get())->isChecked());
     }
@@ -153,7 +153,7 @@ private slots:
             QList<MessageBox::Record> { box(kCardNotice, QStringLiteral("未检测到有效IC卡！")) });
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
-        QVERIFY(!m_form->findChild<QDialog*>(QStringLiteral("Ttishiform"))->isVisible());
+        QVERIFY(!m_form->findChild<QDialog*>(QStringLiteral("NumberCardDialog"))->isVisible());
     }
 };
 

@@ -8,7 +8,7 @@
 #include "app/AdminCheck.h"
 #include "app/FloorControlTab.h"
 #include "app/RemoteTab.h"
-#include "app/TMainForm.h"
+#include "app/MainWindow.h"
 #include "cards/Clock.h"
 #include "db/Settings.h"
 #include "issuer/CardLinkBusy.h"
@@ -29,19 +29,19 @@ const QString kNotice = QStringLiteral("提示");
 const QString kCardNotice = QStringLiteral("制卡提示");
 const QString kWarning = QStringLiteral("警告");
 
-DeviceType elevator(const QString& num, const QString& name, const QString& top = QStringLiteral("64"),
+Elevator elevator(const QString& num, const QString& name, const QString& top = QStringLiteral("64"),
     const QString& down = QStringLiteral("0"), const QString& order = QString())
 {
-    DeviceType d;
-    d.Num = num;
-    d.Name = name;
-    d.TOpen = QStringLiteral("5");
-    d.TPress = QStringLiteral("1");
-    d.TUnion = QStringLiteral("120");
-    d.FDown = down;
-    d.FTop = top;
-    d.FPub = QStringLiteral("0");
-    d.FDefine = order;
+    Elevator d;
+    d.number = num;
+    d.name = name;
+    d.openTime = QStringLiteral("5");
+    d.autoFloorTime = QStringLiteral("1");
+    d.visitorLinkTime = QStringLiteral("120");
+    d.basements = down;
+    d.topFloor = top;
+    d.publicFloor = QStringLiteral("0");
+    d.floorOrder = order;
     return d;
 }
 
@@ -91,16 +91,16 @@ class TestElevatorTab : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     Session m_session;
-    std::unique_ptr<TMainForm> m_form;
+    std::unique_ptr<MainWindow> m_form;
 
     void openForm(const QString& rights = QStringLiteral("1"))
     {
         m_session = Session();
         m_session.loginUser = QStringLiteral("user");
         m_session.loginRights = rights;
-        m_form = std::make_unique<TMainForm>(m_session);
+        m_form = std::make_unique<MainWindow>(m_session);
         m_form->show();
-        m_form->findChild<QTabWidget*>(QStringLiteral("mpc"))->setCurrentIndex(TMainForm::ElevatorIndex);
+        m_form->findChild<QTabWidget*>(QStringLiteral("mpc"))->setCurrentIndex(MainWindow::ElevatorIndex);
         MessageBox::takeRecords();
     }
 
@@ -164,7 +164,7 @@ private slots:
 
         // The remote list is built for its chooser when the tab is entered.
         control<QComboBox>("spSkinComboBox9")->setCurrentIndex(1);
-        m_form->findChild<QTabWidget*>(QStringLiteral("mpc"))->setCurrentIndex(TMainForm::RemoteIndex);
+        m_form->findChild<QTabWidget*>(QStringLiteral("mpc"))->setCurrentIndex(MainWindow::RemoteIndex);
         QCOMPARE(itemsOf(control<QListWidget>("spSkinCheckListBox1")), (QStringList { "1层", "2层" }));
         QCOMPARE(m_form->findChild<RemoteTab*>()->floors().FloorPos, (QList<int> { 1, 3 }));
     }
@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(column(list(), 0), (QStringList { "B栋", "A栋" }));
         QCOMPARE(list()->currentItem()->text(1), QStringLiteral("1"));
         QCOMPARE(list()->currentItem()->text(5), QStringLiteral("9")); // kzqtime follows sxtime
-        QCOMPARE(m_session.CurDevice.Name, QStringLiteral("A栋"));
+        QCOMPARE(m_session.currentElevator.name, QStringLiteral("A栋"));
         QCOMPARE(itemsOf(control<QComboBox>("spSkinComboBox8")), (QStringList { "所有电梯", "B栋", "A栋" }));
         QCOMPARE(itemsOf(control<QComboBox>("spSkinComboBox9")), (QStringList { "B栋", "A栋" }));
 
@@ -280,7 +280,7 @@ private slots:
             QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(kWarning, message) });
             const QVector<ElevatorRegister::Row> rows = ElevatorRegister::allRows();
             QCOMPARE(rows.size(), 1);
-            QCOMPARE(rows.first().dev.Name, QStringLiteral("B栋"));
+            QCOMPARE(rows.first().dev.name, QStringLiteral("B栋"));
             QCOMPARE(list()->topLevelItemCount(), 1);
         }
     }
@@ -332,7 +332,7 @@ private slots:
         click("spSkinButton24");
         QCOMPARE(column(list(), 0), QStringList { "A栋" });
         QCOMPARE(ElevatorRegister::allRows().size(), 1);
-        QCOMPARE(ElevatorRegister::allRows().first().dev.Num, QStringLiteral("1"));
+        QCOMPARE(ElevatorRegister::allRows().first().dev.number, QStringLiteral("1"));
     }
 
     void cardButtonsAreHeldWhileACardTransactionRuns()
@@ -341,7 +341,7 @@ private slots:
         const QStringList cardButtons { "spSkinButton25", "Blockdev", "spSkinButton31", "spSkinButton51",
             "spSkinButton30", "spSkinButton27" };
         auto* add = control<QPushButton>("spSkinButton22");
-        auto* ok = control<QPushButton>("spSkinButton1", m_form->findChild<QDialog*>("Ttishiform"));
+        auto* ok = control<QPushButton>("spSkinButton1", m_form->findChild<QDialog*>("NumberCardDialog"));
         auto* held = control<QPushButton>("spSkinButton33");
         held->setEnabled(false); // disabled for its own reason: stays so
         {

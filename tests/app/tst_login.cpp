@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 
-#include "app/TLoginForm.h"
+#include "app/LoginDialog.h"
 #include "db/Accounts.h"
 #include "registers/Session.h"
 
@@ -21,9 +21,9 @@ QString rememberedSecret()
 // One start of the login window over the current database.
 struct LoginStart {
     Session session;
-    TLoginForm form { session };
+    LoginDialog form { session };
 
-    LoginStart() { form.FormShow(); }
+    LoginStart() { form.prepareToShow(); }
     QLineEdit* name() { return form.findChild<QLineEdit*>(QStringLiteral("spSkinEdit1")); }
     QLineEdit* password() { return form.findChild<QLineEdit*>(QStringLiteral("spSkinPasswordEdit1")); }
     QCheckBox* remember() { return form.findChild<QCheckBox*>(QStringLiteral("namecrb")); }
@@ -89,19 +89,19 @@ private slots:
         LoginStart start;
         start.name()->setText(name);
         start.password()->setText(password);
-        QCOMPARE(start.form.checkPsw(), result);
+        QCOMPARE(start.form.checkPassword(), result);
 
         LoginStart clicked;
         clicked.login(name, password);
         QCOMPARE(clicked.error(), label);
-        QCOMPARE(clicked.form.frm_show(), frmShow);
+        QCOMPARE(clicked.form.loginState(), frmShow);
         const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
         if (result == 1) {
             QCOMPARE(clicked.session.loginUser, name);
             QCOMPARE(clicked.session.loginRights, QStringLiteral("1"));
             QCOMPARE(boxes,
-                QList<MessageBox::Record> { box(QStringLiteral("提示"), TLoginForm::backupReminderText()) });
-            QVERIFY(TLoginForm::backupReminderText().startsWith(
+                QList<MessageBox::Record> { box(QStringLiteral("提示"), LoginDialog::backupReminderText()) });
+            QVERIFY(LoginDialog::backupReminderText().startsWith(
                 QStringLiteral("为防止数据丢失，请定期做好备份！！\n")));
         } else {
             QVERIFY(clicked.session.loginUser.isEmpty());
@@ -117,9 +117,9 @@ private slots:
         Accounts::create(QStringLiteral("op"), QStringLiteral("pw2"), QStringLiteral("0"));
         LoginStart start;
         start.login(QStringLiteral("admin"), QStringLiteral("bad"));
-        QCOMPARE(start.form.frm_show(), -1);
+        QCOMPARE(start.form.loginState(), -1);
         start.login(QStringLiteral("op"), QStringLiteral("pw2"));
-        QCOMPARE(start.form.frm_show(), 1);
+        QCOMPARE(start.form.loginState(), 1);
         QCOMPARE(start.session.loginUser, QStringLiteral("op"));
         QCOMPARE(start.session.loginRights, QStringLiteral("0"));
         QVERIFY(!start.session.isAdmin());
@@ -132,7 +132,7 @@ private slots:
             LoginStart first;
             QVERIFY(first.name()->text().isEmpty());
             first.login(QStringLiteral("admin"), QStringLiteral("pw1"), true);
-            QCOMPARE(first.form.frm_show(), 1);
+            QCOMPARE(first.form.loginState(), 1);
         }
         QVERIFY(!rememberedSecret().isEmpty());
         QVERIFY(!rememberedSecret().contains(QStringLiteral("pw1")));
@@ -143,7 +143,7 @@ private slots:
         QVERIFY(!second.password()->text().isEmpty());
         QVERIFY(second.password()->text() != QStringLiteral("pw1"));
         second.login(); // one click
-        QCOMPARE(second.form.frm_show(), 1);
+        QCOMPARE(second.form.loginState(), 1);
         QCOMPARE(second.session.loginUser, QStringLiteral("admin"));
         QCOMPARE(second.session.loginRights, QStringLiteral("1"));
     }
@@ -176,7 +176,7 @@ private slots:
         QTest::keyClicks(password, QStringLiteral("bad"));
         QCOMPARE(password->text(), QStringLiteral("bad"));
         start.login();
-        QCOMPARE(start.form.frm_show(), -1);
+        QCOMPARE(start.form.loginState(), -1);
         QCOMPARE(start.error(), QStringLiteral("输入的密码错误！"));
         QVERIFY(start.session.loginUser.isEmpty());
     }
@@ -200,7 +200,7 @@ private slots:
         {
             LoginStart first;
             first.login(QStringLiteral("admin"), QStringLiteral("pw1"), false);
-            QCOMPARE(first.form.frm_show(), 1);
+            QCOMPARE(first.form.loginState(), 1);
         }
         LoginStart second;
         QVERIFY(second.name()->text().isEmpty());
@@ -234,13 +234,13 @@ private slots:
             create->click();
             QCOMPARE(start.error(), attempt.error);
             QVERIFY(Accounts::isEmpty());
-            QCOMPARE(start.form.frm_show(), 0);
+            QCOMPARE(start.form.loginState(), 0);
         }
 
         confirm->setText(QStringLiteral("a1"));
         password->setText(QStringLiteral("a1"));
         create->click();
-        QCOMPARE(start.form.frm_show(), 1);
+        QCOMPARE(start.form.loginState(), 1);
         QCOMPARE(start.session.loginUser, QStringLiteral("boss"));
         QCOMPARE(start.session.loginRights, QStringLiteral("1"));
         QCOMPARE(Accounts::list().size(), 1);

@@ -2,7 +2,7 @@
 
 #include "app/AdminCheck.h"
 #include "app/LocalSettingsTab.h"
-#include "app/TMainForm.h"
+#include "app/MainWindow.h"
 #include "cards/Records.h"
 #include "db/Accounts.h"
 #include "db/Settings.h"
@@ -35,14 +35,14 @@ class TestMainForm : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     Session m_session;
-    std::unique_ptr<TMainForm> m_form;
+    std::unique_ptr<MainWindow> m_form;
 
     void openForm(const QString& user, const QString& rights)
     {
         m_session = Session();
         m_session.loginUser = user;
         m_session.loginRights = rights;
-        m_form = std::make_unique<TMainForm>(m_session);
+        m_form = std::make_unique<MainWindow>(m_session);
         m_form->show();
     }
 
@@ -51,7 +51,7 @@ class TestMainForm : public QObject {
     QWidget* panel(const char* name) { return control<QWidget>(QString::fromLatin1(name)); }
     void enterLocalSettings()
     {
-        control<QTabWidget>(QStringLiteral("mpc"))->setCurrentIndex(TMainForm::LocalSettingsIndex);
+        control<QTabWidget>(QStringLiteral("mpc"))->setCurrentIndex(MainWindow::LocalSettingsIndex);
     }
 
 private slots:
@@ -82,9 +82,9 @@ private slots:
         QCOMPARE(tabs->count(), captions.size());
         for (int i = 0; i < tabs->count(); ++i) {
             QCOMPARE(tabs->tabText(i), captions.at(i));
-            QCOMPARE(tabs->isTabVisible(i), i != TMainForm::HelpIndex);
+            QCOMPARE(tabs->isTabVisible(i), i != MainWindow::HelpIndex);
         }
-        QCOMPARE(tabs->currentIndex(), int(TMainForm::OwnerIndex));
+        QCOMPARE(tabs->currentIndex(), int(MainWindow::OwnerIndex));
         QCOMPARE(subPages()->currentIndex(), int(LocalSettingsTab::AccountPage));
         QCOMPARE(control<QTabWidget>(QStringLiteral("spSkinPC1"))->currentIndex(), 0);
         QCOMPARE(control<QLabel>(QStringLiteral("loginuserp1"))->text(), QStringLiteral("登录用户: admin"));

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-using Build = std::function<bool(TCinfo&, QString*)>;
+using Build = std::function<bool(CardImage&, QString*)>;
 using Blocks = QMap<int, QString>; // block number -> expected text; other blocks are not looked at
 Q_DECLARE_METATYPE(Build)
 
@@ -34,10 +34,10 @@ QString check(std::initializer_list<int> bytes)
     return QString::asprintf("%02X", sum & 0xFF);
 }
 
-Tiniinfo community(const QString& number = QStringLiteral("11"))
+LocalSettings community(const QString& number = QStringLiteral("11"))
 {
-    Tiniinfo s;
-    s.xiaoquno = number;
+    LocalSettings s;
+    s.communityNumber = number;
     return s;
 }
 
@@ -49,12 +49,12 @@ Blocks same(int first, int last, const QString& text, Blocks blocks = {})
     return blocks;
 }
 
-UserType owner123()
+Owner owner123()
 {
-    UserType o;
-    o.ID = QStringLiteral("123");
-    o.Devs[0].Num = QStringLiteral("3");
-    o.Devs[1].Num = QStringLiteral("5");
+    Owner o;
+    o.number = QStringLiteral("123");
+    o.elevators[0].number = QStringLiteral("3");
+    o.elevators[1].number = QStringLiteral("5");
     return o;
 }
 
@@ -62,17 +62,17 @@ const std::array<QString, 8> kAddresses{QStringLiteral("0100"), QStringLiteral("
                                         QStringLiteral("FFFF"), QStringLiteral("FFFF"), QStringLiteral("FFFF"),
                                         QStringLiteral("FFFF"), QStringLiteral("FFFF")};
 
-DeviceType elevator3()
+Elevator elevator3()
 {
-    DeviceType d;
-    d.Num = QStringLiteral("3");
-    d.TOpen = QStringLiteral("5");
-    d.TPress = QStringLiteral("1");
-    d.TPublic = QStringLiteral("5");
-    d.TUnion = QStringLiteral("120");
-    d.FDown = QStringLiteral("0");
-    d.FTop = QStringLiteral("64");
-    d.FPub = QStringLiteral("0");
+    Elevator d;
+    d.number = QStringLiteral("3");
+    d.openTime = QStringLiteral("5");
+    d.autoFloorTime = QStringLiteral("1");
+    d.publicTime = QStringLiteral("5");
+    d.visitorLinkTime = QStringLiteral("120");
+    d.basements = QStringLiteral("0");
+    d.topFloor = QStringLiteral("64");
+    d.publicFloor = QStringLiteral("0");
     return d;
 }
 
@@ -98,11 +98,11 @@ private:
     {
         QFETCH(Build, build);
         QFETCH(Blocks, blocks);
-        TCinfo image;
+        CardImage image;
         QString error;
         QVERIFY2(build(image, &error), qPrintable(error));
         for (auto it = blocks.cbegin(); it != blocks.cend(); ++it)
-            QCOMPARE(image.cinfo[it.key()], it.value());
+            QCOMPARE(image.blocks[it.key()], it.value());
     }
 
 private slots:
@@ -128,10 +128,10 @@ private slots:
 void TestCardBuilders::ownerCards_data()
 {
     addColumns();
-    const Tiniinfo s = community();
+    const LocalSettings s = community();
 
     QTest::addRow("header, slots, no limits")
-        << Build([s](TCinfo& i, QString* e) { return BuildOwnerCardImage(s, owner123(), kAddresses, i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildOwnerCardImage(s, owner123(), kAddresses, i, e); })
         << Blocks{{0, "000B007B020305" + F(18)},
                   {1, "FBFB" + F(28)},
                   {2, "FBFB" + F(28)},
@@ -141,24 +141,24 @@ void TestCardBuilders::ownerCards_data()
                   {13, "0100" + F(28)},
                   {14, ""}};
 
-    UserType limited = owner123();
-    limited.UEnable.Times = QStringLiteral("10");
-    limited.UEnable.DisDay = QStringLiteral("2017-10-30");
-    limited.UEnable.EnWeek = QStringLiteral("1000001"); // Sunday and Monday
-    limited.UEnable.EnTime = {QStringLiteral("1"), QStringLiteral("08:05:00"), QStringLiteral("17:30:00")};
-    limited.Pas = QStringLiteral("123456");
-    limited.PayDayTimes = QStringLiteral("3");
+    Owner limited = owner123();
+    limited.limits.useCount = QStringLiteral("10");
+    limited.limits.validUntil = QStringLiteral("2017-10-30");
+    limited.limits.weekdays = QStringLiteral("1000001"); // Sunday and Monday
+    limited.limits.timeWindow = {QStringLiteral("1"), QStringLiteral("08:05:00"), QStringLiteral("17:30:00")};
+    limited.password = QStringLiteral("123456");
+    limited.topUpCounter = QStringLiteral("3");
     QTest::addRow("count, date, window, password, counter")
-        << Build([s, limited](TCinfo& i, QString* e) { return BuildOwnerCardImage(s, limited, kAddresses, i, e); })
+        << Build([s, limited](CardImage& i, QString* e) { return BuildOwnerCardImage(s, limited, kAddresses, i, e); })
         << Blocks{{1, "000A" + F(28)}, {2, "000A" + F(28)}, {3, "1E0A114105081E1140E2010003FFFFFF"}};
 
-    UserType floors = owner123();
-    floors.Devs[0].Floors = F(7, '0') + "1" + F(56, '0'); // position 1
-    floors.Devs[0].PassNum = QStringLiteral("0201");
-    floors.Devs[1].Floors = "1" + F(63, '0'); // position 8
-    floors.Devs[2].Floors = QStringLiteral("101");  // short: the characters taken move down
+    Owner floors = owner123();
+    floors.elevators[0].floors = F(7, '0') + "1" + F(56, '0'); // position 1
+    floors.elevators[0].roomNumber = QStringLiteral("0201");
+    floors.elevators[1].floors = "1" + F(63, '0'); // position 8
+    floors.elevators[2].floors = QStringLiteral("101");  // short: the characters taken move down
     QTest::addRow("floor bytes and room")
-        << Build([s, floors](TCinfo& i, QString* e) { return BuildOwnerCardImage(s, floors, kAddresses, i, e); })
+        << Build([s, floors](CardImage& i, QString* e) { return BuildOwnerCardImage(s, floors, kAddresses, i, e); })
         << Blocks{{4, "01" + F(18, '0') + "00C9FFFFFFFF"},
                   {5, "80" + F(18, '0') + "FFFFFFFFFFFF"},
                   {6, "05" + F(18, '0') + "FFFFFFFFFFFF"}};
@@ -167,56 +167,56 @@ void TestCardBuilders::ownerCards_data()
     for (int n = 1; n <= 9; ++n)
         nine << QString::number(n);
     QTest::addRow("blacklist of nine")
-        << Build([s, nine](TCinfo& i, QString* e) { return BuildOwnerBlacklistImage(s, "3", nine, i, e); })
+        << Build([s, nine](CardImage& i, QString* e) { return BuildOwnerBlacklistImage(s, "3", nine, i, e); })
         << same(3, 11, F(32),
                 {{0, "000BFFA40603" + F(21)},
                  {1, "00010002000300040005000600070008"},
                  {2, "0009" + F(28)},
                  {12, ""}});
     QTest::addRow("empty blacklist")
-        << Build([s](TCinfo& i, QString* e) { return BuildOwnerBlacklistImage(s, "3", {}, i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildOwnerBlacklistImage(s, "3", {}, i, e); })
         << same(1, 11, QString());
 }
 
 void TestCardBuilders::propertyCards_data()
 {
     addColumns();
-    const Tiniinfo s = community();
+    const LocalSettings s = community();
     const auto dateCheck = [](int b0, int b1, int b2) {
         using namespace CardCheck;
         return QString::asprintf("%02X%02X", ((b0 + b1 + b2 + H3) * H4) & 0xFF,
                                  (((b0 & H5) + (b1 & H5) + (b2 & H5)) * H6) & 0xFF);
     };
 
-    AdminType card;
-    card.ID = QStringLiteral("65001");
+    PropertyCard card;
+    card.number = QStringLiteral("65001");
     QTest::addRow("card without date")
-        << Build([s, card](TCinfo& i, QString* e) { return BuildPropertyCardImage(s, card, i, e); })
+        << Build([s, card](CardImage& i, QString* e) { return BuildPropertyCardImage(s, card, i, e); })
         << same(4, 11, F(32),
                 {{0, "000BFDE903" + F(22)},
                  {1, F(32)},
                  {2, F(32)},
                  {3, "FBFBFB" + F(22) + dateCheck(0xFB, 0xFB, 0xFB)},
                  {12, ""}});
-    card.DisDay = QStringLiteral("2019-05-06");
+    card.validUntil = QStringLiteral("2019-05-06");
     QTest::addRow("card valid until 2019-05-06")
-        << Build([s, card](TCinfo& i, QString* e) { return BuildPropertyCardImage(s, card, i, e); })
+        << Build([s, card](CardImage& i, QString* e) { return BuildPropertyCardImage(s, card, i, e); })
         << Blocks{{3, "060513" + F(22) + dateCheck(6, 5, 0x13)}};
 
     QTest::addRow("cancel list of three")
-        << Build([s](TCinfo& i, QString* e) { return BuildPropertyCancelImage(s, {"1", "2", "65001"}, i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildPropertyCancelImage(s, {"1", "2", "65001"}, i, e); })
         << same(2, 11, F(32), {{0, "000BFFA507" + F(23)}, {1, "00010002FDE9" + F(20)}});
     QTest::addRow("empty cancel list")
-        << Build([s](TCinfo& i, QString* e) { return BuildPropertyCancelImage(s, {}, i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildPropertyCancelImage(s, {}, i, e); })
         << same(1, 11, QString());
 
-    Tiniinfo passwords = community();
-    passwords.PW[0] = QStringLiteral("123456");
-    passwords.PW[1] = QStringLiteral("-1");
-    passwords.DD[1] = QStringLiteral("2020-2-29");
-    passwords.DD[2] = QStringLiteral("2020-01-01"); // no password: the date is not carried
+    LocalSettings passwords = community();
+    passwords.callPasswords[0] = QStringLiteral("123456");
+    passwords.callPasswords[1] = QStringLiteral("-1");
+    passwords.callPasswordDates[1] = QStringLiteral("2020-2-29");
+    passwords.callPasswordDates[2] = QStringLiteral("2020-01-01"); // no password: the date is not carried
     QTest::addRow("password card")
-        << Build([passwords](TCinfo& i, QString* e) { return BuildPropertyPasswordImage(passwords, i, e); })
+        << Build([passwords](CardImage& i, QString* e) { return BuildPropertyPasswordImage(passwords, i, e); })
         << same(3, 10, "FFFFFFFF" + F(16) + "FBFBFBFF",
                 {{0, "000BFFDC0FFF" + F(22)},
                  {1, "40E20100" + F(16) + "FBFBFBFF"},
@@ -227,35 +227,35 @@ void TestCardBuilders::propertyCards_data()
 void TestCardBuilders::elevatorNumberCard_data()
 {
     addColumns();
-    const Tiniinfo s = community();
-    const auto add = [&s](const char* name, const DeviceType& d, const Blocks& blocks) {
-        QTest::addRow("%s", name) << Build([s, d](TCinfo& i, QString* e) { return BuildElevatorNoCard(s, d, i, e); })
+    const LocalSettings s = community();
+    const auto add = [&s](const char* name, const Elevator& d, const Blocks& blocks) {
+        QTest::addRow("%s", name) << Build([s, d](CardImage& i, QString* e) { return BuildElevatorNoCard(s, d, i, e); })
                                   << blocks;
     };
 
     add("clock not set", elevator3(),
         same(2, 11, F(32), {{0, "000BFFFE010305010578FFFFFFFFFFFF"}, {1, "0040000A0A0AFFFFFFFFFFFFFFFFFFFF"}}));
 
-    DeviceType clock = elevator3();
-    clock.NowDate = QStringLiteral("2017-09-19");
-    clock.NowTime = QStringLiteral("14:05:00");
+    Elevator clock = elevator3();
+    clock.clockDate = QStringLiteral("2017-09-19");
+    clock.clockTime = QStringLiteral("14:05:00");
     add("clock set on a Tuesday", clock, {{0, "000BFFFE010305010578110913020E05"}});
-    clock.NowDate = QStringLiteral("1999/12/31");
-    clock.NowTime = QString(); // both are needed
+    clock.clockDate = QStringLiteral("1999/12/31");
+    clock.clockTime = QString(); // both are needed
     add("date without time", clock, {{0, "000BFFFE010305010578FFFFFFFFFFFF"}});
-    clock.NowTime = QStringLiteral("23:59:59");
+    clock.clockTime = QStringLiteral("23:59:59");
     add("year 1999", clock, {{0, "000BFFFE010305010578630C1F05173B"}});
 
-    DeviceType big = elevator3();
-    big.TUnion = QStringLiteral("300");
-    big.Num = QStringLiteral("260");
+    Elevator big = elevator3();
+    big.visitorLinkTime = QStringLiteral("300");
+    big.number = QStringLiteral("260");
     add("low 8 bits", big, {{0, "000BFFFE01040501052CFFFFFFFFFFFF"}});
 
-    DeviceType custom = elevator3();
-    custom.FTop = QStringLiteral("18");
-    custom.FDown = QStringLiteral("1");
-    custom.FPub = QStringLiteral("1");
-    custom.FDefine = QStringLiteral("-2,-1,1,2,3,4,5,0,0,6,7,8,9,10,11,12,13,14,15,16,17,18");
+    Elevator custom = elevator3();
+    custom.topFloor = QStringLiteral("18");
+    custom.basements = QStringLiteral("1");
+    custom.publicFloor = QStringLiteral("1");
+    custom.floorOrder = QStringLiteral("-2,-1,1,2,3,4,5,0,0,6,7,8,9,10,11,12,13,14,15,16,17,18");
     add("custom floor order", custom,
         same(6, 11, F(32),
              {{1, "0112010A0A0AFFFFFFFFFFFFFFFFFF01"}, // one basement
@@ -268,9 +268,9 @@ void TestCardBuilders::elevatorNumberCard_data()
 void TestCardBuilders::floorControlCards_data()
 {
     addColumns();
-    const Tiniinfo s = community();
+    const LocalSettings s = community();
     const auto immediate = [&s](const char* name, bool mainfloor, const QString& bits, const Blocks& blocks) {
-        QTest::addRow("%s", name) << Build([=](TCinfo& i, QString* e) {
+        QTest::addRow("%s", name) << Build([=](CardImage& i, QString* e) {
             return BuildImmediateControlCard(s, mainfloor, bits, i, e);
         }) << blocks;
     };
@@ -284,7 +284,7 @@ void TestCardBuilders::floorControlCards_data()
     immediate("immediate: nothing ticked", false, allFloorsTicked({}), {{0, "000BFFA60401" + F(20)}});
 
     const auto timed = [&s](const char* name, const TimedControlInput& t, const Blocks& blocks) {
-        QTest::addRow("%s", name) << Build([=](TCinfo& i, QString* e) { return BuildTimedControlCard(s, t, i, e); })
+        QTest::addRow("%s", name) << Build([=](CardImage& i, QString* e) { return BuildTimedControlCard(s, t, i, e); })
                                   << blocks;
     };
     TimedControlInput t;
@@ -303,49 +303,49 @@ void TestCardBuilders::floorControlCards_data()
     t.floorBits = allFloorsTicked({2});
     timed("timed: every day, position 3 open", t, {{1, "7F00003B1701FBFFFFFFFFFFFFFFFFFF"}});
 
-    QTest::addRow("switch") << Build([s](TCinfo& i, QString* e) { return BuildSwitchCard(s, i, e); })
+    QTest::addRow("switch") << Build([s](CardImage& i, QString* e) { return BuildSwitchCard(s, i, e); })
                             << same(1, 11, F(32), {{0, "000BFFDC12FFFFFFFFFFFFFFFFFFFF"}});
     QTest::addRow("control-disable")
-        << Build([s](TCinfo& i, QString* e) { return BuildControlDisableCard(s, i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildControlDisableCard(s, i, e); })
         << same(1, 11, F(32), {{0, "000BFFDC17" + F(22)}});
 }
 
 void TestCardBuilders::functionCards_data()
 {
     addColumns();
-    const Tiniinfo s = community();
+    const LocalSettings s = community();
     QTest::addRow("function card 1")
-        << Build([s](TCinfo& i, QString* e) { return BuildFunctionCard1(s, true, false, i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildFunctionCard1(s, true, false, i, e); })
         << same(1, 11, F(32), {{0, "000BFFDC09FF0102FFFFFFFFFFFFFFFF"}});
     QTest::addRow("function card 1, dynamic code")
-        << Build([s](TCinfo& i, QString* e) { return BuildFunctionCard1(s, false, true, i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildFunctionCard1(s, false, true, i, e); })
         << Blocks{{0, "000BFFDC09FFFF11FFFFFFFFFFFFFFFF"}};
     QTest::addRow("function card 1 1 0 0")
-        << Build([s](TCinfo& i, QString* e) { return BuildFunctionCard(s, {1, 1, 0, 0}, i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildFunctionCard(s, {1, 1, 0, 0}, i, e); })
         << same(1, 11, F(32), {{0, "000BFFDC0B0101000000" + check({1, 1, 0, 0, 0}) + F(10)}});
     QTest::addRow("function card 2 4 5 4")
-        << Build([s](TCinfo& i, QString* e) { return BuildFunctionCard(s, {2, 4, 5, 4}, i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildFunctionCard(s, {2, 4, 5, 4}, i, e); })
         << Blocks{{0, "000BFFDC0B0204050400" + check({2, 4, 5, 4, 0}) + F(10)}};
     QTest::addRow("clear card")
-        << Build([s](TCinfo& i, QString* e) {
+        << Build([s](CardImage& i, QString* e) {
                return BuildClearCard(s, {true, false, false, false, true, false}, i, e);
            })
         << same(1, 11, F(32), {{0, "000BFFDC08FFFFFF11FFFFFF11FFFFFF"}});
     QTest::addRow("time card")
-        << Build([s](TCinfo& i, QString* e) {
+        << Build([s](CardImage& i, QString* e) {
                return BuildTimeCard(s, QDateTime(QDate(2017, 9, 19), QTime(14, 5, 42)), i, e);
            })
         << same(1, 11, F(32), {{0, "000BFFDC0A00050E13091102FFFFFFFF"}});
     QTest::addRow("time card on a Sunday")
-        << Build([s](TCinfo& i, QString* e) {
+        << Build([s](CardImage& i, QString* e) {
                return BuildTimeCard(s, QDateTime(QDate(2017, 9, 17), QTime(0, 0)), i, e);
            })
         << Blocks{{0, "000BFFDC0A00000011091100FFFFFFFF"}};
-    QTest::addRow("number lock") << Build([s](TCinfo& i, QString* e) { return BuildNumberLockCard(s, i, e); })
+    QTest::addRow("number lock") << Build([s](CardImage& i, QString* e) { return BuildNumberLockCard(s, i, e); })
                                  << same(1, 11, F(32), {{0, "000BFFDC0CFFFFFFFFFFFFFFFFFFFF"}});
-    QTest::addRow("function lock") << Build([s](TCinfo& i, QString* e) { return BuildFunctionLockCard(s, i, e); })
+    QTest::addRow("function lock") << Build([s](CardImage& i, QString* e) { return BuildFunctionLockCard(s, i, e); })
                                    << Blocks{{0, "000BFFDC0DFFFFFFFFFFFFFFFFFFFF"}};
-    QTest::addRow("data wipe") << Build([](TCinfo& i, QString*) {
+    QTest::addRow("data wipe") << Build([](CardImage& i, QString*) {
         i = BuildDataWipeImage();
         return true;
     }) << same(0, 11, F(32), same(12, 14, QString()));
@@ -354,23 +354,23 @@ void TestCardBuilders::functionCards_data()
 void TestCardBuilders::sectorCards_data()
 {
     addColumns();
-    const Tiniinfo s = community();
+    const LocalSettings s = community();
     SectorKeyInput key;
     key.sectors = {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
                    QStringLiteral("12")};
     key.spSkinComboBox6 = 1;
     key.spSkinEdit12 = QStringLiteral("a1B2c3D4e5FG"); // G counts 0
     QTest::addRow("sector setting")
-        << Build([s, key](TCinfo& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
+        << Build([s, key](CardImage& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
         << same(2, 11, F(32),
                 {{0, "000BFFDC1008090A0B0C" + check({8, 9, 10, 11, 12}) + F(10)},
                  {1, "01A1B2C3D4E5F0" + check({1, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF0})}});
     key.spSkinEdit12 = QStringLiteral("70381570381"); // 11 characters: the default key
     key.spSkinComboBox6 = 0;
     QTest::addRow("sector setting, short key")
-        << Build([s, key](TCinfo& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
+        << Build([s, key](CardImage& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
         << Blocks{{1, "00703815703815" + check({0, 0x70, 0x38, 0x15, 0x70, 0x38, 0x15})}};
-    QTest::addRow("sector lock") << Build([s](TCinfo& i, QString* e) { return BuildSectorLockCard(s, i, e); })
+    QTest::addRow("sector lock") << Build([s](CardImage& i, QString* e) { return BuildSectorLockCard(s, i, e); })
                                  << same(1, 11, F(32), {{0, "000BFFDC11FFFFFFFFFFFFFFFFFFFF"}});
 
     FactorySettingInput f;
@@ -380,7 +380,7 @@ void TestCardBuilders::sectorCards_data()
     f.sectorKey.spSkinComboBox6 = -1; // nothing chosen: 0
     f.spSkinCheckRadioBox3 = true;
     QTest::addRow("factory setting")
-        << Build([f](TCinfo& i, QString* e) { return BuildFactorySettingCard(f, i, e); })
+        << Build([f](CardImage& i, QString* e) { return BuildFactorySettingCard(f, i, e); })
         << same(3, 11, F(32),
                 {{0, "000BFFDC130101000000" + check({1, 1, 0, 0, 0}) + "01FFFFFFFF"},
                  {1, "00FFFFFFFFFFFFFF00703815703815" + check({0, 0x70, 0x38, 0x15, 0x70, 0x38, 0x15})},
@@ -390,7 +390,7 @@ void TestCardBuilders::sectorCards_data()
     f.spSkinCheckRadioBox3 = false;
     f.spSkinCheckRadioBox4 = f.spSkinCheckRadioBox5 = f.spSkinCheckRadioBox6 = true;
     QTest::addRow("factory setting, every box")
-        << Build([f](TCinfo& i, QString* e) { return BuildFactorySettingCard(f, i, e); })
+        << Build([f](CardImage& i, QString* e) { return BuildFactorySettingCard(f, i, e); })
         << Blocks{{0, "000BFFDC130101000000" + check({1, 1, 0, 0, 0}) + "0011FFFFFF"},
                   {1, "0111FFFFFFFFFF1101703815703815" + check({1, 0x70, 0x38, 0x15, 0x70, 0x38, 0x15})}};
 }
@@ -398,14 +398,14 @@ void TestCardBuilders::sectorCards_data()
 void TestCardBuilders::recordCards_data()
 {
     addColumns();
-    const Tiniinfo s = community();
+    const LocalSettings s = community();
     QTest::addRow("record transfer")
-        << Build([s](TCinfo& i, QString* e) { return BuildRecordTransferCard(s, "5", i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildRecordTransferCard(s, "5", i, e); })
         << same(2, 11, F(32), {{0, "000BFFE520" + F(22)}, {1, "0500" + check({5, 0}) + F(26)}});
-    QTest::addRow("record clear") << Build([s](TCinfo& i, QString* e) { return BuildRecordClearCard(s, i, e); })
+    QTest::addRow("record clear") << Build([s](CardImage& i, QString* e) { return BuildRecordClearCard(s, i, e); })
                                   << same(1, 11, F(32), {{0, "000BFFE521" + F(22)}});
     QTest::addRow("property card change")
-        << Build([s](TCinfo& i, QString* e) { return BuildPropertyCardChangeCard(s, "200", true, i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildPropertyCardChangeCard(s, "200", true, i, e); })
         << same(2, 11, F(32), {{0, "000BFFDC19" + F(22)}, {1, "C801" + check({0xC8, 1}) + F(26)}});
 
     OwnerCardChangeInput c;
@@ -414,13 +414,13 @@ void TestCardBuilders::recordCards_data()
     c.spSkinDateEdit1 = QStringLiteral("2017-09-12");
     c.spSkinDateEdit2 = QStringLiteral("2100-01-31");
     QTest::addRow("owner card change")
-        << Build([s, c](TCinfo& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); })
+        << Build([s, c](CardImage& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); })
         << same(2, 11, F(32),
                 {{0, "000BFFDC18" + F(22)},
                  {1, "01020C09111F010000" + check({1, 2, 12, 9, 0x11, 31, 1, 0, 0}) + F(12)}});
     c.spSkinCheckRadioBox2 = true;
     QTest::addRow("owner card change, unlimited after")
-        << Build([s, c](TCinfo& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); })
+        << Build([s, c](CardImage& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); })
         << Blocks{{1, "01020C09111F010001" + check({1, 2, 12, 9, 0x11, 31, 1, 0, 1}) + F(12)}};
 }
 
@@ -428,73 +428,73 @@ void TestCardBuilders::badInput_data()
 {
     QTest::addColumn<Build>("build");
     QTest::addColumn<QString>("field");
-    const Tiniinfo s = community();
-    QTest::addRow("community") << Build([](TCinfo& i, QString* e) { return BuildSwitchCard(community("abc"), i, e); })
+    const LocalSettings s = community();
+    QTest::addRow("community") << Build([](CardImage& i, QString* e) { return BuildSwitchCard(community("abc"), i, e); })
                                << "小区号";
-    UserType o = owner123();
-    o.UEnable.DisDay = QStringLiteral("2017-13-01");
+    Owner o = owner123();
+    o.limits.validUntil = QStringLiteral("2017-13-01");
     QTest::addRow("owner date")
-        << Build([s, o](TCinfo& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); }) << "有效日期";
+        << Build([s, o](CardImage& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); }) << "有效日期";
     o = owner123();
-    o.Devs[1].Num = QStringLiteral("x");
+    o.elevators[1].number = QStringLiteral("x");
     QTest::addRow("owner controller")
-        << Build([s, o](TCinfo& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); })
+        << Build([s, o](CardImage& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); })
         << "电梯2控制器号";
     o = owner123();
-    o.Pas = QStringLiteral("99999999999");
+    o.password = QStringLiteral("99999999999");
     QTest::addRow("owner password")
-        << Build([s, o](TCinfo& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); }) << "密码";
+        << Build([s, o](CardImage& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); }) << "密码";
     o = owner123();
-    o.UEnable.EnTime = {QStringLiteral("1"), QStringLiteral("8点"), QStringLiteral("17:00:00")};
+    o.limits.timeWindow = {QStringLiteral("1"), QStringLiteral("8点"), QStringLiteral("17:00:00")};
     QTest::addRow("owner window")
-        << Build([s, o](TCinfo& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); }) << "起始时间";
+        << Build([s, o](CardImage& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); }) << "起始时间";
     QTest::addRow("blacklist number")
-        << Build([s](TCinfo& i, QString* e) { return BuildOwnerBlacklistImage(s, "3", {"1", "二"}, i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildOwnerBlacklistImage(s, "3", {"1", "二"}, i, e); })
         << "黑名单业主编号";
     QTest::addRow("blacklist without controller")
-        << Build([s](TCinfo& i, QString* e) { return BuildOwnerBlacklistImage(s, "", {"1"}, i, e); }) << "控制器号";
-    Tiniinfo pw = community();
-    pw.PW[3] = QStringLiteral("12a");
+        << Build([s](CardImage& i, QString* e) { return BuildOwnerBlacklistImage(s, "", {"1"}, i, e); }) << "控制器号";
+    LocalSettings pw = community();
+    pw.callPasswords[3] = QStringLiteral("12a");
     QTest::addRow("property password")
-        << Build([pw](TCinfo& i, QString* e) { return BuildPropertyPasswordImage(pw, i, e); }) << "物业密码4";
-    DeviceType d = elevator3();
-    d.FDefine = QStringLiteral("1,,2");
+        << Build([pw](CardImage& i, QString* e) { return BuildPropertyPasswordImage(pw, i, e); }) << "物业密码4";
+    Elevator d = elevator3();
+    d.floorOrder = QStringLiteral("1,,2");
     QTest::addRow("custom order piece")
-        << Build([s, d](TCinfo& i, QString* e) { return BuildElevatorNoCard(s, d, i, e); }) << "楼层顺序第2项";
+        << Build([s, d](CardImage& i, QString* e) { return BuildElevatorNoCard(s, d, i, e); }) << "楼层顺序第2项";
     d = elevator3();
-    d.NowDate = QStringLiteral("2017-02-30");
-    d.NowTime = QStringLiteral("10:00:00");
+    d.clockDate = QStringLiteral("2017-02-30");
+    d.clockTime = QStringLiteral("10:00:00");
     QTest::addRow("elevator clock")
-        << Build([s, d](TCinfo& i, QString* e) { return BuildElevatorNoCard(s, d, i, e); }) << "系统日期";
+        << Build([s, d](CardImage& i, QString* e) { return BuildElevatorNoCard(s, d, i, e); }) << "系统日期";
     QTest::addRow("floor bits")
-        << Build([s](TCinfo& i, QString* e) { return BuildImmediateControlCard(s, false, F(64, '1'), i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildImmediateControlCard(s, false, F(64, '1'), i, e); })
         << "楼层位";
     TimedControlInput t;
     t.Yzstime = QStringLiteral("00:00:00");
     t.Yzetime = QStringLiteral("24:00:00");
     t.floorBits = allFloorsTicked({});
-    QTest::addRow("timed end") << Build([s, t](TCinfo& i, QString* e) { return BuildTimedControlCard(s, t, i, e); })
+    QTest::addRow("timed end") << Build([s, t](CardImage& i, QString* e) { return BuildTimedControlCard(s, t, i, e); })
                                << "截止时间";
     QTest::addRow("function chooser")
-        << Build([s](TCinfo& i, QString* e) { return BuildFunctionCard(s, {1, 1, -1, 0}, i, e); }) << "4851协议";
+        << Build([s](CardImage& i, QString* e) { return BuildFunctionCard(s, {1, 1, -1, 0}, i, e); }) << "4851协议";
     QTest::addRow("time card clock")
-        << Build([s](TCinfo& i, QString* e) { return BuildTimeCard(s, QDateTime(), i, e); }) << "时间";
+        << Build([s](CardImage& i, QString* e) { return BuildTimeCard(s, QDateTime(), i, e); }) << "时间";
     SectorKeyInput key;
     key.sectors = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("三"), QStringLiteral("4"),
                    QStringLiteral("5")};
     key.spSkinComboBox6 = 0;
-    QTest::addRow("sector") << Build([s, key](TCinfo& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
+    QTest::addRow("sector") << Build([s, key](CardImage& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
                             << "扇区3";
     key.sectors[2] = QStringLiteral("3");
     key.spSkinComboBox6 = -1;
-    QTest::addRow("key type") << Build([s, key](TCinfo& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
+    QTest::addRow("key type") << Build([s, key](CardImage& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
                               << "卡密码类型";
     FactorySettingInput f;
     f.spSkinEdit13 = QStringLiteral("11");
     f.choices = {0, 0, 0, 0};
     f.sectorKey = key;
     QTest::addRow("factory community")
-        << Build([f](TCinfo& i, QString* e) {
+        << Build([f](CardImage& i, QString* e) {
                FactorySettingInput g = f;
                g.spSkinEdit13.clear();
                return BuildFactorySettingCard(g, i, e);
@@ -504,28 +504,28 @@ void TestCardBuilders::badInput_data()
     c.spSkinEdit17 = QStringLiteral("2");
     c.spSkinDateEdit1 = c.spSkinDateEdit2 = QStringLiteral("2017-09-12");
     QTest::addRow("old word empty")
-        << Build([s, c](TCinfo& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); }) << "旧加密字";
+        << Build([s, c](CardImage& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); }) << "旧加密字";
     c.spSkinEdit14 = QStringLiteral("1");
     c.spSkinDateEdit2 = QStringLiteral("12.09.2017");
     QTest::addRow("date limit")
-        << Build([s, c](TCinfo& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); }) << "日期上限";
+        << Build([s, c](CardImage& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); }) << "日期上限";
     QTest::addRow("encryption byte")
-        << Build([s](TCinfo& i, QString* e) { return BuildPropertyCardChangeCard(s, "x1", false, i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildPropertyCardChangeCard(s, "x1", false, i, e); })
         << "加密字节";
     QTest::addRow("record transfer empty")
-        << Build([s](TCinfo& i, QString* e) { return BuildRecordTransferCard(s, "", i, e); }) << "转存卡数值";
+        << Build([s](CardImage& i, QString* e) { return BuildRecordTransferCard(s, "", i, e); }) << "转存卡数值";
 }
 
 void TestCardBuilders::badInput()
 {
     QFETCH(Build, build);
     QFETCH(QString, field);
-    TCinfo image;
-    image.cinfo.fill(QStringLiteral("untouched"));
+    CardImage image;
+    image.blocks.fill(QStringLiteral("untouched"));
     QString error;
     QVERIFY(!build(image, &error));
     QVERIFY2(error.contains(field), qPrintable(error));
-    for (const QString& block : image.cinfo)
+    for (const QString& block : image.blocks)
         QCOMPARE(block, QStringLiteral("untouched"));
 }
 

@@ -42,13 +42,13 @@ private slots:
         QCOMPARE(Accounts::create(QStringLiteral("op"), QStringLiteral("x"), QStringLiteral("0")),
                  Accounts::CreateResult::Exists);
         QString rights;
-        QCOMPARE(Accounts::checkPsw(QString(), QStringLiteral("pw1"), &rights), 0);
-        QCOMPARE(Accounts::checkPsw(QStringLiteral("op"), QString(), &rights), -2);
+        QCOMPARE(Accounts::checkPassword(QString(), QStringLiteral("pw1"), &rights), 0);
+        QCOMPARE(Accounts::checkPassword(QStringLiteral("op"), QString(), &rights), -2);
         QCOMPARE(rights, QStringLiteral("0")); // an existing name gives its rights even on failure
-        QCOMPARE(Accounts::checkPsw(QStringLiteral("admin"), QStringLiteral("bad"), &rights), -1);
+        QCOMPARE(Accounts::checkPassword(QStringLiteral("admin"), QStringLiteral("bad"), &rights), -1);
         QCOMPARE(rights, QStringLiteral("1"));
-        QCOMPARE(Accounts::checkPsw(QStringLiteral("nobody"), QStringLiteral("pw1")), -1);
-        QCOMPARE(Accounts::checkPsw(QStringLiteral("op"), QStringLiteral("pw2"), &rights), 1);
+        QCOMPARE(Accounts::checkPassword(QStringLiteral("nobody"), QStringLiteral("pw1")), -1);
+        QCOMPARE(Accounts::checkPassword(QStringLiteral("op"), QStringLiteral("pw2"), &rights), 1);
         QCOMPARE(rights, QStringLiteral("0"));
     }
 
@@ -61,11 +61,11 @@ private slots:
 
         QSqlQuery q(Db::connection());
         QVERIFY(q.exec(QStringLiteral("INSERT INTO login (\"用户名\", \"用户密码\", \"用户权限\") VALUES ('old', 'plain', '1')")));
-        QCOMPARE(Accounts::checkPsw(QStringLiteral("old"), QStringLiteral("wrong")), -1);
+        QCOMPARE(Accounts::checkPassword(QStringLiteral("old"), QStringLiteral("wrong")), -1);
         QCOMPARE(storedPassword(QStringLiteral("old")), QStringLiteral("plain"));
-        QCOMPARE(Accounts::checkPsw(QStringLiteral("old"), QStringLiteral("plain")), 1);
+        QCOMPARE(Accounts::checkPassword(QStringLiteral("old"), QStringLiteral("plain")), 1);
         QVERIFY(Accounts::isHashed(storedPassword(QStringLiteral("old"))));
-        QCOMPARE(Accounts::checkPsw(QStringLiteral("old"), QStringLiteral("plain")), 1);
+        QCOMPARE(Accounts::checkPassword(QStringLiteral("old"), QStringLiteral("plain")), 1);
     }
 
     void changeListAndRemove()
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(all.at(1).rights, QStringLiteral("0"));
         QVERIFY(Accounts::remove(QStringLiteral("o'neil")));
         QCOMPARE(Accounts::list().size(), 1);
-        QCOMPARE(Accounts::checkPsw(QStringLiteral("o'neil"), QStringLiteral("n")), -1);
+        QCOMPARE(Accounts::checkPassword(QStringLiteral("o'neil"), QStringLiteral("n")), -1);
     }
 
     void rememberedLoginKeepsNoPassword()

@@ -25,7 +25,7 @@ private slots:
         QCOMPARE(cli({"account", "add", "o'neil", "--operator", "--database", db}, QStringLiteral("pw\n"), &out, &err), 1);
         QVERIFY(err.contains(QStringLiteral("已存在")));
         QCOMPARE(cli({"account", "add", "x", "--database", db}, QStringLiteral("pw\n"), &out, &err), 2);
-        QCOMPARE(Accounts::checkPsw(QStringLiteral("o'neil"), QStringLiteral("pw")), 1);
+        QCOMPARE(Accounts::checkPassword(QStringLiteral("o'neil"), QStringLiteral("pw")), 1);
         Db::close();
     }
 };

@@ -40,23 +40,23 @@ private slots:
         for (const QString& pair : columns.split(QLatin1Char(';')))
             values.append({pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1)});
         QVERIFY(saveSettings(values));
-        Tiniinfo s;
+        LocalSettings s;
         QString error;
         QVERIFY2(LoadSettings(s, &error), qPrintable(error));
         QStringList got;
         if (field == QLatin1String("sector"))
-            got = QStringList(s.sector.begin(), s.sector.end());
+            got = QStringList(s.sectors.begin(), s.sectors.end());
         else if (field == QLatin1String("dates"))
-            got = {s.UserEffectDate, s.UserLessThanDate};
+            got = {s.ownerTransitionDate, s.ownerDateLimit};
         else
-            got = {s.UserCheck, s.OldUserCheck, s.AdminCheck, s.UserLimitedEn, s.AdminLimitedEn};
+            got = {s.ownerCheckWord, s.oldOwnerCheckWord, s.propertyCheckByte, s.ownerUnlimitedAllowed, s.propertyUnlimitedAllowed};
         QCOMPARE(got.join(QLatin1Char(',')), expected);
     }
 
     void nonNumericStartSectorIsAnErrorNotZero()
     {
         QVERIFY(saveSettings({{QStringLiteral("扇区1"), QString()}, {QStringLiteral("sSec"), QStringLiteral("x")}}));
-        Tiniinfo s;
+        LocalSettings s;
         QString error;
         QVERIFY(!LoadSettings(s, &error));
         QVERIFY(error.contains(QStringLiteral("扇区")));
@@ -66,10 +66,10 @@ private slots:
     {
         QSqlQuery q(Db::connection());
         QVERIFY(q.exec(QStringLiteral("DELETE FROM config")));
-        Tiniinfo s;
-        s.xiaoquno = QStringLiteral("keep");
+        LocalSettings s;
+        s.communityNumber = QStringLiteral("keep");
         QVERIFY(LoadSettings(s));
-        QCOMPARE(s.xiaoquno, QStringLiteral("keep"));
+        QCOMPARE(s.communityNumber, QStringLiteral("keep"));
     }
 
     void saveRefusesUnknownColumnsAndQuotesAreOrdinary()
@@ -78,9 +78,9 @@ private slots:
         QVERIFY(!saveSetting(QStringLiteral("xqno\" = 1; --"), QStringLiteral("1"), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(saveSetting(QStringLiteral("局域总线IP"), QStringLiteral("a'b")));
-        Tiniinfo s;
+        LocalSettings s;
         QVERIFY(LoadSettings(s));
-        QCOMPARE(s.devIP, QStringLiteral("a'b"));
+        QCOMPARE(s.lanBusAddress, QStringLiteral("a'b"));
     }
 };
 

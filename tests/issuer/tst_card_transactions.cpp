@@ -15,25 +15,25 @@ constexpr quint8 kChangeKey = 0x26;
 constexpr quint8 kReadSector = 0x27;
 constexpr quint8 kWriteSector = 0x28;
 
-Tiniinfo settingsFor(const QString& port)
+LocalSettings settingsFor(const QString& port)
 {
-    Tiniinfo s;
-    s.ComPort = port;
-    s.CardKeyAFlg = QStringLiteral("0"); // per-card key
-    s.sector = { QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+    LocalSettings s;
+    s.port = port;
+    s.sectorKeyMode = QStringLiteral("0"); // per-card key
+    s.sectors = { QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
         QStringLiteral("7") };
-    s.UserCheck = QStringLiteral("17");
-    s.AdminCheck = QStringLiteral("0");
+    s.ownerCheckWord = QStringLiteral("17");
+    s.propertyCheckByte = QStringLiteral("0");
     return s;
 }
 
-TCinfo ownerImage()
+CardImage ownerImage()
 {
-    TCinfo image;
-    image.cinfo[0] = QStringLiteral("000B007B02FFFF0A2017103000FF7F");
+    CardImage image;
+    image.blocks[0] = QStringLiteral("000B007B02FFFF0A2017103000FF7F");
     for (int k = 1; k <= 11; ++k)
-        image.cinfo[k] = QString(32, QLatin1Char(QStringLiteral("0123456789AB").at(k).toLatin1()));
-    image.cinfo[13] = QStringLiteral("0100FFFFFFFFFFFFFFFFFFFFFFFFFFFF");
+        image.blocks[k] = QString(32, QLatin1Char(QStringLiteral("0123456789AB").at(k).toLatin1()));
+    image.blocks[13] = QStringLiteral("0100FFFFFFFFFFFFFFFFFFFFFFFFFFFF");
     return image;
 }
 
@@ -101,8 +101,8 @@ void TestCardTransactions::roundTrip()
     card.sectors[7].data[0] = 0x34; // the configured fifth sector holds the counter 1234
     card.sectors[7].data[1] = 0x12;
     issuer.model().placeCard(card);
-    const Tiniinfo settings = settingsFor(issuer.portName());
-    const TCinfo image = ownerImage();
+    const LocalSettings settings = settingsFor(issuer.portName());
+    const CardImage image = ownerImage();
 
     QCOMPARE(WriteCard(settings, image, true), CardResult::Success);
     QVERIFY(!issuer.portOpen());
@@ -135,13 +135,13 @@ void TestCardTransactions::roundTrip()
             QCOMPARE(sectorBlock(written, 3 + k / 3, k % 3), expected[k]);
     }
 
-    TCinfo read;
+    CardImage read;
     QStringList lines;
     ReadCard(settings, read, {}, &lines);
-    QCOMPARE(read.cerror, CardResult::Success);
+    QCOMPARE(read.result, CardResult::Success);
     QCOMPARE(lines, QStringList { QStringLiteral("串口sim0:打开成功") });
     for (int k = 0; k < 15; ++k)
-        QCOMPARE(read.cinfo[k], expected[k]);
+        QCOMPARE(read.blocks[k], expected[k]);
     QVERIFY(!issuer.portOpen());
 }
 
@@ -149,7 +149,7 @@ void TestCardTransactions::counterAdvancesEachWrite()
 {
     InProcessIssuer issuer;
     issuer.model().placeCard(blankCard(1));
-    const Tiniinfo settings = settingsFor(issuer.portName());
+    const LocalSettings settings = settingsFor(issuer.portName());
     QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::Success);
     QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::Success);
     const auto& s5 = issuer.model().card().sectors[7].data;
@@ -160,21 +160,21 @@ void TestCardTransactions::portCannotOpen()
 {
     InProcessIssuer issuer;
     issuer.model().placeCard(blankCard(1));
-    Tiniinfo settings = settingsFor(QStringLiteral("ttyUSB7"));
+    LocalSettings settings = settingsFor(QStringLiteral("ttyUSB7"));
     QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::PortNotOpened);
-    TCinfo read;
+    CardImage read;
     QStringList lines;
     ReadCard(settings, read, {}, &lines);
-    QCOMPARE(read.cerror, CardResult::PortNotOpened);
+    QCOMPARE(read.result, CardResult::PortNotOpened);
     QCOMPARE(lines, QStringList { QStringLiteral("串口ttyUSB7:打开失败") });
     QCOMPARE(issuer.opens(), 0);
 
     // The port opens but refuses its line settings: it is closed again.
     issuer.setLineSettingsRefused(true);
-    settings.ComPort = issuer.portName();
+    settings.port = issuer.portName();
     QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::PortNotOpened);
     ReadCard(settings, read);
-    QCOMPARE(read.cerror, CardResult::PortNotOpened);
+    QCOMPARE(read.result, CardResult::PortNotOpened);
     QCOMPARE(issuer.opens(), 2);
     QVERIFY(!issuer.portOpen());
     QCOMPARE(issuer.model().framesReceived(0x23), 0);
@@ -211,9 +211,9 @@ void TestCardTransactions::noCard()
     QCOMPARE(WriteCard(settingsFor(issuer.portName()), ownerImage(), true), CardResult::NoCard);
     QVERIFY(timer.elapsed() < 2 * IssuerCommands::boundMs(IssuerCommands::RequestCard) + 10 + 400);
     QCOMPARE(issuer.model().framesReceived(0x23), 2); // one retry
-    TCinfo read;
+    CardImage read;
     ReadCard(settingsFor(issuer.portName()), read);
-    QCOMPARE(read.cerror, CardResult::NoCard);
+    QCOMPARE(read.result, CardResult::NoCard);
     QVERIFY(!issuer.portOpen());
 }
 
@@ -259,16 +259,16 @@ void TestCardTransactions::faults()
     QFETCH(int, result);
     InProcessIssuer issuer;
     issuer.model().placeCard(blankCard(1));
-    const Tiniinfo settings = settingsFor(issuer.portName());
+    const LocalSettings settings = settingsFor(issuer.portName());
     if (reading) // keys set first so that only the fault can fail the read
         QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::Success);
     issuer.model().injectFault(IssuerFault(fault), shortLength, quint8(code), times);
     QElapsedTimer timer;
     timer.start();
     if (reading) {
-        TCinfo read;
+        CardImage read;
         ReadCard(settings, read);
-        QCOMPARE(read.cerror, result);
+        QCOMPARE(read.result, result);
     } else {
         QCOMPARE(WriteCard(settings, ownerImage(), true), result);
     }
@@ -281,9 +281,9 @@ void TestCardTransactions::silentDeviceStaysWithinBounds()
     // The card answers until the key is loaded; then the device falls silent for good.
     InProcessIssuer issuer;
     issuer.model().placeCard(SimCard::blank(kUid, 1));
-    Tiniinfo settings = settingsFor(issuer.portName());
-    settings.CardKeyAFlg = QStringLiteral("1");
-    settings.pwss = QStringLiteral("FFFFFFFFFFFF");
+    LocalSettings settings = settingsFor(issuer.portName());
+    settings.sectorKeyMode = QStringLiteral("1");
+    settings.sectorKey = QStringLiteral("FFFFFFFFFFFF");
     const auto fallSilent = [&](int position) {
         if (position == 20)
             issuer.model().injectFault(IssuerFault::Silent, 0, 0, 1000);
@@ -303,13 +303,13 @@ void TestCardTransactions::progressPositions()
 {
     InProcessIssuer issuer;
     issuer.model().placeCard(blankCard(1));
-    const Tiniinfo settings = settingsFor(issuer.portName());
+    const LocalSettings settings = settingsFor(issuer.portName());
     QList<int> positions;
     const auto record = [&](int p) { positions << p; };
     QCOMPARE(WriteCard(settings, ownerImage(), true, record), CardResult::Success);
     QCOMPARE(positions, (QList<int> { 10, 20, 25, 30, 35, 40, 45, 50, 75, 80, 85, 90, 95, 100 }));
     positions.clear();
-    TCinfo read;
+    CardImage read;
     ReadCard(settings, read, record);
     QCOMPARE(positions, (QList<int> { 10, 75, 80, 85, 90, 95, 100 }));
 }
@@ -318,7 +318,7 @@ void TestCardTransactions::oneTransactionAtATime()
 {
     InProcessIssuer issuer;
     issuer.model().placeCard(blankCard(1));
-    const Tiniinfo settings = settingsFor(issuer.portName());
+    const LocalSettings settings = settingsFor(issuer.portName());
     QList<bool> busySignals;
     QObject listener;
     connect(CardLinkBusy::notifier(), &CardLinkBusyNotifier::busyChanged, &listener,
@@ -333,9 +333,9 @@ void TestCardTransactions::oneTransactionAtATime()
             return;
         opensDuring = issuer.opens();
         nestedWrite = WriteCard(settings, ownerImage(), true, {}, &error);
-        TCinfo read;
+        CardImage read;
         ReadCard(settings, read);
-        nestedRead = read.cerror;
+        nestedRead = read.result;
         nestedScanBusy = Testallserial({ issuer.portName() }).busy;
         QVERIFY(CardLinkBusy::isBusy());
     };
@@ -354,8 +354,8 @@ void TestCardTransactions::settingsInvalidLeavesPortAlone()
 {
     InProcessIssuer issuer;
     issuer.model().placeCard(blankCard(1));
-    Tiniinfo settings = settingsFor(issuer.portName());
-    settings.sector[4] = QStringLiteral("x");
+    LocalSettings settings = settingsFor(issuer.portName());
+    settings.sectors[4] = QStringLiteral("x");
     QString error;
     QCOMPARE(WriteCard(settings, ownerImage(), true, {}, &error), CardResult::SettingsInvalid);
     QVERIFY(error.contains(QStringLiteral("扇区5")));
@@ -363,7 +363,7 @@ void TestCardTransactions::settingsInvalidLeavesPortAlone()
 
     // A kind-2 card needs only S5; others need all five, checked before anything is changed.
     settings = settingsFor(issuer.portName());
-    settings.sector[1] = QString();
+    settings.sectors[1] = QString();
     QCOMPARE(WriteCard(settings, ownerImage(), true, {}, &error), CardResult::SettingsInvalid);
     QCOMPARE(issuer.model().framesReceived(kChangeKey), 0);
     issuer.model().placeCard(blankCard(kFixedAreaCardKind));

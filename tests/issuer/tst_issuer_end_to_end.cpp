@@ -43,20 +43,20 @@ CliRun runCli(const QStringList& args, const QByteArray& input = QByteArray())
 }
 
 // The fifteen block lines of an elevator number card (30-digit block 0, check area empty).
-TCinfo elevatorImage()
+CardImage elevatorImage()
 {
-    TCinfo image;
-    image.cinfo[0] = QStringLiteral("000BFFFE0103050A0F1EFFFFFFFFFF");
+    CardImage image;
+    image.blocks[0] = QStringLiteral("000BFFFE0103050A0F1EFFFFFFFFFF");
     for (int k = 1; k <= 11; ++k)
-        image.cinfo[k]
+        image.blocks[k]
             = QStringLiteral("%1").arg(k * 0x01010101u, 8, 16, QLatin1Char('0')).toUpper().repeated(4);
     return image;
 }
 
-QByteArray linesOf(const TCinfo& image)
+QByteArray linesOf(const CardImage& image)
 {
     QByteArray text;
-    for (const QString& block : image.cinfo)
+    for (const QString& block : image.blocks)
         text += block.toLatin1() + '\n';
     return text;
 }
@@ -113,7 +113,7 @@ void TestIssuerEndToEnd::command(const QByteArray& line)
 
 void TestIssuerEndToEnd::writeThenRead()
 {
-    const TCinfo image = elevatorImage();
+    const CardImage image = elevatorImage();
     const QStringList perCard { QStringLiteral("--port"), port(), QStringLiteral("--key"),
         QStringLiteral("per-card") };
     const CliRun write = runCli(
@@ -131,7 +131,7 @@ void TestIssuerEndToEnd::writeThenRead()
         expected << BlockBytesToText(block.data());
     QCOMPARE(expected[2], QStringLiteral("0B00FFFE0103050A0F1EFFFFFFFFFF00"));
     for (int k = 1; k <= 11; ++k)
-        QCOMPARE(expected[2 + k], image.cinfo[k]);
+        QCOMPARE(expected[2 + k], image.blocks[k]);
 
     const CliRun read = runCli(QStringList { QStringLiteral("card"), QStringLiteral("read") } + perCard);
     QCOMPARE(read.out, expected);

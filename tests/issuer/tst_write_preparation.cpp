@@ -21,10 +21,10 @@ std::array<QString, 15> blockTexts(const CardBlocks& blocks)
     return texts;
 }
 
-TCinfo ownerImage()
+CardImage ownerImage()
 {
-    TCinfo image;
-    image.cinfo = { QStringLiteral("000B007B02FFFF0A2017103000FF7F"),
+    CardImage image;
+    image.blocks = { QStringLiteral("000B007B02FFFF0A2017103000FF7F"),
         QStringLiteral("C1D2E3F4A5B6C7D8E9F0112233445566"), QStringLiteral("00010203040506070809"),
         QStringLiteral("0305"), QStringLiteral("1111111111111111"), QStringLiteral("2222222222222222"),
         QStringLiteral("3333333333333333"), QStringLiteral("4444444444444444"),
@@ -74,9 +74,9 @@ void TestWritePreparation::perCardKey()
     QFETCH(QString, key);
     const CardUid u { quint8(uid[0]), quint8(uid[1]), quint8(uid[2]), quint8(uid[3]) };
     QCOMPARE(hexOf(PerCardKey(u).data(), 8), key);
-    Tiniinfo settings;
-    settings.CardKeyAFlg = QStringLiteral("0");
-    settings.pwss = QStringLiteral("A1B2C3D4E5F6");
+    LocalSettings settings;
+    settings.sectorKeyMode = QStringLiteral("0");
+    settings.sectorKey = QStringLiteral("A1B2C3D4E5F6");
     QCOMPARE(hexOf(SectorKey(settings, u).data(), 8), key); // anything but "1" is the per-card key
 }
 
@@ -93,9 +93,9 @@ void TestWritePreparation::fixedKey()
 {
     QFETCH(QString, pwss);
     QFETCH(QString, key);
-    Tiniinfo settings;
-    settings.CardKeyAFlg = QStringLiteral("1");
-    settings.pwss = pwss;
+    LocalSettings settings;
+    settings.sectorKeyMode = QStringLiteral("1");
+    settings.sectorKey = pwss;
     QCOMPARE(hexOf(SectorKey(settings, CardUid { 1, 2, 3, 4 }).data(), 8), key);
 }
 
@@ -154,8 +154,8 @@ void TestWritePreparation::ownerImageGolden()
     fifth[0] = 0x34;
     fifth[1] = 0x12;
     fifth[2] = 0x99; // only the counter is carried over
-    Tiniinfo settings;
-    settings.UserCheck = QStringLiteral("300"); // mod 256
+    LocalSettings settings;
+    settings.ownerCheckWord = QStringLiteral("300"); // mod 256
     quint8 word = 0;
     QVERIFY(SignatureWord(settings, 0x02, word));
     const CardBlocks blocks = PrepareCardImage(ownerImage(), CardUid { 0xA1, 0xB2, 0xC3, 0xD4 }, word,
@@ -184,16 +184,16 @@ void TestWritePreparation::headerCheckByteByType()
 {
     QFETCH(QString, type);
     QFETCH(QString, block0);
-    TCinfo image;
-    image.cinfo[0] = QStringLiteral("000BFFA4") + type + QString(20, QLatin1Char('F'));
+    CardImage image;
+    image.blocks[0] = QStringLiteral("000BFFA4") + type + QString(20, QLatin1Char('F'));
     const CardBlocks blocks = PrepareCardImage(image, CardUid { 1, 2, 3, 4 }, 0, std::nullopt);
     QCOMPARE(BlockBytesToText(blocks[0].data()), block0);
 }
 
 void TestWritePreparation::counterWraps()
 {
-    TCinfo image;
-    image.cinfo[0] = QStringLiteral("0001000103");
+    CardImage image;
+    image.blocks[0] = QStringLiteral("0001000103");
     SectorData fifth {};
     fifth[0] = 0xFF;
     fifth[1] = 0xFF;
@@ -231,25 +231,25 @@ void TestWritePreparation::layouts()
 
 void TestWritePreparation::settingsErrors()
 {
-    Tiniinfo settings;
-    settings.sector = { QStringLiteral("3"), QStringLiteral(" 4 "), QStringLiteral("abc"),
+    LocalSettings settings;
+    settings.sectors = { QStringLiteral("3"), QStringLiteral(" 4 "), QStringLiteral("abc"),
         QStringLiteral("6"), QStringLiteral("7") };
     std::array<quint8, 5> sectors {};
     QString error;
     QVERIFY(!ConfiguredSectors(settings, sectors, &error));
     QVERIFY(error.contains(QStringLiteral("扇区3")));
-    settings.sector[2] = QStringLiteral("256");
+    settings.sectors[2] = QStringLiteral("256");
     QVERIFY(!ConfiguredSectors(settings, sectors, &error));
-    settings.sector[2] = QStringLiteral("5");
+    settings.sectors[2] = QStringLiteral("5");
     QVERIFY(ConfiguredSectors(settings, sectors, &error));
     QCOMPARE(sectors[1], quint8(4));
 
     quint8 word = 1;
-    settings.AdminCheck = QStringLiteral("x1");
+    settings.propertyCheckByte = QStringLiteral("x1");
     QVERIFY(!SignatureWord(settings, 0x03, word, &error));
     QVERIFY(error.contains(QStringLiteral("加密字节")));
     QVERIFY(SignatureWord(settings, 0x01, word)); // other cards do not use the word
-    settings.AdminCheck = QStringLiteral("-1");
+    settings.propertyCheckByte = QStringLiteral("-1");
     QVERIFY(SignatureWord(settings, 0x03, word));
     QCOMPARE(word, quint8(0xFF));
 }

@@ -8,11 +8,11 @@ const QString F32 = QString(32, QLatin1Char('F'));
 
 // An image from the block texts as the card holds them (community number low byte first);
 // blocks not given are empty.
-TCinfo image(const QStringList& blocks)
+CardImage image(const QStringList& blocks)
 {
-    TCinfo card;
+    CardImage card;
     for (int i = 0; i < blocks.size() && i < 15; ++i)
-        card.cinfo[size_t(i)] = blocks.at(i);
+        card.blocks[size_t(i)] = blocks.at(i);
     return card;
 }
 
@@ -32,16 +32,16 @@ ReadLookups lookups()
             return false;
         return true;
     };
-    l.elevator = [](const QString& controlNo, DeviceType* row) {
+    l.elevator = [](const QString& controlNo, Elevator* row) {
         if (controlNo == QLatin1String("3")) {
-            row->Name = QStringLiteral("一号梯");
-            row->FTop = QStringLiteral("16");
-            row->FDown = QStringLiteral("2");
+            row->name = QStringLiteral("一号梯");
+            row->topFloor = QStringLiteral("16");
+            row->basements = QStringLiteral("2");
         } else if (controlNo == QLatin1String("5")) {
-            row->Name = QStringLiteral("二号梯");
-            row->FTop = QStringLiteral("2");
-            row->FDown = QStringLiteral("1");
-            row->FDefine = QStringLiteral("B1,1,2");
+            row->name = QStringLiteral("二号梯");
+            row->topFloor = QStringLiteral("2");
+            row->basements = QStringLiteral("1");
+            row->floorOrder = QStringLiteral("B1,1,2");
         } else {
             return false;
         }
@@ -260,19 +260,19 @@ private slots:
     {
         QFETCH(QStringList, blocks);
         QFETCH(QStringList, expected);
-        UserType user;
-        AdminType admin;
+        Owner user;
+        PropertyCard admin;
         const CardReading reading = decodeCard(image(blocks), lookups(), user, admin);
         QCOMPARE(reading.lines, expected);
     }
 
     void ownerRecordAndWarnings()
     {
-        UserType user;
-        user.Devs[2].Num = QStringLiteral("kept");
-        user.UEnable.EnTime.flg = QStringLiteral("1");
-        AdminType admin;
-        admin.ID = QStringLiteral("untouched");
+        Owner user;
+        user.elevators[2].number = QStringLiteral("kept");
+        user.limits.timeWindow.enabled = QStringLiteral("1");
+        PropertyCard admin;
+        admin.number = QStringLiteral("untouched");
         const CardReading reading = decodeCard(image(ownerCard()), lookups(), user, admin);
         QCOMPARE(reading.typeCode, QStringLiteral("02"));
         QCOMPARE(reading.dialog, ReadDialog::Owner);
@@ -284,50 +284,50 @@ private slots:
         QCOMPARE(reading.messages[0].caption, QStringLiteral("提示"));
         QCOMPARE(reading.messages[0].text, QStringLiteral("此信息已注销"));
 
-        QCOMPARE(user.ID, QStringLiteral("123"));
-        QCOMPARE(user.Name, QStringLiteral("张三"));
-        QCOMPARE(user.Tel, QStringLiteral("13800000000"));
-        QCOMPARE(user.Addr, QStringLiteral("1栋101"));
-        QCOMPARE(user.CreateDay, QStringLiteral("2017-01-01"));
-        QCOMPARE(user.CreateTime, QStringLiteral("08:00:00"));
-        QCOMPARE(user.UEnable.Times, QStringLiteral("10"));
-        QCOMPARE(user.UEnable.DisDay, QStringLiteral("2007-6-5"));
-        QCOMPARE(user.UEnable.EnWeek, QStringLiteral("1000001"));
-        QCOMPARE(user.UEnable.EnTime.TStart, QStringLiteral("8:5:00"));
-        QCOMPARE(user.UEnable.EnTime.TEnd, QStringLiteral("17:30:59"));
-        QCOMPARE(user.UEnable.EnTime.flg, QStringLiteral("1"));
-        QCOMPARE(user.Devs[0].Num, QStringLiteral("3"));
-        QCOMPARE(user.Devs[0].Name, QStringLiteral("一号梯"));
-        QCOMPARE(user.Devs[0].FTop, QStringLiteral("16"));
-        QCOMPARE(user.Devs[0].FDown, QStringLiteral("2"));
+        QCOMPARE(user.number, QStringLiteral("123"));
+        QCOMPARE(user.name, QStringLiteral("张三"));
+        QCOMPARE(user.phone, QStringLiteral("13800000000"));
+        QCOMPARE(user.address, QStringLiteral("1栋101"));
+        QCOMPARE(user.createdDate, QStringLiteral("2017-01-01"));
+        QCOMPARE(user.createdTime, QStringLiteral("08:00:00"));
+        QCOMPARE(user.limits.useCount, QStringLiteral("10"));
+        QCOMPARE(user.limits.validUntil, QStringLiteral("2007-6-5"));
+        QCOMPARE(user.limits.weekdays, QStringLiteral("1000001"));
+        QCOMPARE(user.limits.timeWindow.start, QStringLiteral("8:5:00"));
+        QCOMPARE(user.limits.timeWindow.end, QStringLiteral("17:30:59"));
+        QCOMPARE(user.limits.timeWindow.enabled, QStringLiteral("1"));
+        QCOMPARE(user.elevators[0].number, QStringLiteral("3"));
+        QCOMPARE(user.elevators[0].name, QStringLiteral("一号梯"));
+        QCOMPARE(user.elevators[0].topFloor, QStringLiteral("16"));
+        QCOMPARE(user.elevators[0].basements, QStringLiteral("2"));
         QCOMPARE(
-            user.Devs[0].Floors, QStringLiteral("000000011000000000000001") + QString(40, QLatin1Char('0')));
-        QCOMPARE(user.Devs[1].Num, QStringLiteral("5"));
-        QCOMPARE(user.Devs[1].FDefine, QStringLiteral("B1,1,2"));
-        QCOMPARE(user.Devs[2].Num, QStringLiteral("kept"));
-        QCOMPARE(admin.ID, QStringLiteral("untouched"));
+            user.elevators[0].floors, QStringLiteral("000000011000000000000001") + QString(40, QLatin1Char('0')));
+        QCOMPARE(user.elevators[1].number, QStringLiteral("5"));
+        QCOMPARE(user.elevators[1].floorOrder, QStringLiteral("B1,1,2"));
+        QCOMPARE(user.elevators[2].number, QStringLiteral("kept"));
+        QCOMPARE(admin.number, QStringLiteral("untouched"));
     }
 
     void ownerWithoutLimitsKeepsDate()
     {
-        UserType user;
-        user.UEnable.DisDay = QStringLiteral("2020-1-1");
-        user.UEnable.Times = QStringLiteral("5");
-        user.UEnable.EnTime.TStart = QStringLiteral("1:0:00");
-        AdminType admin;
+        Owner user;
+        user.limits.validUntil = QStringLiteral("2020-1-1");
+        user.limits.useCount = QStringLiteral("5");
+        user.limits.timeWindow.start = QStringLiteral("1:0:00");
+        PropertyCard admin;
         decodeCard(image(ownerCard(QStringLiteral("007D"), QStringLiteral("FBFB"), QStringLiteral("FBFBFB"),
                        QStringLiteral("0000000000"))),
             lookups(), user, admin);
-        QCOMPARE(user.UEnable.Times, QString());
-        QCOMPARE(user.UEnable.DisDay, QStringLiteral("2020-1-1"));
-        QCOMPARE(user.UEnable.EnWeek, QStringLiteral("0000000"));
-        QCOMPARE(user.UEnable.EnTime.TStart, QStringLiteral("1:0:00"));
+        QCOMPARE(user.limits.useCount, QString());
+        QCOMPARE(user.limits.validUntil, QStringLiteral("2020-1-1"));
+        QCOMPARE(user.limits.weekdays, QStringLiteral("0000000"));
+        QCOMPARE(user.limits.timeWindow.start, QStringLiteral("1:0:00"));
     }
 
     void copiedOwnerCard()
     {
-        UserType user;
-        AdminType admin;
+        Owner user;
+        PropertyCard admin;
         const CardReading reading
             = decodeCard(image(ownerCard(QStringLiteral("007C"), QStringLiteral("000A"),
                              QStringLiteral("050607"), QStringLiteral("4105081E11"), QStringLiteral("01"))),
@@ -347,40 +347,40 @@ private slots:
 
     void ownerWithoutLookups()
     {
-        UserType user;
-        AdminType admin;
+        Owner user;
+        PropertyCard admin;
         const CardReading reading = decodeCard(image(ownerCard()), ReadLookups(), user, admin);
         QCOMPARE(reading.lines.size(), 2 + 1 + 5);
         QCOMPARE(reading.dialog, ReadDialog::Owner);
-        QCOMPARE(user.Devs[1].Num, QStringLiteral("5"));
-        QVERIFY(user.Devs[1].Name.isEmpty());
+        QCOMPARE(user.elevators[1].number, QStringLiteral("5"));
+        QVERIFY(user.elevators[1].name.isEmpty());
     }
 
     void propertyRecord()
     {
-        UserType user;
-        AdminType admin;
-        admin.Name = QStringLiteral("kept");
-        admin.DisDay = QStringLiteral("2001-1-1");
+        Owner user;
+        PropertyCard admin;
+        admin.name = QStringLiteral("kept");
+        admin.validUntil = QStringLiteral("2001-1-1");
         const CardReading reading
             = decodeCard(image({ QStringLiteral("0B00FDE903FFFFFFFFFFFFFFFFFFFF12"), F32, F32,
                              QStringLiteral("FBFBFBFFFFFFFFFFFFFFFFFFFFFF1234") }),
                 lookups(), user, admin);
         QCOMPARE(reading.dialog, ReadDialog::Property);
         QVERIFY(reading.messages.isEmpty());
-        QCOMPARE(admin.ID, QStringLiteral("65001"));
-        QCOMPARE(admin.DisDay, QStringLiteral("2001-1-1"));
-        QCOMPARE(admin.Name, QStringLiteral("kept"));
+        QCOMPARE(admin.number, QStringLiteral("65001"));
+        QCOMPARE(admin.validUntil, QStringLiteral("2001-1-1"));
+        QCOMPARE(admin.name, QStringLiteral("kept"));
         decodeCard(image({ QStringLiteral("0B00FDE903FFFFFFFFFFFFFFFFFFFF12"), F32, F32,
                        QStringLiteral("050607FFFFFFFFFFFFFFFFFFFFFF1234") }),
             lookups(), user, admin);
-        QCOMPARE(admin.DisDay, QStringLiteral("2007-6-5"));
+        QCOMPARE(admin.validUntil, QStringLiteral("2007-6-5"));
     }
 
     void otherCardsOpenNoDialog()
     {
-        UserType user;
-        AdminType admin;
+        Owner user;
+        PropertyCard admin;
         QCOMPARE(
             decodeCard(image({ QStringLiteral("0B00FFDC08FFFFFF11FFFFFF11FFFFFF") }), lookups(), user, admin)
                 .dialog,

@@ -52,15 +52,15 @@ public:
         }
     }
 
-    TCinfo image()
+    CardImage image()
     {
         static const char* const codes[] = { "01", "02", "03", "04", "05", "06", "07", "08", "09", "0A", "0E",
             "0F", "12", "16", "17", "21", "zz", "0" };
-        TCinfo card;
-        for (QString& b : card.cinfo)
+        CardImage card;
+        for (QString& b : card.blocks)
             b = block();
         if (below(4) != 0) { // mostly a real type code, so that the decoders run
-            QString& b0 = card.cinfo[0];
+            QString& b0 = card.blocks[0];
             const QString code = QLatin1String(codes[below(int(std::size(codes)))]);
             b0 = b0.left(8).leftJustified(8, QLatin1Char('0')) + code + b0.mid(10);
         }
@@ -94,15 +94,15 @@ public:
     {
         ReadLookups l;
         l.owner = [this](const QString&, ReadOwnerRow* row) {
-            row->Name = text(8);
-            row->Cancel = below(2) ? QStringLiteral("0") : text(2);
+            row->name = text(8);
+            row->active = below(2) ? QStringLiteral("0") : text(2);
             return below(2) == 0;
         };
-        l.elevator = [this](const QString&, DeviceType* row) {
-            row->Name = text(8);
-            row->FTop = number();
-            row->FDown = number();
-            row->FDefine = floorOrder();
+        l.elevator = [this](const QString&, Elevator* row) {
+            row->name = text(8);
+            row->topFloor = number();
+            row->basements = number();
+            row->floorOrder = floorOrder();
             return below(4) != 0;
         };
         return l;
@@ -130,10 +130,10 @@ private slots:
     {
         Fuzzer fuzz(20170101);
         const ReadLookups lookups = fuzz.lookups();
-        UserType user;
-        AdminType admin;
+        Owner user;
+        PropertyCard admin;
         for (int i = 0; i < 20000; ++i) {
-            const TCinfo card = fuzz.image();
+            const CardImage card = fuzz.image();
             const CardReading reading = decodeCard(card, lookups, user, admin);
             QVERIFY(reading.typeCode.size() <= 2);
             for (const ReadMessage& m : reading.messages)
@@ -141,8 +141,8 @@ private slots:
             if (reading.typeCode == QLatin1String("02")) {
                 QVERIFY(reading.lines.size() >= 8);
                 QCOMPARE(reading.dialog, ReadDialog::Owner);
-                for (const UserDevType& dev : user.Devs)
-                    QVERIFY(dev.Floors.isEmpty() || dev.Floors.size() == 64);
+                for (const OwnerElevator& dev : user.elevators)
+                    QVERIFY(dev.floors.isEmpty() || dev.floors.size() == 64);
             }
             if (reading.typeCode == QLatin1String("06"))
                 QCOMPARE(reading.lines.size(), 12);

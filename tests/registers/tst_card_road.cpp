@@ -19,11 +19,11 @@ class TestCardRoad : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<InProcessIssuer> m_issuer;
-    DeviceType m_dev;
+    Elevator m_dev;
 
     CardImageBuilder elevatorCard()
     {
-        return [this](const Tiniinfo& s, TCinfo& image, QString* error) {
+        return [this](const LocalSettings& s, CardImage& image, QString* error) {
             return BuildElevatorNoCard(s, m_dev, image, error);
         };
     }
@@ -35,7 +35,7 @@ private slots:
         m_issuer = std::make_unique<InProcessIssuer>();
         QVERIFY(saveSettings({{QStringLiteral("ComPort"), m_issuer->portName()}, {QStringLiteral("xqno"), QStringLiteral("11")}}));
         m_dev = ElevatorRegister::newDevice();
-        m_dev.Num = QStringLiteral("3");
+        m_dev.number = QStringLiteral("3");
     }
     void cleanup()
     {
@@ -50,7 +50,7 @@ private slots:
         QList<int> progress;
         bool afterRan = false;
         const CardRoadOutcome out = makeCard(elevatorCard(), false, [&](int p) { progress << p; },
-                                             [&](const Tiniinfo&, QString*) { return afterRan = true; });
+                                             [&](const LocalSettings&, QString*) { return afterRan = true; });
         QCOMPARE(out.result, 0);
         QCOMPARE(out.caption, QStringLiteral("制卡提示"));
         QCOMPARE(out.message, QStringLiteral("制作成功！"));
@@ -68,7 +68,7 @@ private slots:
     {
         bool afterRan = false;
         const CardRoadOutcome out = makeCard(elevatorCard(), false, {},
-                                             [&](const Tiniinfo&, QString*) { return afterRan = true; });
+                                             [&](const LocalSettings&, QString*) { return afterRan = true; });
         QCOMPARE(out.result, 2);
         QCOMPARE(out.message, QStringLiteral("未检测到有效IC卡！"));
         QVERIFY(!afterRan);
@@ -77,7 +77,7 @@ private slots:
     void badInputStopsBeforeTheCardIssuer()
     {
         m_issuer->model().placeCard(SimCard::blank({1, 2, 3, 4}, 1));
-        m_dev.FDefine = QStringLiteral("1,,2");
+        m_dev.floorOrder = QStringLiteral("1,,2");
         const CardRoadOutcome out = makeCard(elevatorCard(), false);
         QCOMPARE(out.result, -1);
         QCOMPARE(out.caption, QStringLiteral("提示"));
@@ -88,7 +88,7 @@ private slots:
     void failedBookkeepingIsReportedWithTheWrittenCard()
     {
         m_issuer->model().placeCard(SimCard::blank({1, 2, 3, 4}, 1));
-        const CardRoadOutcome out = makeCard(elevatorCard(), false, {}, [](const Tiniinfo&, QString* error) {
+        const CardRoadOutcome out = makeCard(elevatorCard(), false, {}, [](const LocalSettings&, QString* error) {
             *error = QStringLiteral("记录失败");
             return false;
         });

@@ -7,12 +7,12 @@
 
 using namespace ElevatorRegister;
 
-static DeviceType elevator(const QString& num, const QString& name = QStringLiteral("A"))
+static Elevator elevator(const QString& num, const QString& name = QStringLiteral("A"))
 {
-    DeviceType d = newDevice();
-    d.Num = num;
-    d.Name = name;
-    d.TPublic = QStringLiteral("99"); // saving must replace it with the open time
+    Elevator d = newDevice();
+    d.number = num;
+    d.name = name;
+    d.publicTime = QStringLiteral("99"); // saving must replace it with the open time
     return d;
 }
 
@@ -56,24 +56,24 @@ private slots:
 
     void saveIsKeyedOnTheNumberAndFollowsOpenTime()
     {
-        DeviceType d = elevator(QStringLiteral("7"), QStringLiteral("o'clock"));
+        Elevator d = elevator(QStringLiteral("7"), QStringLiteral("o'clock"));
         QVERIFY(SaveDevice(d));
-        d.Name = QStringLiteral("renamed");
-        d.TOpen = QStringLiteral("9");
+        d.name = QStringLiteral("renamed");
+        d.openTime = QStringLiteral("9");
         QVERIFY(SaveDevice(d));
         QCOMPARE(rowCount(), 1);
-        DeviceType loaded;
+        Elevator loaded;
         QVERIFY(LoadDevice(QStringLiteral(" 7 "), loaded));
-        QCOMPARE(loaded.Name, QStringLiteral("renamed"));
-        QCOMPARE(loaded.TPublic, QStringLiteral("9"));
+        QCOMPARE(loaded.name, QStringLiteral("renamed"));
+        QCOMPARE(loaded.publicTime, QStringLiteral("9"));
 
-        d.Num = QStringLiteral("8"); // a new number appends and keeps the old row
+        d.number = QStringLiteral("8"); // a new number appends and keeps the old row
         QVERIFY(SaveDevice(d));
         QCOMPARE(rowCount(), 2);
 
-        DeviceType untouched = elevator(QStringLiteral("x"));
+        Elevator untouched = elevator(QStringLiteral("x"));
         QVERIFY(!LoadDevice(QStringLiteral("99"), untouched));
-        QCOMPARE(untouched.Num, QStringLiteral("x"));
+        QCOMPARE(untouched.number, QStringLiteral("x"));
 
         QCOMPARE(DeleteDevice(QStringLiteral("7")), 1);
         QCOMPARE(DeleteDevice(QStringLiteral("7")), 0);
@@ -86,7 +86,7 @@ private slots:
         QVERIFY(SaveDevice(elevator(QStringLiteral("2"), QStringLiteral("Lift"))));
         QCOMPARE(search(1, QStringLiteral("Lift")).size(), 1);
         QCOMPARE(search(1, QStringLiteral("Lif")).size(), 0);
-        QCOMPARE(search(0, QStringLiteral("2")).first().dev.Num, QStringLiteral("2"));
+        QCOMPARE(search(0, QStringLiteral("2")).first().dev.number, QStringLiteral("2"));
     }
 
     void refusedLayoutsStoreNothing_data()
@@ -111,11 +111,11 @@ private slots:
         QFETCH(QString, pub);
         QFETCH(QString, order);
         QFETCH(QString, message);
-        DeviceType d = elevator(QStringLiteral("1"));
-        d.FDown = down;
-        d.FTop = top;
-        d.FPub = pub;
-        d.FDefine = order;
+        Elevator d = elevator(QStringLiteral("1"));
+        d.basements = down;
+        d.topFloor = top;
+        d.publicFloor = pub;
+        d.floorOrder = order;
         QString error;
         QVERIFY(!SaveDevice(d, &error));
         QCOMPARE(error, message);
@@ -129,9 +129,9 @@ private slots:
         QCOMPARE(floorListItems(all).first(), QStringLiteral("1层"));
         QCOMPARE(all.FloorPos.at(63), 64);
 
-        DeviceType d = elevator(QStringLiteral("1"), QStringLiteral("B"));
-        d.FTop = QStringLiteral("10");
-        d.FDown = QStringLiteral("3");
+        Elevator d = elevator(QStringLiteral("1"), QStringLiteral("B"));
+        d.topFloor = QStringLiteral("10");
+        d.basements = QStringLiteral("3");
         QVERIFY(SaveDevice(d));
         FloorTable t = floorTableForName(QStringLiteral("B"));
         QCOMPARE(floorListItems(t).mid(9), QStringList({"10层", "-1层", "-2层", "-3层"}));
@@ -139,14 +139,14 @@ private slots:
         QCOMPARE(t.FloorPos.at(12), 13);
 
         d = elevator(QStringLiteral("2"), QStringLiteral("C"));
-        d.FDefine = QStringLiteral("1,1,2");
+        d.floorOrder = QStringLiteral("1,1,2");
         QVERIFY(SaveDevice(d));
         t = floorTableForName(QStringLiteral("C"));
         QCOMPARE(floorListItems(t), QStringList({"1层", "2层"}));
         QCOMPARE(t.FloorPos, QList<int>({1, 3}));
 
         d = elevator(QStringLiteral("3"), QStringLiteral("D"));
-        d.FDefine = QStringLiteral("-2,-1,1,2,3,4,5,0,0,6,7,8,9,10,11,12,13,14,15,16,17,18");
+        d.floorOrder = QStringLiteral("-2,-1,1,2,3,4,5,0,0,6,7,8,9,10,11,12,13,14,15,16,17,18");
         QVERIFY(SaveDevice(d));
         t = floorTableForName(QStringLiteral("D"));
         QCOMPARE(floorListItems(t).size(), 20);

@@ -11,23 +11,23 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 
-class TLoginForm : public QDialog {
+class LoginDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TLoginForm(Session& session, QWidget* parent = nullptr);
-    ~TLoginForm() override;
+    explicit LoginDialog(Session& session, QWidget* parent = nullptr);
+    ~LoginDialog() override;
 
     // 0 at start, 1 after a successful login, -1 after a wrong password.
-    int frm_show() const { return m_frmShow; }
+    int loginState() const { return m_loginState; }
     bool isFirstStart() const;
 
     // 0 empty name, -2 empty password, -1 wrong password or unknown name, 1 success (the
     // session then holds the user and his rights).
-    int checkPsw();
+    int checkPassword();
 
     // Fills the window from the remembered login, or switches to the first-administrator page.
-    void FormShow();
+    void prepareToShow();
 
     static QString backupReminderText();
 
@@ -37,9 +37,9 @@ protected:
 private:
     void buildLoginPage(QWidget* page);
     void buildFirstAdminPage(QWidget* page);
-    void spSkinButton1Click();
-    void spSkinButton2Click();
-    void createAdminClick();
+    void login();
+    void cancel();
+    void createFirstAdmin();
     void nameEdited();
     void passwordEdited();
     bool rememberedLoginApplies() const;
@@ -47,7 +47,7 @@ private:
     void storeRememberedLogin(const QString& name);
 
     Session& m_session;
-    int m_frmShow = 0;
+    int m_loginState = 0;
     bool m_shown = false;
     // The password edit shows a stand-in for a remembered login; the password itself is never
     // stored.

@@ -1,17 +1,17 @@
-#include "app/TResetAccountForm.h"
+#include "app/ResetAccountDialog.h"
 
 namespace {
 // Fixed for every installation: the factory settings are opened by the installer.
 const QString kFactoryPassword = QStringLiteral("kavel3904");
 } // namespace
 
-TResetAccountForm::TResetAccountForm(QWidget* parent)
+ResetAccountDialog::ResetAccountDialog(QWidget* parent)
     : PasswordPromptDialog(QStringLiteral("请输入密码"), QStringLiteral("密码"), parent)
 {
-    setObjectName(QStringLiteral("TResetAccountForm"));
+    setObjectName(QStringLiteral("ResetAccountDialog"));
 }
 
-bool TResetAccountForm::accepts(const QString& typed) const
+bool ResetAccountDialog::accepts(const QString& typed) const
 {
     return typed == kFactoryPassword;
 }

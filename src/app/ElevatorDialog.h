@@ -1,6 +1,6 @@
 #pragma once
-// The dialog "电梯信息": adds an elevator (IsChange 0) or edits the current one (IsChange -1).
-// The main window sets IsChange before showing it and reads IsSaved afterwards.
+// The dialog "电梯信息": adds an elevator (editMode 0) or edits the current one (editMode -1).
+// The main window sets editMode before showing it and reads savedState afterwards.
 
 #include "cards/Records.h"
 
@@ -10,25 +10,25 @@ struct Session;
 class QGroupBox;
 class QLineEdit;
 class QSpinBox;
-class Ttishiform;
+class NumberCardDialog;
 
-class TModifdevForm : public QDialog {
+class ElevatorDialog : public QDialog {
     Q_OBJECT
 
 public:
     // numberCard is the dialog "制作电梯编号卡" that "制卡" opens after saving.
-    TModifdevForm(Session& session, Ttishiform* numberCard, QWidget* parent = nullptr);
+    ElevatorDialog(Session& session, NumberCardDialog* numberCard, QWidget* parent = nullptr);
 
-    int IsChange() const { return m_isChange; }
-    void setIsChange(int isChange) { m_isChange = isChange; } // 0 add, -1 modify
-    int IsSaved() const { return m_isSaved; } // -1 once the elevator was saved
+    int editMode() const { return m_isChange; }
+    void setEditMode(int isChange) { m_isChange = isChange; } // 0 add, -1 modify
+    int savedState() const { return m_isSaved; } // -1 once the elevator was saved
 
     // Add mode: the values of a new elevator and a proposed number; modify mode: the current
     // elevator.
-    void FormShow();
-    void spSkinButton1Click(); // "制卡": save, then make the elevator number card
-    void spSkinButton2Click(); // "保存"
-    void spSkinButton3Click(); // "取消"
+    void prepareToShow();
+    void saveAndMakeCard(); // "制卡": save, then make the elevator number card
+    void save(); // "保存"
+    void cancel(); // "取消"
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,15 +37,15 @@ private:
     QWidget* buildIdentity();
     QWidget* buildTimes();
     QWidget* buildFloors();
-    void showDevice(const DeviceType& device, bool customOrder);
-    DeviceType deviceFromControls() const;
+    void showElevator(const Elevator& device, bool customOrder);
+    Elevator deviceFromControls() const;
     // Stores the elevator; false (with the reason shown, the dialog left open) when it
     // cannot be saved.
     bool saveDevice();
     bool numberTakenByAnother(const QString& number);
 
     Session& m_session;
-    Ttishiform* m_numberCard = nullptr;
+    NumberCardDialog* m_numberCard = nullptr;
     int m_isChange = 0;
     int m_isSaved = 0;
     QString m_editedNumber; // the number of the elevator being edited

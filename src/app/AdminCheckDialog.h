@@ -6,11 +6,11 @@
 
 struct Session;
 
-class TauthentForm : public PasswordPromptDialog {
+class AdminCheckDialog : public PasswordPromptDialog {
     Q_OBJECT
 
 public:
-    TauthentForm(const Session& session, QWidget* parent = nullptr);
+    AdminCheckDialog(const Session& session, QWidget* parent = nullptr);
 
 protected:
     bool accepts(const QString& typed) const override;

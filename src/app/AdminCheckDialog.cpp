@@ -1,16 +1,16 @@
-#include "app/TauthentForm.h"
+#include "app/AdminCheckDialog.h"
 
 #include "db/Accounts.h"
 #include "registers/Session.h"
 
-TauthentForm::TauthentForm(const Session& session, QWidget* parent)
+AdminCheckDialog::AdminCheckDialog(const Session& session, QWidget* parent)
     : PasswordPromptDialog(QStringLiteral("身份验证"), QStringLiteral("请输入当前管理员密码"), parent)
     , m_session(session)
 {
-    setObjectName(QStringLiteral("TauthentForm"));
+    setObjectName(QStringLiteral("AdminCheckDialog"));
 }
 
-bool TauthentForm::accepts(const QString& typed) const
+bool AdminCheckDialog::accepts(const QString& typed) const
 {
     return Accounts::verifyPassword(m_session.loginUser, typed);
 }

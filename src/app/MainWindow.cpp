@@ -1,4 +1,4 @@
-#include "app/TMainForm.h"
+#include "app/MainWindow.h"
 
 #include "app/CardCommand.h"
 #include "app/ElevatorTab.h"
@@ -43,11 +43,11 @@ constexpr char kHeldWhileBusy[] = "heldWhileCardLinkBusy";
 
 } // namespace
 
-TMainForm::TMainForm(Session& session, QWidget* parent)
+MainWindow::MainWindow(Session& session, QWidget* parent)
     : QMainWindow(parent)
     , m_session(session)
 {
-    setObjectName(QStringLiteral("TMainForm"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(caption());
     resize(1180, 740);
 
@@ -55,25 +55,25 @@ TMainForm::TMainForm(Session& session, QWidget* parent)
     setStatusBar(m_statusBar);
     buildTabs();
 
-    connect(m_tabs, &QTabWidget::currentChanged, this, &TMainForm::mpcChange);
-    connect(m_statusBar, &MainStatusBar::lanBusAddressSaved, this, &TMainForm::setLanBusAddress);
-    connect(m_elevators, &ElevatorTab::deviceListFilled, this, &TMainForm::showElevatorNames);
-    connect(m_elevators, &ElevatorTab::deviceAdded, this, &TMainForm::addElevatorName);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
+    connect(m_statusBar, &MainStatusBar::lanBusAddressSaved, this, &MainWindow::setLanBusAddress);
+    connect(m_elevators, &ElevatorTab::elevatorListFilled, this, &MainWindow::showElevatorNames);
+    connect(m_elevators, &ElevatorTab::elevatorAdded, this, &MainWindow::addElevatorName);
     connect(m_elevators, &ElevatorTab::patrolRequested, this, [this] { m_requestIndex = 0; });
     markCardCommandButtons();
     connect(
-        CardLinkBusy::notifier(), &CardLinkBusyNotifier::busyChanged, this, &TMainForm::cardLinkBusyChanged);
-    FormCreate();
+        CardLinkBusy::notifier(), &CardLinkBusyNotifier::busyChanged, this, &MainWindow::cardLinkBusyChanged);
+    createTabs();
 }
 
-TMainForm::~TMainForm() = default;
+MainWindow::~MainWindow() = default;
 
-QString TMainForm::caption()
+QString MainWindow::caption()
 {
     return QStringLiteral("电梯IC卡发卡管理系统 V") + QStringLiteral(LIFTCARD_VERSION);
 }
 
-void TMainForm::buildTabs()
+void MainWindow::buildTabs()
 {
     const TabContext context { m_session, m_statusBar->progressBar(), [this] { return autoChangeKeys(); } };
     m_readCard = new ReadCardTab(context);
@@ -102,25 +102,25 @@ void TMainForm::buildTabs()
 }
 
 // An older database gets the columns of later versions; the window opens either way.
-void TMainForm::FormCreate()
+void MainWindow::createTabs()
 {
     QString error;
     if (!Db::upgradeSchema(nullptr, &error))
         MessageBox::databaseError(this, error);
 }
 
-void TMainForm::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     if (!m_shown)
-        FormShow();
+        prepareToShow();
     QMainWindow::showEvent(event);
 }
 
-void TMainForm::FormShow()
+void MainWindow::prepareToShow()
 {
     m_shown = true;
     m_statusBar->showLoginUser(m_session.loginUser);
-    m_localSettings->FormShow();
+    m_localSettings->prepareToShow();
     ShowSettings();
     fillRegisterLists();
     m_tabs->setCurrentIndex(OwnerIndex);
@@ -128,9 +128,9 @@ void TMainForm::FormShow()
     setLanBusAddress(m_statusBar->lanBusAddress());
 }
 
-void TMainForm::ShowSettings()
+void MainWindow::ShowSettings()
 {
-    Tiniinfo settings;
+    LocalSettings settings;
     QString error;
     if (!LoadSettings(settings, &error))
         MessageBox::databaseError(this, error);
@@ -138,7 +138,7 @@ void TMainForm::ShowSettings()
     m_statusBar->showSettings(settings);
 }
 
-void TMainForm::mpcChange(int index)
+void MainWindow::tabChanged(int index)
 {
     switch (index) {
     case LocalSettingsIndex:
@@ -161,46 +161,46 @@ void TMainForm::mpcChange(int index)
     }
 }
 
-int TMainForm::LastPage() const
+int MainWindow::LastPage() const
 {
     return m_localSettings->LastPage();
 }
 
-QProgressBar* TMainForm::progressBar() const
+QProgressBar* MainWindow::progressBar() const
 {
     return m_statusBar->progressBar();
 }
 
-void TMainForm::setLanBusAddress(const QString& host)
+void MainWindow::setLanBusAddress(const QString& host)
 {
     m_lanBusHost = host;
 }
 
-void TMainForm::fillRegisterLists()
+void MainWindow::fillRegisterLists()
 {
     m_elevators->FillDeviceList();
 }
 
-void TMainForm::showElevatorNames(const QStringList& names)
+void MainWindow::showElevatorNames(const QStringList& names)
 {
     m_floorControl->setElevatorNames(names);
     m_remote->setElevatorNames(names);
     m_readCard->setElevatorNames(names);
 }
 
-void TMainForm::addElevatorName(const QString& name)
+void MainWindow::addElevatorName(const QString& name)
 {
     m_floorControl->addElevatorName(name);
     m_remote->addElevatorName(name);
 }
 
-bool TMainForm::autoChangeKeys() const
+bool MainWindow::autoChangeKeys() const
 {
     const auto* box = m_localSettings->findChild<QCheckBox*>(QStringLiteral("spSkinCheckBox2"));
     return box && box->isChecked();
 }
 
-void TMainForm::markCardCommandButtons()
+void MainWindow::markCardCommandButtons()
 {
     for (const char* name : kCardCommandButtons) {
         // Dialogs may reuse a name; only the window's own buttons are meant.
@@ -210,7 +210,7 @@ void TMainForm::markCardCommandButtons()
     }
 }
 
-void TMainForm::cardLinkBusyChanged(bool busy)
+void MainWindow::cardLinkBusyChanged(bool busy)
 {
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
         if (!CardCommand::isMarked(button))

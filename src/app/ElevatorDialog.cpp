@@ -1,8 +1,8 @@
-#include "app/TModifdevForm.h"
+#include "app/ElevatorDialog.h"
 
 #include "app/Controls.h"
 #include "app/MessageBox.h"
-#include "app/Ttishiform.h"
+#include "app/NumberCardDialog.h"
 #include "registers/ElevatorRegister.h"
 #include "registers/Session.h"
 
@@ -37,12 +37,12 @@ void acceptOnly(QLineEdit* edit, const QString& pattern)
 
 } // namespace
 
-TModifdevForm::TModifdevForm(Session& session, Ttishiform* numberCard, QWidget* parent)
+ElevatorDialog::ElevatorDialog(Session& session, NumberCardDialog* numberCard, QWidget* parent)
     : QDialog(parent)
     , m_session(session)
     , m_numberCard(numberCard)
 {
-    setObjectName(QStringLiteral("TModifdevForm"));
+    setObjectName(QStringLiteral("ElevatorDialog"));
     setWindowTitle(QStringLiteral("电梯信息"));
     setModal(true);
 
@@ -67,12 +67,12 @@ TModifdevForm::TModifdevForm(Session& session, Ttishiform* numberCard, QWidget* 
     layout->addLayout(buttons);
     setMinimumWidth(640);
 
-    connect(save, &QPushButton::clicked, this, &TModifdevForm::spSkinButton2Click);
-    connect(card, &QPushButton::clicked, this, &TModifdevForm::spSkinButton1Click);
-    connect(cancel, &QPushButton::clicked, this, &TModifdevForm::spSkinButton3Click);
+    connect(save, &QPushButton::clicked, this, &ElevatorDialog::save);
+    connect(card, &QPushButton::clicked, this, &ElevatorDialog::saveAndMakeCard);
+    connect(cancel, &QPushButton::clicked, this, &ElevatorDialog::cancel);
 }
 
-QWidget* TModifdevForm::buildIdentity()
+QWidget* ElevatorDialog::buildIdentity()
 {
     QGroupBox* box = Controls::group(this, QStringLiteral("基本信息"));
     m_number = Controls::edit(box, QStringLiteral("devNo"));
@@ -86,7 +86,7 @@ QWidget* TModifdevForm::buildIdentity()
     return box;
 }
 
-QWidget* TModifdevForm::buildTimes()
+QWidget* ElevatorDialog::buildTimes()
 {
     QGroupBox* box = Controls::group(this, QStringLiteral("响应时间"));
     m_openTime = secondsEdit(box, QStringLiteral("sxtime"), 250);
@@ -99,7 +99,7 @@ QWidget* TModifdevForm::buildTimes()
     return box;
 }
 
-QWidget* TModifdevForm::buildFloors()
+QWidget* ElevatorDialog::buildFloors()
 {
     QGroupBox* box = Controls::group(this, QStringLiteral("楼层设置"));
     m_basements = Controls::edit(box, QStringLiteral("spSkinEdit1"));
@@ -130,68 +130,68 @@ QWidget* TModifdevForm::buildFloors()
     return box;
 }
 
-void TModifdevForm::showEvent(QShowEvent* event)
+void ElevatorDialog::showEvent(QShowEvent* event)
 {
-    FormShow();
+    prepareToShow();
     QDialog::showEvent(event);
 }
 
-void TModifdevForm::FormShow()
+void ElevatorDialog::prepareToShow()
 {
     m_isSaved = 0;
     const bool modify = m_isChange != 0;
-    const DeviceType device = modify ? m_session.CurDevice : ElevatorRegister::newDevice();
-    m_editedNumber = modify ? device.Num : QString();
-    showDevice(device, !device.FDefine.isEmpty());
+    const Elevator device = modify ? m_session.currentElevator : ElevatorRegister::newDevice();
+    m_editedNumber = modify ? device.number : QString();
+    showElevator(device, !device.floorOrder.isEmpty());
     m_number->setFocus();
 }
 
-void TModifdevForm::showDevice(const DeviceType& device, bool customOrder)
+void ElevatorDialog::showElevator(const Elevator& device, bool customOrder)
 {
-    m_number->setText(device.Num);
-    m_name->setText(device.Name);
-    m_openTime->setValue(device.TOpen.toInt());
-    m_selectTime->setValue(device.TPress.toInt());
-    m_visitorTime->setValue(device.TUnion.toInt());
-    m_basements->setText(device.FDown);
-    m_topFloor->setText(device.FTop);
-    m_publicFloor->setText(device.FPub);
+    m_number->setText(device.number);
+    m_name->setText(device.name);
+    m_openTime->setValue(device.openTime.toInt());
+    m_selectTime->setValue(device.autoFloorTime.toInt());
+    m_visitorTime->setValue(device.visitorLinkTime.toInt());
+    m_basements->setText(device.basements);
+    m_topFloor->setText(device.topFloor);
+    m_publicFloor->setText(device.publicFloor);
     m_customOrder->setChecked(customOrder);
-    m_floorOrder->setText(customOrder ? device.FDefine : QString());
+    m_floorOrder->setText(customOrder ? device.floorOrder : QString());
 }
 
-DeviceType TModifdevForm::deviceFromControls() const
+Elevator ElevatorDialog::deviceFromControls() const
 {
-    DeviceType d;
-    d.Num = m_number->text();
-    d.Name = m_name->text();
-    d.TOpen = QString::number(m_openTime->value());
-    d.TPress = QString::number(m_selectTime->value());
-    d.TPublic = d.TOpen;
-    d.TUnion = QString::number(m_visitorTime->value());
-    d.FDown = m_basements->text();
-    d.FTop = m_topFloor->text();
-    d.FPub = m_publicFloor->text();
-    d.FDefine = m_customOrder->isChecked() ? m_floorOrder->text() : QString();
+    Elevator d;
+    d.number = m_number->text();
+    d.name = m_name->text();
+    d.openTime = QString::number(m_openTime->value());
+    d.autoFloorTime = QString::number(m_selectTime->value());
+    d.publicTime = d.openTime;
+    d.visitorLinkTime = QString::number(m_visitorTime->value());
+    d.basements = m_basements->text();
+    d.topFloor = m_topFloor->text();
+    d.publicFloor = m_publicFloor->text();
+    d.floorOrder = m_customOrder->isChecked() ? m_floorOrder->text() : QString();
     return d;
 }
 
 // Saving is keyed on the number: a number that belongs to another elevator would overwrite
 // that elevator's row, so it is refused.
-bool TModifdevForm::numberTakenByAnother(const QString& number)
+bool ElevatorDialog::numberTakenByAnother(const QString& number)
 {
     if (m_isChange != 0 && number.trimmed() == m_editedNumber.trimmed())
         return false;
-    DeviceType existing;
+    Elevator existing;
     return ElevatorRegister::LoadDevice(number, existing);
 }
 
-bool TModifdevForm::saveDevice()
+bool ElevatorDialog::saveDevice()
 {
-    const DeviceType device = deviceFromControls();
-    if (!device.Num.trimmed().isEmpty() && numberTakenByAnother(device.Num)) {
+    const Elevator device = deviceFromControls();
+    if (!device.number.trimmed().isEmpty() && numberTakenByAnother(device.number)) {
         MessageBox::warning(
-            this, kWarning, QStringLiteral("编号为%1的电梯已存在，请重新填写!").arg(device.Num));
+            this, kWarning, QStringLiteral("编号为%1的电梯已存在，请重新填写!").arg(device.number));
         return false;
     }
     QString error;
@@ -200,18 +200,18 @@ bool TModifdevForm::saveDevice()
         return false;
     }
     m_isSaved = -1;
-    m_session.CurDevice.Num = device.Num;
+    m_session.currentElevator.number = device.number;
     MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("设备信息保存成功!"));
     return true;
 }
 
-void TModifdevForm::spSkinButton2Click()
+void ElevatorDialog::save()
 {
     if (saveDevice())
         accept();
 }
 
-void TModifdevForm::spSkinButton1Click()
+void ElevatorDialog::saveAndMakeCard()
 {
     if (!saveDevice())
         return;
@@ -220,7 +220,7 @@ void TModifdevForm::spSkinButton1Click()
     accept();
 }
 
-void TModifdevForm::spSkinButton3Click()
+void ElevatorDialog::cancel()
 {
     reject();
 }

@@ -18,7 +18,7 @@ class QTabWidget;
 class ReadCardTab;
 class RemoteTab;
 
-class TMainForm : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -36,16 +36,16 @@ public:
 
     static constexpr quint16 kLanBusPort = 1039;
 
-    explicit TMainForm(Session& session, QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainWindow(Session& session, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     static QString caption();
 
     // Runs once, when the window is first shown.
-    void FormShow();
+    void prepareToShow();
     // Fills the local-settings controls and the status bar from the config row.
     void ShowSettings();
-    void mpcChange(int index);
+    void tabChanged(int index);
 
     int LastPage() const;
     int RequestIndex() const { return m_requestIndex; }
@@ -56,7 +56,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate();
+    void createTabs();
     void buildTabs();
     // The LAN bus link takes its address from here when it is wired to the window.
     void setLanBusAddress(const QString& host);

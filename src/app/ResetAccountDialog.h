@@ -3,11 +3,11 @@
 
 #include "app/PasswordPromptDialog.h"
 
-class TResetAccountForm : public PasswordPromptDialog {
+class ResetAccountDialog : public PasswordPromptDialog {
     Q_OBJECT
 
 public:
-    explicit TResetAccountForm(QWidget* parent = nullptr);
+    explicit ResetAccountDialog(QWidget* parent = nullptr);
 
 protected:
     bool accepts(const QString& typed) const override;

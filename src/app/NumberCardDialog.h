@@ -11,16 +11,16 @@ class QGroupBox;
 class QPushButton;
 class QTimeEdit;
 
-class Ttishiform : public QDialog {
+class NumberCardDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Ttishiform(const TabContext& context, QWidget* parent = nullptr);
+    explicit NumberCardDialog(const TabContext& context, QWidget* parent = nullptr);
 
     // The clock edits take the computer's date and time; "校准时钟" starts unticked.
-    void FormShow();
-    void spSkinButton1Click(); // "确定": make the card
-    void spSkinButton2Click(); // "取消"
+    void prepareToShow();
+    void confirm(); // "确定": make the card
+    void cancel(); // "取消"
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,4 +1,4 @@
-#include "app/Ttishiform.h"
+#include "app/NumberCardDialog.h"
 
 #include "app/CardCommand.h"
 #include "app/Controls.h"
@@ -17,11 +17,11 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-Ttishiform::Ttishiform(const TabContext& context, QWidget* parent)
+NumberCardDialog::NumberCardDialog(const TabContext& context, QWidget* parent)
     : QDialog(parent)
     , m_context(context)
 {
-    setObjectName(QStringLiteral("Ttishiform"));
+    setObjectName(QStringLiteral("NumberCardDialog"));
     setWindowTitle(QStringLiteral("制作电梯编号卡"));
     setModal(true);
 
@@ -55,17 +55,17 @@ Ttishiform::Ttishiform(const TabContext& context, QWidget* parent)
     layout->addLayout(buttons);
     setMinimumWidth(320);
 
-    connect(m_ok, &QPushButton::clicked, this, &Ttishiform::spSkinButton1Click);
-    connect(cancel, &QPushButton::clicked, this, &Ttishiform::spSkinButton2Click);
+    connect(m_ok, &QPushButton::clicked, this, &NumberCardDialog::confirm);
+    connect(cancel, &QPushButton::clicked, this, &NumberCardDialog::cancel);
 }
 
-void Ttishiform::showEvent(QShowEvent* event)
+void NumberCardDialog::showEvent(QShowEvent* event)
 {
-    FormShow();
+    prepareToShow();
     QDialog::showEvent(event);
 }
 
-void Ttishiform::FormShow()
+void NumberCardDialog::prepareToShow()
 {
     const QDateTime now = Clock::now();
     m_setClock->setChecked(false);
@@ -73,24 +73,24 @@ void Ttishiform::FormShow()
     m_time->setTime(now.time());
 }
 
-void Ttishiform::spSkinButton1Click()
+void NumberCardDialog::confirm()
 {
-    DeviceType& device = m_context.session.CurDevice;
-    if (device.Num.isEmpty())
+    Elevator& device = m_context.session.currentElevator;
+    if (device.number.isEmpty())
         return;
     // The card carries what the register holds, not what a list row may still show.
     QString error;
-    if (!ElevatorRegister::LoadDevice(device.Num, device, &error) && !error.isEmpty()) {
+    if (!ElevatorRegister::LoadDevice(device.number, device, &error) && !error.isEmpty()) {
         MessageBox::databaseError(this, error);
         return;
     }
     const bool setClock = m_setClock->isChecked();
-    device.NowDate = setClock ? m_date->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
-    device.NowTime = setClock ? m_time->time().toString(QStringLiteral("HH:mm:ss")) : QString();
+    device.clockDate = setClock ? m_date->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    device.clockTime = setClock ? m_time->time().toString(QStringLiteral("HH:mm:ss")) : QString();
 
-    const DeviceType card = device;
+    const Elevator card = device;
     const CardRoadOutcome outcome = CardCommand::run(
-        m_context, this, [card](const Tiniinfo& settings, TCinfo& image, QString* buildError) {
+        m_context, this, [card](const LocalSettings& settings, CardImage& image, QString* buildError) {
             return BuildElevatorNoCard(settings, card, image, buildError);
         });
     // A card that could not be built leaves the dialog open for another try; a write's
@@ -99,7 +99,7 @@ void Ttishiform::spSkinButton1Click()
         accept();
 }
 
-void Ttishiform::spSkinButton2Click()
+void NumberCardDialog::cancel()
 {
     reject();
 }

@@ -1,4 +1,4 @@
-#include "app/TLoginForm.h"
+#include "app/LoginDialog.h"
 
 #include "app/Controls.h"
 #include "app/MessageBox.h"
@@ -54,11 +54,11 @@ QLineEdit* passwordEdit(QWidget* parent, const QString& name)
 
 } // namespace
 
-TLoginForm::TLoginForm(Session& session, QWidget* parent)
+LoginDialog::LoginDialog(Session& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_session(session)
 {
-    setObjectName(QStringLiteral("TLoginForm"));
+    setObjectName(QStringLiteral("LoginDialog"));
     setWindowTitle(QStringLiteral("电梯IC卡发卡管理系统"));
 
     auto* frame = new QFrame(this);
@@ -115,17 +115,17 @@ TLoginForm::TLoginForm(Session& session, QWidget* parent)
     outer->addWidget(frame);
     setMinimumWidth(460);
 
-    connect(m_login, &QPushButton::clicked, this, &TLoginForm::spSkinButton1Click);
-    connect(m_cancel, &QPushButton::clicked, this, &TLoginForm::spSkinButton2Click);
-    connect(m_createAdmin, &QPushButton::clicked, this, &TLoginForm::createAdminClick);
-    connect(m_name, &QLineEdit::textEdited, this, &TLoginForm::nameEdited);
-    connect(m_password, &QLineEdit::textEdited, this, &TLoginForm::passwordEdited);
-    connect(m_password, &QLineEdit::returnPressed, this, &TLoginForm::spSkinButton1Click);
+    connect(m_login, &QPushButton::clicked, this, &LoginDialog::login);
+    connect(m_cancel, &QPushButton::clicked, this, &LoginDialog::cancel);
+    connect(m_createAdmin, &QPushButton::clicked, this, &LoginDialog::createFirstAdmin);
+    connect(m_name, &QLineEdit::textEdited, this, &LoginDialog::nameEdited);
+    connect(m_password, &QLineEdit::textEdited, this, &LoginDialog::passwordEdited);
+    connect(m_password, &QLineEdit::returnPressed, this, &LoginDialog::login);
 }
 
-TLoginForm::~TLoginForm() = default;
+LoginDialog::~LoginDialog() = default;
 
-void TLoginForm::buildLoginPage(QWidget* page)
+void LoginDialog::buildLoginPage(QWidget* page)
 {
     m_name = Controls::edit(page, QStringLiteral("spSkinEdit1"));
     m_password = passwordEdit(page, QStringLiteral("spSkinPasswordEdit1"));
@@ -139,7 +139,7 @@ void TLoginForm::buildLoginPage(QWidget* page)
     grid->addWidget(m_remember, 2, 1);
 }
 
-void TLoginForm::buildFirstAdminPage(QWidget* page)
+void LoginDialog::buildFirstAdminPage(QWidget* page)
 {
     m_adminName = Controls::edit(page, QStringLiteral("adminNameEdit"));
     m_adminPassword = passwordEdit(page, QStringLiteral("adminPasswordEdit"));
@@ -157,28 +157,28 @@ void TLoginForm::buildFirstAdminPage(QWidget* page)
     grid->addWidget(m_adminConfirm, 3, 1);
 }
 
-bool TLoginForm::isFirstStart() const
+bool LoginDialog::isFirstStart() const
 {
     return m_pages->currentIndex() == FirstAdminPage;
 }
 
-QString TLoginForm::backupReminderText()
+QString LoginDialog::backupReminderText()
 {
     return QStringLiteral("为防止数据丢失，请定期做好备份！！\n"
                           "客服电话：400-000-0000\n"
                           "服务时间：周一至周五 9:00-18:00");
 }
 
-void TLoginForm::showEvent(QShowEvent* event)
+void LoginDialog::showEvent(QShowEvent* event)
 {
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        prepareToShow();
     }
     QDialog::showEvent(event);
 }
 
-void TLoginForm::FormShow()
+void LoginDialog::prepareToShow()
 {
     m_shown = true;
     m_passwordIsStandIn = false;
@@ -210,7 +210,7 @@ void TLoginForm::FormShow()
         m_password->setFocus();
 }
 
-void TLoginForm::nameEdited()
+void LoginDialog::nameEdited()
 {
     // The stand-in belongs to the remembered name only.
     if (m_passwordIsStandIn) {
@@ -219,7 +219,7 @@ void TLoginForm::nameEdited()
     }
 }
 
-void TLoginForm::passwordEdited()
+void LoginDialog::passwordEdited()
 {
     if (!m_passwordIsStandIn)
         return;
@@ -228,12 +228,12 @@ void TLoginForm::passwordEdited()
     m_password->setText(insertedText(kStandIn, m_password->text()));
 }
 
-bool TLoginForm::rememberedLoginApplies() const
+bool LoginDialog::rememberedLoginApplies() const
 {
     return m_passwordIsStandIn && m_name->text() == m_rememberedName;
 }
 
-int TLoginForm::checkPsw()
+int LoginDialog::checkPassword()
 {
     const QString name = m_name->text();
     if (name.isEmpty())
@@ -246,7 +246,7 @@ int TLoginForm::checkPsw()
         return 1;
     }
     QString rights;
-    const int result = Accounts::checkPsw(name, m_password->text(), &rights);
+    const int result = Accounts::checkPassword(name, m_password->text(), &rights);
     if (result == 1) {
         m_session.loginUser = name;
         m_session.loginRights = rights;
@@ -254,13 +254,13 @@ int TLoginForm::checkPsw()
     return result;
 }
 
-void TLoginForm::spSkinButton1Click()
+void LoginDialog::login()
 {
     if (isFirstStart())
         return;
-    switch (checkPsw()) {
+    switch (checkPassword()) {
     case -1:
-        m_frmShow = -1;
+        m_loginState = -1;
         m_error->setText(QStringLiteral("输入的密码错误！"));
         if (m_passwordIsStandIn) {
             m_passwordIsStandIn = false;
@@ -279,12 +279,12 @@ void TLoginForm::spSkinButton1Click()
     }
 }
 
-void TLoginForm::spSkinButton2Click()
+void LoginDialog::cancel()
 {
     reject();
 }
 
-void TLoginForm::createAdminClick()
+void LoginDialog::createFirstAdmin()
 {
     const QString name = m_adminName->text();
     const QString password = m_adminPassword->text();
@@ -314,16 +314,16 @@ void TLoginForm::createAdminClick()
     }
 }
 
-void TLoginForm::finishLogin(const QString& name, const QString& rights)
+void LoginDialog::finishLogin(const QString& name, const QString& rights)
 {
     m_session.loginUser = name;
     m_session.loginRights = rights;
-    m_frmShow = 1;
+    m_loginState = 1;
     accept();
     MessageBox::information(parentWidget(), QStringLiteral("提示"), backupReminderText());
 }
 
-void TLoginForm::storeRememberedLogin(const QString& name)
+void LoginDialog::storeRememberedLogin(const QString& name)
 {
     QString error;
     const bool ok = m_remember->isChecked() ? Accounts::remember(name, &error) : Accounts::forget(&error);
