@@ -2,9 +2,9 @@
 
 #include "app/CardCommand.h"
 #include "app/Controls.h"
+#include "app/ElevatorDialog.h"
 #include "app/ListSort.h"
 #include "app/MessageBox.h"
-#include "app/ElevatorDialog.h"
 #include "app/NumberCardDialog.h"
 #include "cards/Clock.h"
 #include "cards/FunctionCards.h"
@@ -33,8 +33,8 @@ enum Column {
 
 void showElevator(QTreeWidgetItem* item, const Elevator& d)
 {
-    const QStringList cells { d.name, d.number, QStringLiteral("..."), d.openTime, d.autoFloorTime, d.publicTime, d.visitorLinkTime,
-        d.basements, d.topFloor, d.publicFloor, d.floorOrder };
+    const QStringList cells { d.name, d.number, QStringLiteral("..."), d.openTime, d.autoFloorTime,
+        d.publicTime, d.visitorLinkTime, d.basements, d.topFloor, d.publicFloor, d.floorOrder };
     for (int c = 0; c < int(cells.size()); ++c)
         item->setText(c, cells.at(c));
 }

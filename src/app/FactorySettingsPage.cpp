@@ -2,8 +2,8 @@
 
 #include "app/Controls.h"
 #include "app/MessageBox.h"
-#include "cards/SectorCards.h"
 #include "cards/Records.h"
+#include "cards/SectorCards.h"
 #include "db/Settings.h"
 
 #include <QCheckBox>

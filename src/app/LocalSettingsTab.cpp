@@ -2,12 +2,12 @@
 
 #include "app/AccountsPage.h"
 #include "app/AdminCheck.h"
+#include "app/AdminCheckDialog.h"
 #include "app/CardChangePanel.h"
 #include "app/FactorySettingsPage.h"
 #include "app/FunctionSettingsPage.h"
 #include "app/MessageBox.h"
 #include "app/ResetAccountDialog.h"
-#include "app/AdminCheckDialog.h"
 #include "registers/Session.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "app/MessageBox.h"
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
+#include "app/MessageBox.h"
 #include "db/Database.h"
 #include "registers/Session.h"
 

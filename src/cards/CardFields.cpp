@@ -128,7 +128,8 @@ bool CardFields::finish(CardImage& built, CardImage& image, QString* error) cons
     return true;
 }
 
-void FillNumberListBlocks(CardFields& fields, const QStringList& numbers, const QString& fieldName, CardImage& image)
+void FillNumberListBlocks(
+    CardFields& fields, const QStringList& numbers, const QString& fieldName, CardImage& image)
 {
     QString text;
     for (const QString& number : numbers)
@@ -150,8 +151,8 @@ void FillUnusedBlocks(CardImage& image, int first, int last)
         image.blocks[b] = UnusedBlock();
 }
 
-bool BuildPlainSettingCard(const QString& community, const QString& mark, const char* type, const QString& tail,
-                           CardImage& image, QString* error)
+bool BuildPlainSettingCard(const QString& community, const QString& mark, const char* type,
+    const QString& tail, CardImage& image, QString* error)
 {
     CardFields f;
     CardImage built;

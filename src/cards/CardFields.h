@@ -10,7 +10,7 @@
 
 // Marks of block 0 bytes 2-3.
 inline const QString kMarkSettingCard = QStringLiteral("FFDC"); // 65500: setting cards 08 to 19
-inline const QString kMarkRecordCard = QStringLiteral("FFE5");  // 65509: cards 20 and 21
+inline const QString kMarkRecordCard = QStringLiteral("FFE5"); // 65509: cards 20 and 21
 
 // n characters c.
 QString Repeat(char c, int n);
@@ -34,8 +34,7 @@ QString YearDigitsByte(const QDate& date);
 
 // Reads the input texts of one builder. After the first failure every later call returns an
 // empty text or invalid value and the message stays that of the first failure.
-class CardFields
-{
+class CardFields {
 public:
     // The decimal text as 2 or 4 hex digits (IntToHexText); field names the input in messages.
     QString hex2(const QString& text, const QString& field);
@@ -68,11 +67,12 @@ QString SettingHeader(CardFields& fields, const QString& community, const QStrin
 // digits when the text holds at most 352, cut into 32-digit blocks (at most 88 numbers are
 // carried; an empty list leaves the blocks empty). Shared by the owner blacklist and property
 // cancel cards; fieldName names a number in messages.
-void FillNumberListBlocks(CardFields& fields, const QStringList& numbers, const QString& fieldName, CardImage& image);
+void FillNumberListBlocks(
+    CardFields& fields, const QStringList& numbers, const QString& fieldName, CardImage& image);
 
 // Sets blocks first to last of the image to UnusedBlock().
 void FillUnusedBlocks(CardImage& image, int first, int last);
 // A setting card whose blocks 1 to 11 are unused: block 0 is SettingHeader + tail. Returns
 // false with the message when the community number does not convert; image is then unchanged.
-bool BuildPlainSettingCard(const QString& community, const QString& mark, const char* type, const QString& tail,
-                           CardImage& image, QString* error);
+bool BuildPlainSettingCard(const QString& community, const QString& mark, const char* type,
+    const QString& tail, CardImage& image, QString* error);

@@ -8,5 +8,5 @@
 // clock bytes are filled only when both `NowDate` and `NowTime` are set. Returns false with a
 // message naming the field when a number (also a piece of the custom floor order), the date
 // or the time does not convert; image is then unchanged.
-bool BuildElevatorNoCard(const LocalSettings& settings, const Elevator& device, CardImage& image,
-                         QString* error = nullptr);
+bool BuildElevatorNoCard(
+    const LocalSettings& settings, const Elevator& device, CardImage& image, QString* error = nullptr);

@@ -25,8 +25,8 @@ QString PublicFloorFlag(bool ticked)
 
 } // namespace
 
-bool BuildImmediateControlCard(const LocalSettings& settings, bool mainfloor, const QString& floorBits, CardImage& image,
-                               QString* error)
+bool BuildImmediateControlCard(
+    const LocalSettings& settings, bool mainfloor, const QString& floorBits, CardImage& image, QString* error)
 {
     CardFields f;
     CardImage built;
@@ -37,12 +37,14 @@ bool BuildImmediateControlCard(const LocalSettings& settings, bool mainfloor, co
     return f.finish(built, image, error);
 }
 
-bool BuildTimedControlCard(const LocalSettings& settings, const TimedControlInput& input, CardImage& image, QString* error)
+bool BuildTimedControlCard(
+    const LocalSettings& settings, const TimedControlInput& input, CardImage& image, QString* error)
 {
     CardFields f;
     CardImage built;
     // 65447 = FFA7.
-    built.blocks[0] = f.hex4(settings.communityNumber, QStringLiteral("小区号")) + QStringLiteral("FFA70501") + Repeat('F', 20);
+    built.blocks[0] = f.hex4(settings.communityNumber, QStringLiteral("小区号")) + QStringLiteral("FFA70501")
+        + Repeat('F', 20);
     // Items 6 down to 0, the first written being bit 0: Monday is bit 0, Sunday bit 6.
     QString week;
     for (int i = 6; i >= 0; --i)
@@ -58,10 +60,12 @@ bool BuildTimedControlCard(const LocalSettings& settings, const TimedControlInpu
 
 bool BuildSwitchCard(const LocalSettings& settings, CardImage& image, QString* error)
 {
-    return BuildPlainSettingCard(settings.communityNumber, kMarkSettingCard, "12", Repeat('F', 20), image, error);
+    return BuildPlainSettingCard(
+        settings.communityNumber, kMarkSettingCard, "12", Repeat('F', 20), image, error);
 }
 
 bool BuildControlDisableCard(const LocalSettings& settings, CardImage& image, QString* error)
 {
-    return BuildPlainSettingCard(settings.communityNumber, kMarkSettingCard, "17", Repeat('F', 22), image, error);
+    return BuildPlainSettingCard(
+        settings.communityNumber, kMarkSettingCard, "17", Repeat('F', 22), image, error);
 }

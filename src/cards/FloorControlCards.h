@@ -8,22 +8,21 @@
 #include <array>
 
 // Blocks 0 to 11 of the immediate control card; mainfloor is the "公共层" box.
-bool BuildImmediateControlCard(const LocalSettings& settings, bool mainfloor, const QString& floorBits, CardImage& image,
-                               QString* error = nullptr);
+bool BuildImmediateControlCard(const LocalSettings& settings, bool mainfloor, const QString& floorBits,
+    CardImage& image, QString* error = nullptr);
 
 // The controls of the timed control sub-tab.
-struct TimedControlInput
-{
-    std::array<bool, 7> Yzweek{}; // ticked days, item 0 "星期日", 1 "星期六", ... 6 "星期一"
-    QString Yzstime;              // start time
-    QString Yzetime;              // end time
-    bool Tmainfloor = false;      // "公共层"
-    QString floorBits;            // from the floor list `lc`
+struct TimedControlInput {
+    std::array<bool, 7> Yzweek {}; // ticked days, item 0 "星期日", 1 "星期六", ... 6 "星期一"
+    QString Yzstime; // start time
+    QString Yzetime; // end time
+    bool Tmainfloor = false; // "公共层"
+    QString floorBits; // from the floor list `lc`
 };
 
 // Blocks 0 to 11 of the timed control card.
 bool BuildTimedControlCard(const LocalSettings& settings, const TimedControlInput& input, CardImage& image,
-                           QString* error = nullptr);
+    QString* error = nullptr);
 
 // Blocks 0 to 11 of the switch card (block 0 of 30 digits) and of the control-disable card.
 bool BuildSwitchCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);

@@ -11,14 +11,13 @@
 #include <QStringList>
 #include <array>
 
-struct FloorTable
-{
+struct FloorTable {
     static constexpr int Positions = 64;
 
     std::array<QString, Positions> FloorNames; // the name at position p is index p-1; "0" = no floor
     QStringList FloorList; // display names in display order ("1", "2", ..., "-1", ...)
-    QList<int> FloorPos;   // the position (1-64) of each display entry
-    int FloorCount = 0;    // the number of display entries
+    QList<int> FloorPos; // the position (1-64) of each display entry
+    int FloorCount = 0; // the number of display entries
 
     FloorTable() { FloorNames.fill(QStringLiteral("0")); }
 };

@@ -9,8 +9,7 @@
 
 // The item indexes of the four choosers shared by the function card and the factory setting
 // card; -1 when nothing is chosen.
-struct FunctionChoices
-{
+struct FunctionChoices {
     int spSkinComboBox4 = -1; // owner card type (用户卡类型)
     int spSkinComboBox5 = -1; // property card type (物业卡类型)
     int spSkinComboBox3 = -1; // first serial protocol (4851协议)
@@ -23,16 +22,18 @@ class CardFields;
 QString FunctionBytes(CardFields& fields, const FunctionChoices& choices);
 
 // sx1 "物业使用CPU卡", sx2 "业主使用动态码".
-bool BuildFunctionCard1(const LocalSettings& settings, bool sx1, bool sx2, CardImage& image, QString* error = nullptr);
+bool BuildFunctionCard1(
+    const LocalSettings& settings, bool sx1, bool sx2, CardImage& image, QString* error = nullptr);
 bool BuildFunctionCard(const LocalSettings& settings, const FunctionChoices& choices, CardImage& image,
-                       QString* error = nullptr);
+    QString* error = nullptr);
 // Crb is the six boxes `Crb1` to `Crb6` of the panel "功能项".
 bool BuildClearCard(const LocalSettings& settings, const std::array<bool, 6>& Crb, CardImage& image,
-                    QString* error = nullptr);
+    QString* error = nullptr);
 bool BuildNumberLockCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);
 bool BuildFunctionLockCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);
 // The clock at the moment of making is the input now; seconds are not carried.
-bool BuildTimeCard(const LocalSettings& settings, const QDateTime& now, CardImage& image, QString* error = nullptr);
+bool BuildTimeCard(
+    const LocalSettings& settings, const QDateTime& now, CardImage& image, QString* error = nullptr);
 // Blocks 0 to 11 all unused; no community number, no type.
 CardImage BuildDataWipeImage();
 

@@ -18,8 +18,8 @@ int hexDigitValue(QChar c)
 }
 
 // The four bits of each digit 0-F, bit 0 first.
-const char* const kNibbleLsbFirst[16] = {"0000", "1000", "0100", "1100", "0010", "1010", "0110", "1110",
-                                         "0001", "1001", "0101", "1101", "0011", "1011", "0111", "1111"};
+const char* const kNibbleLsbFirst[16] = { "0000", "1000", "0100", "1100", "0010", "1010", "0110", "1110",
+    "0001", "1001", "0101", "1101", "0011", "1011", "0111", "1111" };
 
 } // namespace
 
@@ -44,7 +44,8 @@ QString IntToHexText(const QString& decimal, int width, bool* ok)
 
 QString ByteToHex(int value)
 {
-    const QChar digits[2] = {QLatin1Char(kHexDigits[(value >> 4) & 0xF]), QLatin1Char(kHexDigits[value & 0xF])};
+    const QChar digits[2]
+        = { QLatin1Char(kHexDigits[(value >> 4) & 0xF]), QLatin1Char(kHexDigits[value & 0xF]) };
     return QString(digits, 2);
 }
 

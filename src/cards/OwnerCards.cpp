@@ -32,26 +32,29 @@ QString WeekdayMask(const QString& enWeek)
 } // namespace
 
 bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
-                         const std::array<QString, 8>& storageAddresses, CardImage& image, QString* error)
+    const std::array<QString, 8>& storageAddresses, CardImage& image, QString* error)
 {
     CardFields f;
     CardImage built;
     const OwnerLimits& limits = owner.limits;
 
-    QString block0 = f.hex4(settings.communityNumber, QStringLiteral("小区号")) + f.hex4(owner.number, QStringLiteral("卡号"))
-        + QStringLiteral("02");
+    QString block0 = f.hex4(settings.communityNumber, QStringLiteral("小区号"))
+        + f.hex4(owner.number, QStringLiteral("卡号")) + QStringLiteral("02");
     for (int s = 0; s < 8; ++s) {
         const QString& num = owner.elevators[s].number;
-        block0 += num.isEmpty() ? QStringLiteral("FF") : f.hex2(num, QStringLiteral("电梯%1控制器号").arg(s + 1));
+        block0 += num.isEmpty() ? QStringLiteral("FF")
+                                : f.hex2(num, QStringLiteral("电梯%1控制器号").arg(s + 1));
     }
     built.blocks[0] = block0.leftJustified(30, QLatin1Char('F')) + QStringLiteral("FF");
 
-    const QString count = limits.useCount.isEmpty() ? QStringLiteral("FBFB") : f.hex4(limits.useCount, QStringLiteral("有效次数"));
+    const QString count = limits.useCount.isEmpty() ? QStringLiteral("FBFB")
+                                                    : f.hex4(limits.useCount, QStringLiteral("有效次数"));
     built.blocks[1] = count + Repeat('F', 28);
     built.blocks[2] = built.blocks[1];
 
-    const QString date = limits.validUntil.isEmpty() ? QStringLiteral("FBFBFB")
-                                                  : DateBytes(f.date(limits.validUntil, QStringLiteral("有效日期")));
+    const QString date = limits.validUntil.isEmpty()
+        ? QStringLiteral("FBFBFB")
+        : DateBytes(f.date(limits.validUntil, QStringLiteral("有效日期")));
     QString window = Repeat('0', 10);
     if (limits.timeWindow.enabled == QLatin1String("1")) {
         const QTime start = f.time(limits.timeWindow.start, QStringLiteral("起始时间"));
@@ -59,16 +62,19 @@ bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
         window = WeekdayMask(limits.weekdays) + ByteToHex(start.minute()) + ByteToHex(start.hour())
             + ByteToHex(end.minute()) + ByteToHex(end.hour());
     }
-    const QString password =
-        owner.password.isEmpty() ? QStringLiteral("FFFFFFFF") : f.int32LowFirst(owner.password, QStringLiteral("密码"));
-    const QString counter =
-        owner.topUpCounter.isEmpty() ? QStringLiteral("00") : f.hex2(owner.topUpCounter, QStringLiteral("充值次数"));
+    const QString password = owner.password.isEmpty()
+        ? QStringLiteral("FFFFFFFF")
+        : f.int32LowFirst(owner.password, QStringLiteral("密码"));
+    const QString counter = owner.topUpCounter.isEmpty()
+        ? QStringLiteral("00")
+        : f.hex2(owner.topUpCounter, QStringLiteral("充值次数"));
     built.blocks[3] = date + window + password + counter + QStringLiteral("FFFFFF");
 
     for (int s = 0; s < 8; ++s) {
         const OwnerElevator& slot = owner.elevators[s];
-        const QString room =
-            slot.roomNumber.isEmpty() ? QStringLiteral("FFFF") : f.hex4(slot.roomNumber, QStringLiteral("电梯%1门牌号").arg(s + 1));
+        const QString room = slot.roomNumber.isEmpty()
+            ? QStringLiteral("FFFF")
+            : f.hex4(slot.roomNumber, QStringLiteral("电梯%1门牌号").arg(s + 1));
         const QString floors = slot.floors.isEmpty() ? Repeat('0', 20) : OwnerFloorBytes(slot.floors);
         built.blocks[4 + s] = floors + room + QStringLiteral("FFFFFFFF");
     }
@@ -80,15 +86,15 @@ bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
     return f.finish(built, image, error);
 }
 
-bool BuildOwnerBlacklistImage(const LocalSettings& settings, const QString& controllerNo, const QStringList& ownerNumbers,
-                              CardImage& image, QString* error)
+bool BuildOwnerBlacklistImage(const LocalSettings& settings, const QString& controllerNo,
+    const QStringList& ownerNumbers, CardImage& image, QString* error)
 {
     CardFields f;
     CardImage built;
     FillNumberListBlocks(f, ownerNumbers, QStringLiteral("黑名单业主编号"), built);
     // 65444 = FFA4; the 33rd digit is not written.
     built.blocks[0] = (f.hex4(settings.communityNumber, QStringLiteral("小区号")) + QStringLiteral("FFA406")
-                      + f.hex2(controllerNo, QStringLiteral("控制器号")))
-                         .leftJustified(33, QLatin1Char('F'));
+        + f.hex2(controllerNo, QStringLiteral("控制器号")))
+                          .leftJustified(33, QLatin1Char('F'));
     return f.finish(built, image, error);
 }

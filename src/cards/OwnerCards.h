@@ -12,12 +12,11 @@
 // message naming the field when a number, date or time text does not convert; image is then
 // unchanged.
 bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
-                         const std::array<QString, 8>& storageAddresses, CardImage& image,
-                         QString* error = nullptr);
+    const std::array<QString, 8>& storageAddresses, CardImage& image, QString* error = nullptr);
 
 // Blocks 0 to 11 of the owner blacklist card for the selected controller number (`KZQList`)
 // and the owner numbers of the blacklist list (`KZQHMDlist`) in list order: at most 88 are
 // carried; an empty list leaves blocks 1 to 11 empty. Returns false with a message naming
 // the field on a number that does not convert.
 bool BuildOwnerBlacklistImage(const LocalSettings& settings, const QString& controllerNo,
-                              const QStringList& ownerNumbers, CardImage& image, QString* error = nullptr);
+    const QStringList& ownerNumbers, CardImage& image, QString* error = nullptr);

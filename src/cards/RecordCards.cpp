@@ -8,7 +8,7 @@ namespace {
 // A card of this family: block 0 = header + 22 F, block 1 = the given bytes closed by their
 // check byte and filled with F, blocks 2 to 11 unused.
 bool BuildWithBlock1(CardFields& f, const LocalSettings& settings, const QString& mark, const char* type,
-                     const QString& block1Bytes, CardImage& image, QString* error)
+    const QString& block1Bytes, CardImage& image, QString* error)
 {
     CardImage built;
     built.blocks[0] = SettingHeader(f, settings.communityNumber, mark, type) + Repeat('F', 22);
@@ -20,8 +20,8 @@ bool BuildWithBlock1(CardFields& f, const LocalSettings& settings, const QString
 
 } // namespace
 
-bool BuildOwnerCardChangeCard(const LocalSettings& settings, const OwnerCardChangeInput& input, CardImage& image,
-                              QString* error)
+bool BuildOwnerCardChangeCard(
+    const LocalSettings& settings, const OwnerCardChangeInput& input, CardImage& image, QString* error)
 {
     CardFields f;
     f.required(input.spSkinEdit14, QStringLiteral("旧加密字"));
@@ -35,15 +35,17 @@ bool BuildOwnerCardChangeCard(const LocalSettings& settings, const OwnerCardChan
 }
 
 bool BuildPropertyCardChangeCard(const LocalSettings& settings, const QString& encryptionByte, bool unlimited,
-                                 CardImage& image, QString* error)
+    CardImage& image, QString* error)
 {
     CardFields f;
     f.required(encryptionByte, QStringLiteral("加密字节"));
-    const QString bytes = f.hex2(encryptionByte, QStringLiteral("加密字节")) + FlagByte(unlimited, "01", "00");
+    const QString bytes
+        = f.hex2(encryptionByte, QStringLiteral("加密字节")) + FlagByte(unlimited, "01", "00");
     return BuildWithBlock1(f, settings, kMarkSettingCard, "19", bytes, image, error);
 }
 
-bool BuildRecordTransferCard(const LocalSettings& settings, const QString& number, CardImage& image, QString* error)
+bool BuildRecordTransferCard(
+    const LocalSettings& settings, const QString& number, CardImage& image, QString* error)
 {
     CardFields f;
     f.required(number, QStringLiteral("转存卡数值"));
@@ -53,5 +55,6 @@ bool BuildRecordTransferCard(const LocalSettings& settings, const QString& numbe
 
 bool BuildRecordClearCard(const LocalSettings& settings, CardImage& image, QString* error)
 {
-    return BuildPlainSettingCard(settings.communityNumber, kMarkRecordCard, "21", Repeat('F', 22), image, error);
+    return BuildPlainSettingCard(
+        settings.communityNumber, kMarkRecordCard, "21", Repeat('F', 22), image, error);
 }

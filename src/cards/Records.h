@@ -8,24 +8,22 @@
 #include <array>
 
 // The card image: fifteen block texts of up to 32 hex digits, plus the result of a read.
-struct CardImage
-{
+struct CardImage {
     std::array<QString, 15> blocks;
     bool readOk = false; // not used by the transactions
-    int result = 0;       // the CardResult of the last read
+    int result = 0; // the CardResult of the last read
 };
 
 // The local settings, loaded afresh from the config row before every card command.
-struct LocalSettings
-{
-    QString communityNumber;  // community number, decimal
-    QString port;   // card issuer port as the system names it
-    QString sectorKey;      // fixed sector key, 12 hex digits
+struct LocalSettings {
+    QString communityNumber; // community number, decimal
+    QString port; // card issuer port as the system names it
+    QString sectorKey; // fixed sector key, 12 hex digits
     QString firstSector;
     QString lastSector;
     QString error = QStringLiteral("0");
     std::array<QString, 10> callPasswords; // property call-elevator passwords 1 to 10
-    std::array<QString, 10> callPasswordFloors;  // the floor of each password (not used)
+    std::array<QString, 10> callPasswordFloors; // the floor of each password (not used)
     std::array<QString, 10> callPasswordDates; // the date of each password
     std::array<QString, 5> sectors; // the five card sectors S1 to S5, decimal
     QString ownerCardType;
@@ -40,16 +38,15 @@ struct LocalSettings
     QString propertyUnlimitedAllowed;
     QString rs485Protocol1;
     QString rs485Protocol2;
-    QString usageLog;  // "开" / "关"
-    QString blacklistKind;    // "0" by owner number, "1" by card UID
-    QString autoTopUp;    // "开" / "关"
+    QString usageLog; // "开" / "关"
+    QString blacklistKind; // "0" by owner number, "1" by card UID
+    QString autoTopUp; // "开" / "关"
     QString autoChangeCardKey; // "开" / "关"
-    QString lanBusAddress;        // LAN bus address
+    QString lanBusAddress; // LAN bus address
 };
 
 // One elevator (a row of controlinfo).
-struct Elevator
-{
+struct Elevator {
     QString number;
     QString name;
     QString openTime;
@@ -64,15 +61,13 @@ struct Elevator
     QString clockTime;
 };
 
-struct TimeWindow
-{
+struct TimeWindow {
     QString enabled;
     QString start;
     QString end;
 };
 
-struct OwnerLimits
-{
+struct OwnerLimits {
     QString validUntil;
     QString useCount;
     QString weekdays;
@@ -81,27 +76,24 @@ struct OwnerLimits
 };
 
 // One elevator slot of an owner.
-struct OwnerElevator
-{
-    QString number;     // elevator number (kzqno<i>)
-    QString autoValue;  // auto<i>, carried along unchanged
-    QString floors;  // floor string, 64 characters "0"/"1" (lc<i>)
+struct OwnerElevator {
+    QString number; // elevator number (kzqno<i>)
+    QString autoValue; // auto<i>, carried along unchanged
+    QString floors; // floor string, 64 characters "0"/"1" (lc<i>)
     QString roomNumber; // room number (门牌号<i>)
-    QString name;    // from controlinfo
+    QString name; // from controlinfo
     QString basements;
     QString topFloor;
     QString floorOrder;
 };
 
-struct IssuedCard
-{
-    QString uid;     // card UID, 8 hex digits (卡ID)
+struct IssuedCard {
+    QString uid; // card UID, 8 hex digits (卡ID)
     QString remarks; // 备注
 };
 
 // An owner (a row of UserIcinfo with its slots).
-struct Owner
-{
+struct Owner {
     QString number;
     QString password;
     QString name;
@@ -118,12 +110,11 @@ struct Owner
 };
 
 // A property card (a row of wuyecard).
-struct PropertyCard
-{
+struct PropertyCard {
     QString number;
     QString name;
     QString phone;
-    QString address;   // department (部门)
+    QString address; // department (部门)
     QString cancelled; // "0" active, "1" cancelled (注销)
     QString validUntil;
     QString remarks;

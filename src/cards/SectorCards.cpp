@@ -32,7 +32,8 @@ QString SectorKeyToStore(int keyType, const QString& keyEdit)
     return keyEdit.isEmpty() ? kDefaultCardKey : keyEdit;
 }
 
-bool BuildSectorSettingCard(const LocalSettings& settings, const SectorKeyInput& input, CardImage& image, QString* error)
+bool BuildSectorSettingCard(
+    const LocalSettings& settings, const SectorKeyInput& input, CardImage& image, QString* error)
 {
     CardFields f;
     CardImage built;
@@ -48,20 +49,22 @@ bool BuildSectorSettingCard(const LocalSettings& settings, const SectorKeyInput&
 
 bool BuildSectorLockCard(const LocalSettings& settings, CardImage& image, QString* error)
 {
-    return BuildPlainSettingCard(settings.communityNumber, kMarkSettingCard, "11", Repeat('F', 20), image, error);
+    return BuildPlainSettingCard(
+        settings.communityNumber, kMarkSettingCard, "11", Repeat('F', 20), image, error);
 }
 
 bool BuildFactorySettingCard(const FactorySettingInput& input, CardImage& image, QString* error)
 {
     CardFields f;
     CardImage built;
-    built.blocks[0] = SettingHeader(f, input.spSkinEdit13, kMarkSettingCard, "13") + FunctionBytes(f, input.choices)
-        + FlagByte(input.spSkinCheckRadioBox3, "01", "00") + FlagByte(input.spSkinCheckRadioBox4, "11", "FF")
-        + QStringLiteral("FFFFFF");
+    built.blocks[0] = SettingHeader(f, input.spSkinEdit13, kMarkSettingCard, "13")
+        + FunctionBytes(f, input.choices) + FlagByte(input.spSkinCheckRadioBox3, "01", "00")
+        + FlagByte(input.spSkinCheckRadioBox4, "11", "FF") + QStringLiteral("FFFFFF");
     const QString key = ByteToHex(qMax(0, input.sectorKey.spSkinComboBox6) & 0xFF)
         + SectorKeyBytes(input.sectorKey.spSkinEdit12);
-    built.blocks[1] = ByteToHex(qMax(0, input.spSkinComboBox7) & 0xFF) + FlagByte(input.spSkinCheckRadioBox5, "11", "FF")
-        + Repeat('F', 10) + FlagByte(input.spSkinCheckRadioBox6, "11", "FF") + key + SettingCheckByte(key);
+    built.blocks[1] = ByteToHex(qMax(0, input.spSkinComboBox7) & 0xFF)
+        + FlagByte(input.spSkinCheckRadioBox5, "11", "FF") + Repeat('F', 10)
+        + FlagByte(input.spSkinCheckRadioBox6, "11", "FF") + key + SettingCheckByte(key);
     const QString sectors = SectorBytes(f, input.sectorKey.sectors);
     built.blocks[2] = sectors + SettingCheckByte(sectors) + Repeat('F', 20);
     FillUnusedBlocks(built, 3, 11);

@@ -15,21 +15,19 @@ QString SectorKeyBytes(const QString& keyEdit);
 QString SectorKeyToStore(int keyType, const QString& keyEdit);
 
 // The sector and key controls of the factory tab.
-struct SectorKeyInput
-{
+struct SectorKeyInput {
     std::array<QString, 5> sectors; // spSkinEdit1, spSkinEdit6, spSkinEdit9, spSkinEdit10, spSkinEdit11
-    int spSkinComboBox6 = -1;       // key type: 0 "一卡一密", 1 "固定密码"; -1 none chosen
-    QString spSkinEdit12;           // fixed key text
+    int spSkinComboBox6 = -1; // key type: 0 "一卡一密", 1 "固定密码"; -1 none chosen
+    QString spSkinEdit12; // fixed key text
 };
 
 // Blocks 0 to 11 of the sector setting card; the community number is the settings'.
-bool BuildSectorSettingCard(const LocalSettings& settings, const SectorKeyInput& input, CardImage& image,
-                            QString* error = nullptr);
+bool BuildSectorSettingCard(
+    const LocalSettings& settings, const SectorKeyInput& input, CardImage& image, QString* error = nullptr);
 bool BuildSectorLockCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);
 
 // The controls the factory setting card reads.
-struct FactorySettingInput
-{
+struct FactorySettingInput {
     QString spSkinEdit13; // community number of the card
     FunctionChoices choices;
     int spSkinComboBox7 = -1; // blacklist kind; -1 none chosen (written as 0)

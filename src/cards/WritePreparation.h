@@ -67,7 +67,8 @@ CardBlocks PrepareCardImage(const CardImage& image, const CardUid& uid, quint8 s
 // number 0-255.
 bool ConfiguredSector(const LocalSettings& settings, int i, quint8& sector, QString* error = nullptr);
 // All five configured sectors S1 to S5; false with *error at the first bad one.
-bool ConfiguredSectors(const LocalSettings& settings, std::array<quint8, 5>& sectors, QString* error = nullptr);
+bool ConfiguredSectors(
+    const LocalSettings& settings, std::array<quint8, 5>& sectors, QString* error = nullptr);
 
 // The five sector buffers in write order. Any kind but 2: buffer s holds blocks 3(s-1) to
 // 3(s-1)+2. Kind 2: blocks 2,12,13 | 0,1,FF | 3,4,5 | 6,7,8 | 9,10,11 (block 14 not stored).

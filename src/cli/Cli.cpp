@@ -1,5 +1,43 @@
 #include "cli/Commands.h"
 
+#include "db/Database.h"
+
+#include <QFileInfo>
+
+bool parseArgs(QCommandLineParser& parser, const QStringList& args, CliStreams& io)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    // QCommandLineParser expects the program name first.
+    if (parser.parse(QStringList { QStringLiteral("liftcard-cli") } + args))
+        return true;
+    io.err << parser.errorText() << "\n";
+    return false;
+}
+
+void addDatabaseOption(QCommandLineParser& parser)
+{
+    parser.addOption(QCommandLineOption(QStringLiteral("database"), QStringLiteral("数据库文件"),
+        QStringLiteral("PATH"), QStringLiteral("CardDbase.db")));
+}
+
+QString databasePath(const QCommandLineParser& parser)
+{
+    return parser.value(QStringLiteral("database"));
+}
+
+bool openExistingDatabase(const QString& path, CliStreams& io)
+{
+    if (!QFileInfo(path).isFile()) {
+        io.err << "数据库文件不存在：" << path << "\n";
+        return false;
+    }
+    QString error;
+    if (Db::open(path, &error))
+        return true;
+    io.err << error << "\n";
+    return false;
+}
+
 QString takeOption(QStringList& args, const QString& name, const QString& fallback, bool* missingValue)
 {
     if (missingValue)
@@ -34,10 +72,12 @@ static void printUsage(QTextStream& s)
          "  card write-image --port PORT                            (十五行块数据从标准输入读取)\n"
          "  scan\n"
          "  settings get KEY | settings set KEY VALUE [--database PATH]\n"
-         "  elevator add [--num N] --name NAME [--open S] [--press S] [--visitor S] [--basements B] [--top T]\n"
+         "  elevator add [--num N] --name NAME [--open S] [--press S] [--visitor S] [--basements B] [--top "
+         "T]\n"
          "               [--public P] [--order LIST] [--database PATH]\n"
          "  elevator list [--database PATH]\n"
-         "  elevator card NUM [--clock] [--key-change] [--database PATH]   (用本地配置的串口制作电梯编号卡)\n";
+         "  elevator card NUM [--clock] [--key-change] [--database PATH]   "
+         "(用本地配置的串口制作电梯编号卡)\n";
 }
 
 int runCli(const QStringList& args, CliStreams& io)

@@ -10,7 +10,8 @@ int runAccount(const QStringList& arguments, CliStreams& io)
     const bool admin = args.removeAll(QStringLiteral("--admin")) > 0;
     const bool operatorRights = args.removeAll(QStringLiteral("--operator")) > 0;
     if (args.size() != 2 || args.at(0) != QLatin1String("add") || admin == operatorRights) {
-        io.err << "用法: liftcard-cli account add NAME --admin|--operator [--database PATH]（密码从标准输入读取）\n";
+        io.err << "用法: liftcard-cli account add NAME --admin|--operator [--database "
+                  "PATH]（密码从标准输入读取）\n";
         return 2;
     }
     const QString name = args.at(1);

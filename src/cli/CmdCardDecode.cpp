@@ -1,8 +1,8 @@
 #include "cli/Commands.h"
 
-#include "registers/CardLookups.h"
 #include "db/Database.h"
 #include "reading/CardDecoders.h"
+#include "registers/CardLookups.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ QString text(const QJsonObject& o, const QString& key)
     if (v.isDouble()) {
         const double d = v.toDouble();
         return d == static_cast<double>(static_cast<qint64>(d)) ? QString::number(static_cast<qint64>(d))
-                                                                 : QString::number(d);
+                                                                : QString::number(d);
     }
     return v.toString();
 }
@@ -61,8 +61,7 @@ QStringList captions(const QJsonValue& v)
     return list;
 }
 
-template <std::size_t N>
-std::array<QString, N> texts(const QJsonValue& v)
+template <std::size_t N> std::array<QString, N> texts(const QJsonValue& v)
 {
     const QStringList list = captions(v);
     std::array<QString, N> result;
@@ -135,7 +134,7 @@ FunctionChoices functionChoicesOf(const QJsonObject& in)
 SectorKeyInput sectorKeyOf(const QJsonObject& in)
 {
     SectorKeyInput k;
-    const char* edits[5] = {"spSkinEdit1", "spSkinEdit6", "spSkinEdit9", "spSkinEdit10", "spSkinEdit11"};
+    const char* edits[5] = { "spSkinEdit1", "spSkinEdit6", "spSkinEdit9", "spSkinEdit10", "spSkinEdit11" };
     for (int i = 0; i < 5; ++i)
         k.sectors[i] = text(in, QLatin1String(edits[i]));
     k.spSkinComboBox6 = chosen(in, QStringLiteral("spSkinComboBox6"));
@@ -148,133 +147,138 @@ using Builder = std::function<bool(const QJsonObject&, CardImage&, QString*)>;
 // A builder that needs the settings only.
 Builder settingsOnly(bool (*build)(const LocalSettings&, CardImage&, QString*))
 {
-    return [build](const QJsonObject& in, CardImage& image, QString* error) { return build(settingsOf(in), image, error); };
+    return [build](const QJsonObject& in, CardImage& image, QString* error) {
+        return build(settingsOf(in), image, error);
+    };
 }
 
 // The kinds in the order the usage lists them.
 const std::vector<std::pair<QString, Builder>>& builders()
 {
-    static const std::vector<std::pair<QString, Builder>> table{
-        {QStringLiteral("owner"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             return BuildOwnerCardImage(settingsOf(in), ownerOf(in), texts<8>(in.value(QStringLiteral("addresses"))),
-                                        image, error);
-         }},
-        {QStringLiteral("owner-blacklist"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             return BuildOwnerBlacklistImage(settingsOf(in), text(in, QStringLiteral("KZQList")),
-                                             captions(in.value(QStringLiteral("KZQHMDlist"))), image, error);
-         }},
-        {QStringLiteral("property"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             PropertyCard card;
-             card.number = text(in, QStringLiteral("ID"));
-             card.validUntil = text(in, QStringLiteral("DisDay"));
-             return BuildPropertyCardImage(settingsOf(in), card, image, error);
-         }},
-        {QStringLiteral("property-cancel"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             return BuildPropertyCancelImage(settingsOf(in), captions(in.value(QStringLiteral("yzxwycardlv"))), image,
-                                             error);
-         }},
-        {QStringLiteral("property-password"), settingsOnly(BuildPropertyPasswordImage)},
-        {QStringLiteral("elevator-number"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             return BuildElevatorNoCard(settingsOf(in), deviceOf(in), image, error);
-         }},
-        {QStringLiteral("immediate-control"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             return BuildImmediateControlCard(settingsOf(in), tick(in, QStringLiteral("mainfloor")),
-                                              text(in, QStringLiteral("floorBits")), image, error);
-         }},
-        {QStringLiteral("timed-control"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             TimedControlInput t;
-             const QJsonArray week = in.value(QStringLiteral("Yzweek")).toArray();
-             for (int i = 0; i < 7 && i < week.size(); ++i)
-                 t.Yzweek[i] = week.at(i).toBool();
-             t.Yzstime = text(in, QStringLiteral("Yzstime"));
-             t.Yzetime = text(in, QStringLiteral("Yzetime"));
-             t.Tmainfloor = tick(in, QStringLiteral("Tmainfloor"));
-             t.floorBits = text(in, QStringLiteral("floorBits"));
-             return BuildTimedControlCard(settingsOf(in), t, image, error);
-         }},
-        {QStringLiteral("switch"), settingsOnly(BuildSwitchCard)},
-        {QStringLiteral("control-disable"), settingsOnly(BuildControlDisableCard)},
-        {QStringLiteral("function1"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             return BuildFunctionCard1(settingsOf(in), tick(in, QStringLiteral("sx1")), tick(in, QStringLiteral("sx2")),
-                                       image, error);
-         }},
-        {QStringLiteral("function"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             return BuildFunctionCard(settingsOf(in), functionChoicesOf(in), image, error);
-         }},
-        {QStringLiteral("clear"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             std::array<bool, 6> crb{};
-             for (int i = 0; i < 6; ++i)
-                 crb[i] = tick(in, QStringLiteral("Crb%1").arg(i + 1));
-             return BuildClearCard(settingsOf(in), crb, image, error);
-         }},
-        {QStringLiteral("number-lock"), settingsOnly(BuildNumberLockCard)},
-        {QStringLiteral("function-lock"), settingsOnly(BuildFunctionLockCard)},
-        {QStringLiteral("time"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             // Without "now" the card carries the clock of this moment.
-             const QString now = text(in, QStringLiteral("now"));
-             const QDateTime at =
-                 now.isEmpty() ? Clock::now() : QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-             if (!at.isValid()) {
-                 if (error)
-                     *error = QStringLiteral("now不是有效的时间：“%1”（应为yyyy-MM-dd HH:mm:ss）").arg(now);
-                 return false;
-             }
-             return BuildTimeCard(settingsOf(in), at, image, error);
-         }},
-        {QStringLiteral("wipe"),
-         [](const QJsonObject&, CardImage& image, QString*) {
-             image = BuildDataWipeImage();
-             return true;
-         }},
-        {QStringLiteral("sector-setting"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             return BuildSectorSettingCard(settingsOf(in), sectorKeyOf(in), image, error);
-         }},
-        {QStringLiteral("sector-lock"), settingsOnly(BuildSectorLockCard)},
-        {QStringLiteral("factory-setting"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             FactorySettingInput f;
-             f.spSkinEdit13 = text(in, QStringLiteral("spSkinEdit13"));
-             f.choices = functionChoicesOf(in);
-             f.spSkinComboBox7 = chosen(in, QStringLiteral("spSkinComboBox7"));
-             f.sectorKey = sectorKeyOf(in);
-             f.spSkinCheckRadioBox3 = tick(in, QStringLiteral("spSkinCheckRadioBox3"));
-             f.spSkinCheckRadioBox4 = tick(in, QStringLiteral("spSkinCheckRadioBox4"));
-             f.spSkinCheckRadioBox5 = tick(in, QStringLiteral("spSkinCheckRadioBox5"));
-             f.spSkinCheckRadioBox6 = tick(in, QStringLiteral("spSkinCheckRadioBox6"));
-             return BuildFactorySettingCard(f, image, error);
-         }},
-        {QStringLiteral("owner-change"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             OwnerCardChangeInput c;
-             c.spSkinEdit14 = text(in, QStringLiteral("spSkinEdit14"));
-             c.spSkinEdit17 = text(in, QStringLiteral("spSkinEdit17"));
-             c.spSkinDateEdit1 = text(in, QStringLiteral("spSkinDateEdit1"));
-             c.spSkinDateEdit2 = text(in, QStringLiteral("spSkinDateEdit2"));
-             c.spSkinCheckRadioBox2 = tick(in, QStringLiteral("spSkinCheckRadioBox2"));
-             return BuildOwnerCardChangeCard(settingsOf(in), c, image, error);
-         }},
-        {QStringLiteral("property-change"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             return BuildPropertyCardChangeCard(settingsOf(in), text(in, QStringLiteral("spSkinEdit18")),
-                                                tick(in, QStringLiteral("spSkinCheckRadioBox8")), image, error);
-         }},
-        {QStringLiteral("record-transfer"),
-         [](const QJsonObject& in, CardImage& image, QString* error) {
-             return BuildRecordTransferCard(settingsOf(in), text(in, QStringLiteral("spSkinEdit19")), image, error);
-         }},
-        {QStringLiteral("record-clear"), settingsOnly(BuildRecordClearCard)},
+    static const std::vector<std::pair<QString, Builder>> table {
+        { QStringLiteral("owner"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                return BuildOwnerCardImage(settingsOf(in), ownerOf(in),
+                    texts<8>(in.value(QStringLiteral("addresses"))), image, error);
+            } },
+        { QStringLiteral("owner-blacklist"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                return BuildOwnerBlacklistImage(settingsOf(in), text(in, QStringLiteral("KZQList")),
+                    captions(in.value(QStringLiteral("KZQHMDlist"))), image, error);
+            } },
+        { QStringLiteral("property"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                PropertyCard card;
+                card.number = text(in, QStringLiteral("ID"));
+                card.validUntil = text(in, QStringLiteral("DisDay"));
+                return BuildPropertyCardImage(settingsOf(in), card, image, error);
+            } },
+        { QStringLiteral("property-cancel"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                return BuildPropertyCancelImage(
+                    settingsOf(in), captions(in.value(QStringLiteral("yzxwycardlv"))), image, error);
+            } },
+        { QStringLiteral("property-password"), settingsOnly(BuildPropertyPasswordImage) },
+        { QStringLiteral("elevator-number"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                return BuildElevatorNoCard(settingsOf(in), deviceOf(in), image, error);
+            } },
+        { QStringLiteral("immediate-control"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                return BuildImmediateControlCard(settingsOf(in), tick(in, QStringLiteral("mainfloor")),
+                    text(in, QStringLiteral("floorBits")), image, error);
+            } },
+        { QStringLiteral("timed-control"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                TimedControlInput t;
+                const QJsonArray week = in.value(QStringLiteral("Yzweek")).toArray();
+                for (int i = 0; i < 7 && i < week.size(); ++i)
+                    t.Yzweek[i] = week.at(i).toBool();
+                t.Yzstime = text(in, QStringLiteral("Yzstime"));
+                t.Yzetime = text(in, QStringLiteral("Yzetime"));
+                t.Tmainfloor = tick(in, QStringLiteral("Tmainfloor"));
+                t.floorBits = text(in, QStringLiteral("floorBits"));
+                return BuildTimedControlCard(settingsOf(in), t, image, error);
+            } },
+        { QStringLiteral("switch"), settingsOnly(BuildSwitchCard) },
+        { QStringLiteral("control-disable"), settingsOnly(BuildControlDisableCard) },
+        { QStringLiteral("function1"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                return BuildFunctionCard1(settingsOf(in), tick(in, QStringLiteral("sx1")),
+                    tick(in, QStringLiteral("sx2")), image, error);
+            } },
+        { QStringLiteral("function"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                return BuildFunctionCard(settingsOf(in), functionChoicesOf(in), image, error);
+            } },
+        { QStringLiteral("clear"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                std::array<bool, 6> crb {};
+                for (int i = 0; i < 6; ++i)
+                    crb[i] = tick(in, QStringLiteral("Crb%1").arg(i + 1));
+                return BuildClearCard(settingsOf(in), crb, image, error);
+            } },
+        { QStringLiteral("number-lock"), settingsOnly(BuildNumberLockCard) },
+        { QStringLiteral("function-lock"), settingsOnly(BuildFunctionLockCard) },
+        { QStringLiteral("time"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                // Without "now" the card carries the clock of this moment.
+                const QString now = text(in, QStringLiteral("now"));
+                const QDateTime at = now.isEmpty()
+                    ? Clock::now()
+                    : QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                if (!at.isValid()) {
+                    if (error)
+                        *error
+                            = QStringLiteral("now不是有效的时间：“%1”（应为yyyy-MM-dd HH:mm:ss）").arg(now);
+                    return false;
+                }
+                return BuildTimeCard(settingsOf(in), at, image, error);
+            } },
+        { QStringLiteral("wipe"),
+            [](const QJsonObject&, CardImage& image, QString*) {
+                image = BuildDataWipeImage();
+                return true;
+            } },
+        { QStringLiteral("sector-setting"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                return BuildSectorSettingCard(settingsOf(in), sectorKeyOf(in), image, error);
+            } },
+        { QStringLiteral("sector-lock"), settingsOnly(BuildSectorLockCard) },
+        { QStringLiteral("factory-setting"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                FactorySettingInput f;
+                f.spSkinEdit13 = text(in, QStringLiteral("spSkinEdit13"));
+                f.choices = functionChoicesOf(in);
+                f.spSkinComboBox7 = chosen(in, QStringLiteral("spSkinComboBox7"));
+                f.sectorKey = sectorKeyOf(in);
+                f.spSkinCheckRadioBox3 = tick(in, QStringLiteral("spSkinCheckRadioBox3"));
+                f.spSkinCheckRadioBox4 = tick(in, QStringLiteral("spSkinCheckRadioBox4"));
+                f.spSkinCheckRadioBox5 = tick(in, QStringLiteral("spSkinCheckRadioBox5"));
+                f.spSkinCheckRadioBox6 = tick(in, QStringLiteral("spSkinCheckRadioBox6"));
+                return BuildFactorySettingCard(f, image, error);
+            } },
+        { QStringLiteral("owner-change"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                OwnerCardChangeInput c;
+                c.spSkinEdit14 = text(in, QStringLiteral("spSkinEdit14"));
+                c.spSkinEdit17 = text(in, QStringLiteral("spSkinEdit17"));
+                c.spSkinDateEdit1 = text(in, QStringLiteral("spSkinDateEdit1"));
+                c.spSkinDateEdit2 = text(in, QStringLiteral("spSkinDateEdit2"));
+                c.spSkinCheckRadioBox2 = tick(in, QStringLiteral("spSkinCheckRadioBox2"));
+                return BuildOwnerCardChangeCard(settingsOf(in), c, image, error);
+            } },
+        { QStringLiteral("property-change"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                return BuildPropertyCardChangeCard(settingsOf(in), text(in, QStringLiteral("spSkinEdit18")),
+                    tick(in, QStringLiteral("spSkinCheckRadioBox8")), image, error);
+            } },
+        { QStringLiteral("record-transfer"),
+            [](const QJsonObject& in, CardImage& image, QString* error) {
+                return BuildRecordTransferCard(
+                    settingsOf(in), text(in, QStringLiteral("spSkinEdit19")), image, error);
+            } },
+        { QStringLiteral("record-clear"), settingsOnly(BuildRecordClearCard) },
     };
     return table;
 }
@@ -295,13 +299,13 @@ int runCardImage(const QStringList& arguments, CliStreams& io)
     bool missingValue = false;
     const QString inputPath = takeOption(args, QStringLiteral("--input"), QString(), &missingValue);
     const QString kind = args.value(0);
-    const auto builder = std::find_if(builders().begin(), builders().end(),
-                                      [&kind](const auto& entry) { return entry.first == kind; });
+    const auto builder = std::find_if(
+        builders().begin(), builders().end(), [&kind](const auto& entry) { return entry.first == kind; });
     if (missingValue || args.size() != 1 || builder == builders().end()) {
         if (args.size() == 1 && !missingValue)
             io.err << "未知的卡类型: " << args.at(0) << "\n";
-        io.err << "用法: liftcard-cli card image KIND [--input FILE]\n  KIND: " << kinds().join(QStringLiteral(", "))
-               << "\n";
+        io.err << "用法: liftcard-cli card image KIND [--input FILE]\n  KIND: "
+               << kinds().join(QStringLiteral(", ")) << "\n";
         return 2;
     }
 
@@ -320,8 +324,9 @@ int runCardImage(const QStringList& arguments, CliStreams& io)
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (!doc.isObject()) {
         io.err << "输入不是一个JSON对象"
-               << (parseError.error != QJsonParseError::NoError ? QStringLiteral("：") + parseError.errorString()
-                                                                : QString())
+               << (parseError.error != QJsonParseError::NoError
+                          ? QStringLiteral("：") + parseError.errorString()
+                          : QString())
                << "\n";
         return 1;
     }

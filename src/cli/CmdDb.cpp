@@ -55,7 +55,8 @@ int runDb(const QStringList& arguments, CliStreams& io)
     const QString path = takeDatabasePath(args);
     const QString action = args.value(0);
     if (args.size() != 1
-        || (action != QLatin1String("init") && action != QLatin1String("upgrade") && action != QLatin1String("info"))) {
+        || (action != QLatin1String("init") && action != QLatin1String("upgrade")
+            && action != QLatin1String("info"))) {
         io.err << "用法: liftcard-cli db init|upgrade|info [--database PATH]\n";
         return 2;
     }

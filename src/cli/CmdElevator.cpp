@@ -41,10 +41,12 @@ int list(CliStreams& io)
         io.err << error << "\n";
         return 1;
     }
-    io.out << "编号\t设备名称\t楼层开放时间\t自动选层时间\t公共开放时间\t访客联动时间\t地下楼层\t顶层楼层\t公共楼层\t楼层顺序\n";
+    io.out << "编号\t设备名称\t楼层开放时间\t自动选层时间\t公共开放时间\t访客联动时间\t地下楼层\t顶层楼层\t公"
+              "共楼层\t楼层顺序\n";
     for (const auto& r : rows) {
         const Elevator& d = r.dev;
-        io.out << QStringList{d.number, d.name, d.openTime, d.autoFloorTime, d.publicTime, d.visitorLinkTime, d.basements, d.topFloor, d.publicFloor, d.floorOrder}
+        io.out << QStringList { d.number, d.name, d.openTime, d.autoFloorTime, d.publicTime,
+            d.visitorLinkTime, d.basements, d.topFloor, d.publicFloor, d.floorOrder }
                       .join(QLatin1Char('\t'))
                << "\n";
     }
@@ -69,9 +71,10 @@ int card(QStringList& args, CliStreams& io)
         d.clockDate = now.toString(QStringLiteral("yyyy-MM-dd"));
         d.clockTime = now.toString(QStringLiteral("HH:mm:ss"));
     }
-    const CardRoadOutcome outcome = makeCard(
-        [&d](const LocalSettings& s, CardImage& image, QString* error) { return BuildElevatorNoCard(s, d, image, error); },
-        changeKeys);
+    const CardRoadOutcome outcome
+        = makeCard([&d](const LocalSettings& s, CardImage& image,
+                       QString* error) { return BuildElevatorNoCard(s, d, image, error); },
+            changeKeys);
     (outcome.written() ? io.out : io.err) << outcome.message << "\n";
     return outcome.written() ? 0 : 1;
 }
@@ -85,7 +88,8 @@ int runElevator(const QStringList& arguments, CliStreams& io)
     const QString action = args.value(0);
     if (!args.isEmpty())
         args.removeFirst();
-    if (action != QLatin1String("add") && action != QLatin1String("list") && action != QLatin1String("card")) {
+    if (action != QLatin1String("add") && action != QLatin1String("list")
+        && action != QLatin1String("card")) {
         io.err << "用法: liftcard-cli elevator add|list|card ...\n";
         return 2;
     }

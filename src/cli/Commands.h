@@ -2,11 +2,11 @@
 // The commands of liftcard-cli. Each takes the arguments after its own words and returns the
 // exit status; output goes through the streams so that tests can read it.
 
+#include <QCommandLineParser>
 #include <QStringList>
 #include <QTextStream>
 
-struct CliStreams
-{
+struct CliStreams {
     QTextStream& in;
     QTextStream& out;
     QTextStream& err;
@@ -15,18 +15,30 @@ struct CliStreams
 // Removes "NAME VALUE" from args and returns VALUE, or fallback when the option is absent.
 // Sets *missingValue when the option is the last word.
 QString takeOption(QStringList& args, const QString& name, const QString& fallback = QString(),
-                   bool* missingValue = nullptr);
+    bool* missingValue = nullptr);
 // The database named by --database, or CardDbase.db in the working folder.
 QString takeDatabasePath(QStringList& args);
 
+// Parses a command's arguments (the words after the command's own words) with the options
+// added to parser: an option's value is always the next word, a missing value is an error.
+// On error prints the parser's message to io.err and returns false.
+bool parseArgs(QCommandLineParser& parser, const QStringList& args, CliStreams& io);
+// Adds --database PATH to parser.
+void addDatabaseOption(QCommandLineParser& parser);
+// The path --database names, or CardDbase.db in the working folder.
+QString databasePath(const QCommandLineParser& parser);
+// Opens an existing database: a missing file gives "数据库文件不存在：PATH" and creates nothing.
+// On error prints the message and returns false.
+bool openExistingDatabase(const QString& path, CliStreams& io);
+
 int runCli(const QStringList& args, CliStreams& io); // the whole command line after the program
 
-int runDb(const QStringList& args, CliStreams& io);            // db init|upgrade|info
-int runAccount(const QStringList& args, CliStreams& io);       // account add NAME --admin|--operator
-int runCardImage(const QStringList& args, CliStreams& io);     // card image KIND [--input FILE]
-int runCardDecode(const QStringList& args, CliStreams& io);    // card decode [--database P]
-int runCardRead(const QStringList& args, CliStreams& io);      // card read --port P
+int runDb(const QStringList& args, CliStreams& io); // db init|upgrade|info
+int runAccount(const QStringList& args, CliStreams& io); // account add NAME --admin|--operator
+int runCardImage(const QStringList& args, CliStreams& io); // card image KIND [--input FILE]
+int runCardDecode(const QStringList& args, CliStreams& io); // card decode [--database P]
+int runCardRead(const QStringList& args, CliStreams& io); // card read --port P
 int runCardWriteImage(const QStringList& args, CliStreams& io); // card write-image --port P
-int runScan(const QStringList& args, CliStreams& io);          // scan
-int runSettings(const QStringList& args, CliStreams& io);      // settings get|set
-int runElevator(const QStringList& args, CliStreams& io);      // elevator add|list|card
+int runScan(const QStringList& args, CliStreams& io); // scan
+int runSettings(const QStringList& args, CliStreams& io); // settings get|set
+int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card

@@ -9,7 +9,7 @@ int main(int argc, char* argv[])
     QTextStream in(stdin);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    CliStreams io{in, out, err};
+    CliStreams io { in, out, err };
     const int status = runCli(app.arguments().mid(1), io);
     out.flush();
     err.flush();

@@ -25,8 +25,8 @@ QByteArray randomBytes(int n)
 
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              kKeyLength);
+    return QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, kKeyLength);
 }
 
 bool matches(const QString& stored, const QString& password)
@@ -47,13 +47,13 @@ bool matches(const QString& stored, const QString& password)
 
 QString tokenFor(const QString& storedHash, const QByteArray& salt)
 {
-    const QByteArray digest = QCryptographicHash::hash(QByteArray(salt + storedHash.toUtf8()), QCryptographicHash::Sha256);
+    const QByteArray digest
+        = QCryptographicHash::hash(QByteArray(salt + storedHash.toUtf8()), QCryptographicHash::Sha256);
     return kTokenTag + QLatin1Char('$') + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$')
         + QString::fromLatin1(digest.toHex());
 }
 
-struct LoginRow
-{
+struct LoginRow {
     bool found = false;
     QString password;
     QString rights;
@@ -63,7 +63,8 @@ LoginRow findLogin(const QString& name)
 {
     LoginRow row;
     QSqlQuery q(Db::connection());
-    q.prepare(QStringLiteral("SELECT \"用户密码\", \"用户权限\" FROM login WHERE \"用户名\" = ? ORDER BY rid LIMIT 1"));
+    q.prepare(QStringLiteral(
+        "SELECT \"用户密码\", \"用户权限\" FROM login WHERE \"用户名\" = ? ORDER BY rid LIMIT 1"));
     q.addBindValue(name);
     if (q.exec() && q.next()) {
         row.found = true;
@@ -99,8 +100,7 @@ bool execBound(const QString& sql, const QVariantList& values, QString* error, c
     return false;
 }
 
-struct SavedRow
-{
+struct SavedRow {
     bool present = false;
     QString name;
     QString secret;
@@ -111,7 +111,8 @@ SavedRow savedRow()
 {
     SavedRow row;
     QSqlQuery q(Db::connection());
-    if (q.exec(QStringLiteral("SELECT \"用户名\", \"密码\", \"用户权限\" FROM SaveUser ORDER BY rid LIMIT 1")) && q.next()) {
+    if (q.exec(QStringLiteral("SELECT \"用户名\", \"密码\", \"用户权限\" FROM SaveUser ORDER BY rid LIMIT 1"))
+        && q.next()) {
         row.present = true;
         row.name = q.value(0).toString();
         row.secret = q.value(1).toString();
@@ -157,8 +158,8 @@ bool Accounts::verifyPassword(const QString& name, const QString& password)
     return row.found && matches(row.password, password);
 }
 
-Accounts::CreateResult Accounts::create(const QString& name, const QString& password, const QString& rights,
-                                        QString* error)
+Accounts::CreateResult Accounts::create(
+    const QString& name, const QString& password, const QString& rights, QString* error)
 {
     if (name.isEmpty()) {
         if (error)
@@ -167,14 +168,15 @@ Accounts::CreateResult Accounts::create(const QString& name, const QString& pass
     }
     if (findLogin(name).found)
         return CreateResult::Exists;
-    if (!execBound(QStringLiteral("INSERT INTO login (\"用户名\", \"用户密码\", \"用户权限\") VALUES (?, ?, ?)"),
-                   {name, hashPassword(password), rights}, error, QStringLiteral("创建帐户失败")))
+    if (!execBound(
+            QStringLiteral("INSERT INTO login (\"用户名\", \"用户密码\", \"用户权限\") VALUES (?, ?, ?)"),
+            { name, hashPassword(password), rights }, error, QStringLiteral("创建帐户失败")))
         return CreateResult::Error;
     return CreateResult::Created;
 }
 
 Accounts::ChangeResult Accounts::changePassword(const QString& name, const QString& current,
-                                                const QString& newPassword, const QString& confirm, QString* error)
+    const QString& newPassword, const QString& confirm, QString* error)
 {
     const LoginRow row = findLogin(name);
     if (!row.found || !matches(row.password, current))
@@ -196,7 +198,7 @@ QList<Account> Accounts::list()
     QSqlQuery q(Db::connection());
     if (q.exec(QStringLiteral("SELECT \"用户名\", \"用户权限\" FROM login ORDER BY rid")))
         while (q.next())
-            out.append({q.value(0).toString(), q.value(1).toString()});
+            out.append({ q.value(0).toString(), q.value(1).toString() });
     return out;
 }
 
@@ -204,10 +206,10 @@ bool Accounts::remove(const QString& name, QString* error)
 {
     QSqlDatabase db = Db::connection();
     db.transaction();
-    const bool ok = execBound(QStringLiteral("DELETE FROM login WHERE \"用户名\" = ?"), {name}, error,
-                              QStringLiteral("删除帐户失败"))
-        && execBound(QStringLiteral("DELETE FROM SaveUser WHERE \"用户名\" = ?"), {name}, error,
-                     QStringLiteral("删除帐户失败"));
+    const bool ok = execBound(QStringLiteral("DELETE FROM login WHERE \"用户名\" = ?"), { name }, error,
+                        QStringLiteral("删除帐户失败"))
+        && execBound(QStringLiteral("DELETE FROM SaveUser WHERE \"用户名\" = ?"), { name }, error,
+            QStringLiteral("删除帐户失败"));
     if (!ok) {
         db.rollback();
         return false;
@@ -249,11 +251,12 @@ bool Accounts::remember(const QString& name, QString* error)
     }
     QSqlDatabase db = Db::connection();
     db.transaction();
-    const bool ok = execBound(QStringLiteral("DELETE FROM SaveUser"), {}, error, QStringLiteral("保存登录信息失败"))
+    const bool ok
+        = execBound(QStringLiteral("DELETE FROM SaveUser"), {}, error, QStringLiteral("保存登录信息失败"))
         && execBound(QStringLiteral("INSERT INTO SaveUser (\"用户名\", \"密码\", \"用户权限\", \"记住标志\") "
                                     "VALUES (?, ?, ?, '1')"),
-                     {name, tokenFor(row.password, randomBytes(16)), row.rights}, error,
-                     QStringLiteral("保存登录信息失败"));
+            { name, tokenFor(row.password, randomBytes(16)), row.rights }, error,
+            QStringLiteral("保存登录信息失败"));
     if (!ok) {
         db.rollback();
         return false;
@@ -275,5 +278,6 @@ bool Accounts::rememberedTokenValid(const QString& name)
     if (parts.size() != 3 || parts.at(0) != kTokenTag)
         return false;
     const LoginRow row = findLogin(name);
-    return row.found && tokenFor(row.password, QByteArray::fromBase64(parts.at(1).toLatin1())) == saved.secret;
+    return row.found
+        && tokenFor(row.password, QByteArray::fromBase64(parts.at(1).toLatin1())) == saved.secret;
 }

@@ -6,8 +6,7 @@
 #include <QList>
 #include <QString>
 
-struct Account
-{
+struct Account {
     QString name;
     QString rights; // "1" administrator, "0" operator
 };
@@ -21,12 +20,12 @@ int checkPassword(const QString& name, const QString& password, QString* rights 
 bool verifyPassword(const QString& name, const QString& password);
 
 enum class CreateResult { Created, Exists, Error };
-CreateResult create(const QString& name, const QString& password, const QString& rights,
-                    QString* error = nullptr);
+CreateResult create(
+    const QString& name, const QString& password, const QString& rights, QString* error = nullptr);
 
 enum class ChangeResult { Changed, WrongPassword, Mismatch, Error };
 ChangeResult changePassword(const QString& name, const QString& current, const QString& newPassword,
-                            const QString& confirm, QString* error = nullptr);
+    const QString& confirm, QString* error = nullptr);
 
 QList<Account> list(); // in table order
 bool remove(const QString& name, QString* error = nullptr);
@@ -34,15 +33,14 @@ bool isEmpty(); // no account at all: the first start
 
 // The remembered login holds the name, the rights and a token bound to the account's current
 // password hash, never the password itself.
-struct Remembered
-{
+struct Remembered {
     bool present = false;
     QString name;
     QString rights;
 };
 Remembered remembered();
 bool remember(const QString& name, QString* error = nullptr); // replaces the row
-bool forget(QString* error = nullptr);                        // deletes the row
+bool forget(QString* error = nullptr); // deletes the row
 // True when the remembered row is for this name and its token still matches the account.
 bool rememberedTokenValid(const QString& name);
 

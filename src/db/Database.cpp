@@ -15,43 +15,43 @@ const QString kConnection = QStringLiteral("liftcard");
 // The config row of a new file. Blank cards carry the key FF FF FF FF FF FF, so a new
 // installation writes them with that fixed key and leaves the keys alone.
 const QList<QPair<QString, QString>> kConfigDefaults = {
-    {QStringLiteral("xqno"), QStringLiteral("1")},
-    {QStringLiteral("ComPort"), QString()},
-    {QStringLiteral("sSec"), QStringLiteral("1")},
-    {QStringLiteral("eSec"), QStringLiteral("5")},
-    {QStringLiteral("业主安全级别"), QStringLiteral("0")},
-    {QStringLiteral("物业安全级别"), QStringLiteral("0")},
-    {QStringLiteral("扇区1"), QStringLiteral("1")},
-    {QStringLiteral("扇区2"), QStringLiteral("2")},
-    {QStringLiteral("扇区3"), QStringLiteral("3")},
-    {QStringLiteral("扇区4"), QStringLiteral("4")},
-    {QStringLiteral("扇区5"), QStringLiteral("5")},
-    {QStringLiteral("卡密码"), QStringLiteral("FFFFFFFFFFFF")},
-    {QStringLiteral("卡密码类型"), QStringLiteral("1")},
-    {QStringLiteral("4851协议"), QStringLiteral("0")},
-    {QStringLiteral("4852协议"), QStringLiteral("0")},
-    {QStringLiteral("黑名单类型"), QStringLiteral("0")},
-    {QStringLiteral("使用记录开关"), QStringLiteral("关")},
-    {QStringLiteral("自动充值开关"), QStringLiteral("关")},
-    {QStringLiteral("局域总线IP"), QStringLiteral("127.0.0.1")},
-    {QStringLiteral("自动修改卡密码"), QStringLiteral("关")},
-    {QStringLiteral("OldUserCheck"), QStringLiteral("0")},
-    {QStringLiteral("UserCheck"), QStringLiteral("0")},
-    {QStringLiteral("UserLimitedEn"), QStringLiteral("1")},
-    {QStringLiteral("AdminCheck"), QStringLiteral("0")},
-    {QStringLiteral("AdminLimitedEn"), QStringLiteral("1")},
-    {QStringLiteral("UserEffectDate"), QStringLiteral("2017-01-01")},
-    {QStringLiteral("UserLessThanDate"), QStringLiteral("2017-01-01")},
+    { QStringLiteral("xqno"), QStringLiteral("1") },
+    { QStringLiteral("ComPort"), QString() },
+    { QStringLiteral("sSec"), QStringLiteral("1") },
+    { QStringLiteral("eSec"), QStringLiteral("5") },
+    { QStringLiteral("业主安全级别"), QStringLiteral("0") },
+    { QStringLiteral("物业安全级别"), QStringLiteral("0") },
+    { QStringLiteral("扇区1"), QStringLiteral("1") },
+    { QStringLiteral("扇区2"), QStringLiteral("2") },
+    { QStringLiteral("扇区3"), QStringLiteral("3") },
+    { QStringLiteral("扇区4"), QStringLiteral("4") },
+    { QStringLiteral("扇区5"), QStringLiteral("5") },
+    { QStringLiteral("卡密码"), QStringLiteral("FFFFFFFFFFFF") },
+    { QStringLiteral("卡密码类型"), QStringLiteral("1") },
+    { QStringLiteral("4851协议"), QStringLiteral("0") },
+    { QStringLiteral("4852协议"), QStringLiteral("0") },
+    { QStringLiteral("黑名单类型"), QStringLiteral("0") },
+    { QStringLiteral("使用记录开关"), QStringLiteral("关") },
+    { QStringLiteral("自动充值开关"), QStringLiteral("关") },
+    { QStringLiteral("局域总线IP"), QStringLiteral("127.0.0.1") },
+    { QStringLiteral("自动修改卡密码"), QStringLiteral("关") },
+    { QStringLiteral("OldUserCheck"), QStringLiteral("0") },
+    { QStringLiteral("UserCheck"), QStringLiteral("0") },
+    { QStringLiteral("UserLimitedEn"), QStringLiteral("1") },
+    { QStringLiteral("AdminCheck"), QStringLiteral("0") },
+    { QStringLiteral("AdminLimitedEn"), QStringLiteral("1") },
+    { QStringLiteral("UserEffectDate"), QStringLiteral("2017-01-01") },
+    { QStringLiteral("UserLessThanDate"), QStringLiteral("2017-01-01") },
 };
 
 // Columns that identify a row.
 const QList<QPair<QString, QStringList>> kUniqueIndexes = {
-    {QStringLiteral("controlinfo"), {QStringLiteral("ControlNo")}},
-    {QStringLiteral("UserIcinfo"), {QStringLiteral("卡号")}},
-    {QStringLiteral("wuyecard"), {QStringLiteral("卡号")}},
-    {QStringLiteral("login"), {QStringLiteral("用户名")}},
-    {QStringLiteral("用户发卡"), {QStringLiteral("控制器号"), QStringLiteral("卡ID")}},
-    {QStringLiteral("用户发卡"), {QStringLiteral("控制器号"), QStringLiteral("存储地址")}},
+    { QStringLiteral("controlinfo"), { QStringLiteral("ControlNo") } },
+    { QStringLiteral("UserIcinfo"), { QStringLiteral("卡号") } },
+    { QStringLiteral("wuyecard"), { QStringLiteral("卡号") } },
+    { QStringLiteral("login"), { QStringLiteral("用户名") } },
+    { QStringLiteral("用户发卡"), { QStringLiteral("控制器号"), QStringLiteral("卡ID") } },
+    { QStringLiteral("用户发卡"), { QStringLiteral("控制器号"), QStringLiteral("存储地址") } },
 };
 
 bool fail(QString* error, const QString& what, const QSqlError& e)
@@ -71,7 +71,7 @@ bool exec(QSqlQuery& q, const QString& sql, QString* error)
 QString createTableSql(const TableDef& t)
 {
     // Every table keeps an integer key so that rows keep their insertion order.
-    QStringList cols = {QStringLiteral("rid INTEGER PRIMARY KEY AUTOINCREMENT")};
+    QStringList cols = { QStringLiteral("rid INTEGER PRIMARY KEY AUTOINCREMENT") };
     for (const QString& c : t.baseColumns) {
         QString def = Db::quoted(c) + QStringLiteral(" TEXT");
         if (t.name == QLatin1String("UserIcinfo") && c == QLatin1String("注销"))
@@ -80,8 +80,8 @@ QString createTableSql(const TableDef& t)
     }
     for (const ColumnDef& c : t.upgradeColumns)
         cols << Db::quoted(c.name) + QLatin1Char(' ') + c.type;
-    return QStringLiteral("CREATE TABLE ") + Db::quoted(t.name) + QStringLiteral(" (") + cols.join(QStringLiteral(", "))
-        + QLatin1Char(')');
+    return QStringLiteral("CREATE TABLE ") + Db::quoted(t.name) + QStringLiteral(" (")
+        + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 bool createTables(QString* error)
@@ -100,10 +100,10 @@ bool createTables(QString* error)
             cols << Db::quoted(c);
         ok = ok
             && exec(q,
-                    QStringLiteral("CREATE UNIQUE INDEX ") + Db::quoted(QStringLiteral("uniq_%1").arg(++n))
-                        + QStringLiteral(" ON ") + Db::quoted(idx.first) + QStringLiteral(" (")
-                        + cols.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                    error);
+                QStringLiteral("CREATE UNIQUE INDEX ") + Db::quoted(QStringLiteral("uniq_%1").arg(++n))
+                    + QStringLiteral(" ON ") + Db::quoted(idx.first) + QStringLiteral(" (")
+                    + cols.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                error);
     }
     if (ok) {
         QStringList names, marks;
@@ -111,8 +111,8 @@ bool createTables(QString* error)
             names << Db::quoted(kv.first);
             marks << QStringLiteral("?");
         }
-        ok = q.prepare(QStringLiteral("INSERT INTO config (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                       + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        ok = q.prepare(QStringLiteral("INSERT INTO config (") + names.join(QLatin1Char(','))
+            + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
         for (const auto& kv : kConfigDefaults)
             q.addBindValue(kv.second.isNull() ? QStringLiteral("") : kv.second);
         ok = ok && q.exec();
@@ -185,8 +185,9 @@ QStringList Db::tableNames()
 {
     QStringList out;
     QSqlQuery q(connection());
-    if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-                              "ORDER BY rowid")))
+    if (q.exec(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                           "ORDER BY rowid")))
         while (q.next())
             out << q.value(0).toString();
     return out;
@@ -213,7 +214,8 @@ QStringList missingColumnStatements(const TableDef& t, const QStringList& presen
             continue;
         statements << QStringLiteral("alter table %1 add %2 %3").arg(t.upgradeName, c.name, c.type);
         if (sql)
-            *sql << QStringLiteral("alter table %1 add %2 %3").arg(Db::quoted(t.upgradeName), Db::quoted(c.name), c.type);
+            *sql << QStringLiteral("alter table %1 add %2 %3")
+                        .arg(Db::quoted(t.upgradeName), Db::quoted(c.name), c.type);
     }
     return statements;
 }
@@ -239,7 +241,8 @@ bool Db::upgradeSchema(QStringList* executed, QString* error)
         for (int i = 0; i < statements.size(); ++i) {
             // The statement is run with its names quoted: one column name starts with a digit.
             if (!q.exec(sql.at(i)))
-                return fail(error, QStringLiteral("数据库升级失败（%1）").arg(statements.at(i)), q.lastError());
+                return fail(
+                    error, QStringLiteral("数据库升级失败（%1）").arg(statements.at(i)), q.lastError());
             if (executed)
                 *executed << statements.at(i);
         }

@@ -9,7 +9,7 @@ QVector<ColumnDef> narrow(const QStringList& names)
 {
     QVector<ColumnDef> out;
     for (const QString& n : names)
-        out.append({n, v20});
+        out.append({ n, v20 });
     return out;
 }
 
@@ -23,91 +23,94 @@ QStringList numbered(const QString& stem, int count)
 
 TableDef cardRecord()
 {
-    return {QStringLiteral("CardRecord"), QStringLiteral("CardRecord"),
-            {QStringLiteral("缴费日期"), QStringLiteral("缴费时间"), QStringLiteral("卡号"), QStringLiteral("姓名"),
-             QStringLiteral("住址"), QStringLiteral("注销"), QStringLiteral("次数限制"), QStringLiteral("日期限制"),
-             QStringLiteral("创建时间")},
-            narrow({QStringLiteral("操作员")})};
+    return { QStringLiteral("CardRecord"), QStringLiteral("CardRecord"),
+        { QStringLiteral("缴费日期"), QStringLiteral("缴费时间"), QStringLiteral("卡号"),
+            QStringLiteral("姓名"), QStringLiteral("住址"), QStringLiteral("注销"),
+            QStringLiteral("次数限制"), QStringLiteral("日期限制"), QStringLiteral("创建时间") },
+        narrow({ QStringLiteral("操作员") }) };
 }
 
 TableDef controlInfo()
 {
-    QVector<ColumnDef> up = narrow({QStringLiteral("地下楼层"), QStringLiteral("顶层楼层"), QStringLiteral("公共楼层")});
-    up.append({QStringLiteral("楼层顺序"), v200});
-    up.append({QStringLiteral("RecordNum"), v200});
-    return {QStringLiteral("controlinfo"), QStringLiteral("controlinfo"),
-            {QStringLiteral("ControlNo"), QStringLiteral("ControlName"), QStringLiteral("sxtime"),
-             QStringLiteral("dxtime"), QStringLiteral("kzqtime"), QStringLiteral("fkldtime")},
-            up};
+    QVector<ColumnDef> up
+        = narrow({ QStringLiteral("地下楼层"), QStringLiteral("顶层楼层"), QStringLiteral("公共楼层") });
+    up.append({ QStringLiteral("楼层顺序"), v200 });
+    up.append({ QStringLiteral("RecordNum"), v200 });
+    return { QStringLiteral("controlinfo"), QStringLiteral("controlinfo"),
+        { QStringLiteral("ControlNo"), QStringLiteral("ControlName"), QStringLiteral("sxtime"),
+            QStringLiteral("dxtime"), QStringLiteral("kzqtime"), QStringLiteral("fkldtime") },
+        up };
 }
 
 TableDef userIcinfo()
 {
-    QStringList base = {QStringLiteral("卡号"),     QStringLiteral("姓名"),     QStringLiteral("住址"),
-                        QStringLiteral("电话"),     QStringLiteral("有效次数"), QStringLiteral("有效日期"),
-                        QStringLiteral("限制类型"), QStringLiteral("收费标准"), QStringLiteral("收费标志"),
-                        QStringLiteral("星期限制"), QStringLiteral("起始时间"), QStringLiteral("截止时间"),
-                        QStringLiteral("时段标志"), QStringLiteral("创建日期"), QStringLiteral("创建时间"),
-                        QStringLiteral("备注信息"), QStringLiteral("注销")};
+    QStringList base = { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("住址"),
+        QStringLiteral("电话"), QStringLiteral("有效次数"), QStringLiteral("有效日期"),
+        QStringLiteral("限制类型"), QStringLiteral("收费标准"), QStringLiteral("收费标志"),
+        QStringLiteral("星期限制"), QStringLiteral("起始时间"), QStringLiteral("截止时间"),
+        QStringLiteral("时段标志"), QStringLiteral("创建日期"), QStringLiteral("创建时间"),
+        QStringLiteral("备注信息"), QStringLiteral("注销") };
     base << numbered(QStringLiteral("kzqname"), 8) << numbered(QStringLiteral("lc"), 8);
     QVector<ColumnDef> up;
     for (int i = 1; i <= 8; ++i) {
         const QString n = QString::number(i);
-        for (const char* stem : {"地下楼层", "顶层楼层", "kzqno", "auto", "门牌号"})
-            up.append({QString::fromUtf8(stem) + n, v20});
-        up.append({QStringLiteral("楼层顺序") + n, v200});
+        for (const char* stem : { "地下楼层", "顶层楼层", "kzqno", "auto", "门牌号" })
+            up.append({ QString::fromUtf8(stem) + n, v20 });
+        up.append({ QStringLiteral("楼层顺序") + n, v200 });
     }
-    up << narrow({QStringLiteral("PassDev"), QStringLiteral("PassNo"), QStringLiteral("PassCount"),
-                  QStringLiteral("PassNew"), QStringLiteral("PayDayTimes")});
-    return {QStringLiteral("UserIcinfo"), QStringLiteral("usericinfo"), base, up};
+    up << narrow({ QStringLiteral("PassDev"), QStringLiteral("PassNo"), QStringLiteral("PassCount"),
+        QStringLiteral("PassNew"), QStringLiteral("PayDayTimes") });
+    return { QStringLiteral("UserIcinfo"), QStringLiteral("usericinfo"), base, up };
 }
 
 TableDef config()
 {
-    QStringList names = {QStringLiteral("业主安全级别"), QStringLiteral("物业安全级别")};
+    QStringList names = { QStringLiteral("业主安全级别"), QStringLiteral("物业安全级别") };
     names << numbered(QStringLiteral("扇区"), 5);
     names << QStringLiteral("卡密码") << QStringLiteral("卡密码类型") << QStringLiteral("4851协议")
           << QStringLiteral("4852协议") << QStringLiteral("黑名单类型") << QStringLiteral("使用记录开关")
-          << QStringLiteral("自动充值开关") << QStringLiteral("局域总线IP") << QStringLiteral("自动修改卡密码")
-          << QStringLiteral("OldUserCheck") << QStringLiteral("UserCheck") << QStringLiteral("UserLimitedEn")
-          << QStringLiteral("AdminCheck") << QStringLiteral("AdminLimitedEn") << QStringLiteral("UserEffectDate")
+          << QStringLiteral("自动充值开关") << QStringLiteral("局域总线IP")
+          << QStringLiteral("自动修改卡密码") << QStringLiteral("OldUserCheck") << QStringLiteral("UserCheck")
+          << QStringLiteral("UserLimitedEn") << QStringLiteral("AdminCheck")
+          << QStringLiteral("AdminLimitedEn") << QStringLiteral("UserEffectDate")
           << QStringLiteral("UserLessThanDate");
     for (int i = 1; i <= 10; ++i) {
         const QString n = QString::number(i);
         names << QStringLiteral("物业密码") + n << QStringLiteral("楼层") + n << QStringLiteral("日期") + n;
     }
-    return {QStringLiteral("config"), QStringLiteral("config"),
-            {QStringLiteral("xqno"), QStringLiteral("ComPort"), QStringLiteral("sSec"), QStringLiteral("eSec")},
-            narrow(names)};
+    return { QStringLiteral("config"), QStringLiteral("config"),
+        { QStringLiteral("xqno"), QStringLiteral("ComPort"), QStringLiteral("sSec"), QStringLiteral("eSec") },
+        narrow(names) };
 }
 
 TableDef wuyecard()
 {
-    return {QStringLiteral("wuyecard"), QStringLiteral("wuyecard"),
-            {QStringLiteral("卡号"), QStringLiteral("持卡人姓名"), QStringLiteral("持卡人电话"),
-             QStringLiteral("所属部门"), QStringLiteral("注销状态"), QStringLiteral("备注")},
-            narrow({QStringLiteral("有效期至")})};
+    return { QStringLiteral("wuyecard"), QStringLiteral("wuyecard"),
+        { QStringLiteral("卡号"), QStringLiteral("持卡人姓名"), QStringLiteral("持卡人电话"),
+            QStringLiteral("所属部门"), QStringLiteral("注销状态"), QStringLiteral("备注") },
+        narrow({ QStringLiteral("有效期至") }) };
 }
 
 TableDef userCards()
 {
-    return {QStringLiteral("用户发卡"), QStringLiteral("用户发卡"),
-            {QStringLiteral("控制器号"), QStringLiteral("卡ID"), QStringLiteral("存储地址"), QStringLiteral("用户ID")},
-            narrow({QStringLiteral("备注")})};
+    return { QStringLiteral("用户发卡"), QStringLiteral("用户发卡"),
+        { QStringLiteral("控制器号"), QStringLiteral("卡ID"), QStringLiteral("存储地址"),
+            QStringLiteral("用户ID") },
+        narrow({ QStringLiteral("备注") }) };
 }
 
 TableDef login()
 {
-    return {QStringLiteral("login"), QStringLiteral("login"),
-            {QStringLiteral("用户名"), QStringLiteral("用户密码"), QStringLiteral("用户权限")},
-            {}};
+    return { QStringLiteral("login"), QStringLiteral("login"),
+        { QStringLiteral("用户名"), QStringLiteral("用户密码"), QStringLiteral("用户权限") }, {} };
 }
 
 TableDef saveUser()
 {
-    return {QStringLiteral("SaveUser"), QStringLiteral("SaveUser"),
-            {QStringLiteral("用户名"), QStringLiteral("密码"), QStringLiteral("用户权限"), QStringLiteral("记住标志")},
-            {}};
+    return { QStringLiteral("SaveUser"), QStringLiteral("SaveUser"),
+        { QStringLiteral("用户名"), QStringLiteral("密码"), QStringLiteral("用户权限"),
+            QStringLiteral("记住标志") },
+        {} };
 }
 
 } // namespace
@@ -115,7 +118,7 @@ TableDef saveUser()
 const QVector<TableDef>& schemaTables()
 {
     // The first six are upgraded in this order; login and SaveUser have no upgrade columns.
-    static const QVector<TableDef> tables = {cardRecord(), controlInfo(), userIcinfo(), config(),
-                                             wuyecard(),   userCards(),   login(),      saveUser()};
+    static const QVector<TableDef> tables = { cardRecord(), controlInfo(), userIcinfo(), config(), wuyecard(),
+        userCards(), login(), saveUser() };
     return tables;
 }

@@ -6,15 +6,13 @@
 #include <QStringList>
 #include <QVector>
 
-struct ColumnDef
-{
+struct ColumnDef {
     QString name;
     QString type; // "varchar(20)", "varchar(200)" for upgrade columns; TEXT for the others
 };
 
-struct TableDef
-{
-    QString name;        // as the table is created
+struct TableDef {
+    QString name; // as the table is created
     QString upgradeName; // as the upgrade statements name it
     QStringList baseColumns;
     QVector<ColumnDef> upgradeColumns; // in upgrade order

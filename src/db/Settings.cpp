@@ -63,7 +63,8 @@ bool LoadSettings(LocalSettings& s, QString* error)
     s.ownerUnlimitedAllowed = orDefault(text(r, QStringLiteral("UserLimitedEn")), QStringLiteral("1"));
     s.propertyCheckByte = orDefault(text(r, QStringLiteral("AdminCheck")), QStringLiteral("0"));
     s.propertyUnlimitedAllowed = orDefault(text(r, QStringLiteral("AdminLimitedEn")), QStringLiteral("1"));
-    s.ownerTransitionDate = orDefault(text(r, QStringLiteral("UserEffectDate")), QStringLiteral("2017-01-01"));
+    s.ownerTransitionDate
+        = orDefault(text(r, QStringLiteral("UserEffectDate")), QStringLiteral("2017-01-01"));
     s.ownerDateLimit = orDefault(text(r, QStringLiteral("UserLessThanDate")), s.ownerTransitionDate);
     for (int i = 0; i < 10; ++i) {
         const QString n = QString::number(i + 1);
@@ -124,7 +125,8 @@ bool saveSettings(const QList<QPair<QString, QString>>& columnValues, QString* e
         rid = q.lastInsertId();
     }
     for (const auto& kv : columnValues) {
-        q.prepare(QStringLiteral("UPDATE config SET ") + Db::quoted(kv.first) + QStringLiteral(" = ? WHERE rid = ?"));
+        q.prepare(QStringLiteral("UPDATE config SET ") + Db::quoted(kv.first)
+            + QStringLiteral(" = ? WHERE rid = ?"));
         q.addBindValue(kv.second.isNull() ? QStringLiteral("") : kv.second);
         q.addBindValue(rid);
         if (!q.exec())
@@ -137,5 +139,5 @@ bool saveSettings(const QList<QPair<QString, QString>>& columnValues, QString* e
 
 bool saveSetting(const QString& column, const QString& value, QString* error)
 {
-    return saveSettings({{column, value}}, error);
+    return saveSettings({ { column, value } }, error);
 }

@@ -52,8 +52,8 @@ bool RequestCardWithRetry(CardIssuerLink& link, CardUid& uid, quint8& kind)
     return link.RequestCard(uid, kind);
 }
 
-int WriteCard(
-    const LocalSettings& settings, CardImage image, bool changeKeys, const CardProgress& progress, QString* error)
+int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys, const CardProgress& progress,
+    QString* error)
 {
     CardLinkBusy busy;
     if (!busy.acquired())
@@ -104,8 +104,8 @@ int WriteCard(
     return CardResult::Success;
 }
 
-void ReadCard(
-    const LocalSettings& settings, CardImage& image, const CardProgress& progress, QStringList* lines, QString* error)
+void ReadCard(const LocalSettings& settings, CardImage& image, const CardProgress& progress,
+    QStringList* lines, QString* error)
 {
     CardLinkBusy busy;
     if (!busy.acquired()) {

@@ -30,8 +30,8 @@ using CardProgress = std::function<void(int)>;
 // Writes the image to the card on the reader. changeKeys is the state of the check box
 // "自动修改IC卡密码": the sector keys are set to the selected key first. Returns the CardResult;
 // *error receives a Chinese explanation for results 5 and 6.
-int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys, const CardProgress& progress = {},
-    QString* error = nullptr);
+int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys,
+    const CardProgress& progress = {}, QString* error = nullptr);
 
 // Reads the card on the reader into image.blocks and sets image.result to the CardResult (never
 // 3). Blocks that could not be read keep what the caller put there. The line

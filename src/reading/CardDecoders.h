@@ -69,7 +69,8 @@ CardReading decodeCard(const CardImage& card, const ReadLookups& lookups, Owner&
 // limits.useCount (empty without a count limit); limits.validUntil when the card has a date;
 // limits.weekdays; limits.timeWindow.start and end when the card has a time window; for every
 // slot with an elevator its number and floors, and name, basements, topFloor, floorOrder when
-// the elevator row is found. ShowPropertyCard sets admin.number, and admin.validUntil when the card has a date.
+// the elevator row is found. ShowPropertyCard sets admin.number, and admin.validUntil when the card has a
+// date.
 void ShowElevatorNoCard(const CardImage& card, CardReading& reading); // 01
 void ShowUserCard(const CardImage& card, const ReadLookups& lookups, Owner& user, CardReading& reading); // 02
 void ShowPropertyCard(const CardImage& card, PropertyCard& admin, CardReading& reading); // 03

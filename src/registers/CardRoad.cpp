@@ -15,7 +15,7 @@ CardRoadOutcome stopped(const QString& message)
 } // namespace
 
 CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const CardProgress& progress,
-                         const AfterCardWritten& after)
+    const AfterCardWritten& after)
 {
     if (progress)
         progress(0);

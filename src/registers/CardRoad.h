@@ -14,10 +14,9 @@ using CardImageBuilder = std::function<bool(const LocalSettings& settings, CardI
 // Runs after a successful write; false with *error when its bookkeeping failed.
 using AfterCardWritten = std::function<bool(const LocalSettings& settings, QString* error)>;
 
-struct CardRoadOutcome
-{
-    int result = -1;  // the CardResult, -1 when the command stopped before writing
-    QString caption;  // "制卡提示" for a write's result, "提示" when it stopped before writing
+struct CardRoadOutcome {
+    int result = -1; // the CardResult, -1 when the command stopped before writing
+    QString caption; // "制卡提示" for a write's result, "提示" when it stopped before writing
     QString message;
     bool written() const { return result == CardResult::Success; }
 };
@@ -25,4 +24,4 @@ struct CardRoadOutcome
 // changeKeys: the state of "自动修改IC卡密码". progress follows the transaction (0 at the start,
 // 100 after a successful write); the caller sets it back to 0 once the message was shown.
 CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const CardProgress& progress = {},
-                         const AfterCardWritten& after = {});
+    const AfterCardWritten& after = {});

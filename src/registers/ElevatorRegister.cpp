@@ -8,9 +8,9 @@
 
 namespace {
 
-const QString kSelect = QStringLiteral(
-    "SELECT ControlNo, ControlName, sxtime, dxtime, kzqtime, fkldtime, \"地下楼层\", \"顶层楼层\", \"公共楼层\", "
-    "\"楼层顺序\", RecordNum FROM controlinfo");
+const QString kSelect = QStringLiteral("SELECT ControlNo, ControlName, sxtime, dxtime, kzqtime, fkldtime, "
+                                       "\"地下楼层\", \"顶层楼层\", \"公共楼层\", "
+                                       "\"楼层顺序\", RecordNum FROM controlinfo");
 
 ElevatorRegister::Row rowFrom(const QSqlQuery& q)
 {
@@ -30,8 +30,8 @@ ElevatorRegister::Row rowFrom(const QSqlQuery& q)
     return r;
 }
 
-QVector<ElevatorRegister::Row> select(const QString& where, const QVariantList& values, QString* error,
-                                      int limit = -1)
+QVector<ElevatorRegister::Row> select(
+    const QString& where, const QVariantList& values, QString* error, int limit = -1)
 {
     QVector<ElevatorRegister::Row> out;
     QSqlQuery q(Db::connection());
@@ -96,8 +96,8 @@ Elevator ElevatorRegister::newDevice()
     return d;
 }
 
-QString ElevatorRegister::validateFloorLayout(const QString& basements, const QString& topFloor,
-                                              const QString& publicFloor, const QString& floorOrder)
+QString ElevatorRegister::validateFloorLayout(
+    const QString& basements, const QString& topFloor, const QString& publicFloor, const QString& floorOrder)
 {
     int down = 0, top = 0, pub = 0;
     if (!wholeNumber(basements, &down) || down < 0 || down > FloorTable::Positions)
@@ -148,12 +148,13 @@ bool ElevatorRegister::SaveDevice(const Elevator& dev, QString* error)
     }
     const bool exists = q.next();
     const QVariant rid = exists ? q.value(0) : QVariant();
-    const QVariantList values = {dev.number, dev.name, dev.openTime, dev.autoFloorTime, dev.openTime, dev.visitorLinkTime,
-                                 dev.basements, dev.topFloor, dev.publicFloor, dev.floorOrder};
+    const QVariantList values = { dev.number, dev.name, dev.openTime, dev.autoFloorTime, dev.openTime,
+        dev.visitorLinkTime, dev.basements, dev.topFloor, dev.publicFloor, dev.floorOrder };
     if (exists) {
-        q.prepare(QStringLiteral("UPDATE controlinfo SET ControlNo = ?, ControlName = ?, sxtime = ?, dxtime = ?, "
-                                 "kzqtime = ?, fkldtime = ?, \"地下楼层\" = ?, \"顶层楼层\" = ?, \"公共楼层\" = ?, "
-                                 "\"楼层顺序\" = ? WHERE rid = ?"));
+        q.prepare(
+            QStringLiteral("UPDATE controlinfo SET ControlNo = ?, ControlName = ?, sxtime = ?, dxtime = ?, "
+                           "kzqtime = ?, fkldtime = ?, \"地下楼层\" = ?, \"顶层楼层\" = ?, \"公共楼层\" = ?, "
+                           "\"楼层顺序\" = ? WHERE rid = ?"));
     } else {
         q.prepare(QStringLiteral("INSERT INTO controlinfo (ControlNo, ControlName, sxtime, dxtime, kzqtime, "
                                  "fkldtime, \"地下楼层\", \"顶层楼层\", \"公共楼层\", \"楼层顺序\") "
@@ -173,7 +174,8 @@ bool ElevatorRegister::SaveDevice(const Elevator& dev, QString* error)
 
 bool ElevatorRegister::LoadDevice(const QString& num, Elevator& dev, QString* error)
 {
-    const QVector<Row> rows = select(QStringLiteral(" WHERE trim(ControlNo) = ?"), {num.trimmed()}, error, 1);
+    const QVector<Row> rows
+        = select(QStringLiteral(" WHERE trim(ControlNo) = ?"), { num.trimmed() }, error, 1);
     if (rows.isEmpty())
         return false;
     const Elevator& d = rows.first().dev;
@@ -193,8 +195,9 @@ bool ElevatorRegister::LoadDevice(const QString& num, Elevator& dev, QString* er
 int ElevatorRegister::DeleteDevice(const QString& num, QString* error)
 {
     QSqlQuery q(Db::connection());
-    q.prepare(QStringLiteral("DELETE FROM controlinfo WHERE rid = (SELECT rid FROM controlinfo WHERE ControlNo = ? "
-                             "ORDER BY rid LIMIT 1)"));
+    q.prepare(
+        QStringLiteral("DELETE FROM controlinfo WHERE rid = (SELECT rid FROM controlinfo WHERE ControlNo = ? "
+                       "ORDER BY rid LIMIT 1)"));
     q.addBindValue(num);
     if (!q.exec()) {
         if (error)
@@ -211,8 +214,9 @@ QVector<ElevatorRegister::Row> ElevatorRegister::allRows(QString* error)
 
 QVector<ElevatorRegister::Row> ElevatorRegister::search(int kind, const QString& text, QString* error)
 {
-    const QString where = kind == 0 ? QStringLiteral(" WHERE ControlNo = ?") : QStringLiteral(" WHERE ControlName = ?");
-    return select(where, {text}, error, 1);
+    const QString where
+        = kind == 0 ? QStringLiteral(" WHERE ControlNo = ?") : QStringLiteral(" WHERE ControlName = ?");
+    return select(where, { text }, error, 1);
 }
 
 QStringList ElevatorRegister::names()
@@ -225,7 +229,7 @@ QStringList ElevatorRegister::names()
 
 FloorTable ElevatorRegister::floorTableForName(const QString& elevatorName)
 {
-    const QVector<Row> rows = select(QStringLiteral(" WHERE ControlName = ?"), {elevatorName}, nullptr, 1);
+    const QVector<Row> rows = select(QStringLiteral(" WHERE ControlName = ?"), { elevatorName }, nullptr, 1);
     if (rows.isEmpty())
         return FloorTableFor(0, FloorTable::Positions, QString());
     const Elevator& d = rows.first().dev;

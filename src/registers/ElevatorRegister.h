@@ -9,8 +9,7 @@
 namespace ElevatorRegister {
 
 // One row of the list: the elevator and the RecordNum cell no operation writes.
-struct Row
-{
+struct Row {
     Elevator dev;
     QString recordNum;
 };
@@ -25,8 +24,8 @@ Elevator newDevice();
 
 // Empty when the floor layout can become a floor list and a card; otherwise the message that
 // says what is wrong.
-QString validateFloorLayout(const QString& basements, const QString& topFloor, const QString& publicFloor,
-                            const QString& floorOrder);
+QString validateFloorLayout(
+    const QString& basements, const QString& topFloor, const QString& publicFloor, const QString& floorOrder);
 
 // Writes the elevator into the row of its number (trimmed), appending a row for a new number.
 // kzqtime always follows sxtime. Refuses a layout validateFloorLayout rejects.

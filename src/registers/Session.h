@@ -4,14 +4,13 @@
 
 #include "cards/Records.h"
 
-struct Session
-{
+struct Session {
     QString loginUser;
     QString loginRights; // "1" administrator, "0" operator
 
     Elevator currentElevator; // the current elevator
-    Owner currentOwner;     // the current owner record
-    PropertyCard currentPropertyCard;   // the current property card record
+    Owner currentOwner; // the current owner record
+    PropertyCard currentPropertyCard; // the current property card record
 
     // The one list-sort direction flag: descending when the program starts, flipped after every
     // sort, set to ascending when the owner or property card tab is entered.

@@ -58,9 +58,9 @@ Owner owner123()
     return o;
 }
 
-const std::array<QString, 8> kAddresses{QStringLiteral("0100"), QStringLiteral("FFFF"), QStringLiteral("FFFF"),
-                                        QStringLiteral("FFFF"), QStringLiteral("FFFF"), QStringLiteral("FFFF"),
-                                        QStringLiteral("FFFF"), QStringLiteral("FFFF")};
+const std::array<QString, 8> kAddresses { QStringLiteral("0100"), QStringLiteral("FFFF"),
+    QStringLiteral("FFFF"), QStringLiteral("FFFF"), QStringLiteral("FFFF"), QStringLiteral("FFFF"),
+    QStringLiteral("FFFF"), QStringLiteral("FFFF") };
 
 Elevator elevator3()
 {
@@ -84,8 +84,7 @@ QString allFloorsTicked(const QList<int>& items)
 
 } // namespace
 
-class TestCardBuilders : public QObject
-{
+class TestCardBuilders : public QObject {
     Q_OBJECT
 
 private:
@@ -131,37 +130,34 @@ void TestCardBuilders::ownerCards_data()
     const LocalSettings s = community();
 
     QTest::addRow("header, slots, no limits")
-        << Build([s](CardImage& i, QString* e) { return BuildOwnerCardImage(s, owner123(), kAddresses, i, e); })
-        << Blocks{{0, "000B007B020305" + F(18)},
-                  {1, "FBFB" + F(28)},
-                  {2, "FBFB" + F(28)},
-                  {3, "FBFBFB" + F(10, '0') + "FFFFFFFF00FFFFFF"},
-                  {4, F(20, '0') + "FFFFFFFFFFFF"},
-                  {12, "0000" + F(28)},
-                  {13, "0100" + F(28)},
-                  {14, ""}};
+        << Build(
+               [s](CardImage& i, QString* e) { return BuildOwnerCardImage(s, owner123(), kAddresses, i, e); })
+        << Blocks { { 0, "000B007B020305" + F(18) }, { 1, "FBFB" + F(28) }, { 2, "FBFB" + F(28) },
+               { 3, "FBFBFB" + F(10, '0') + "FFFFFFFF00FFFFFF" }, { 4, F(20, '0') + "FFFFFFFFFFFF" },
+               { 12, "0000" + F(28) }, { 13, "0100" + F(28) }, { 14, "" } };
 
     Owner limited = owner123();
     limited.limits.useCount = QStringLiteral("10");
     limited.limits.validUntil = QStringLiteral("2017-10-30");
     limited.limits.weekdays = QStringLiteral("1000001"); // Sunday and Monday
-    limited.limits.timeWindow = {QStringLiteral("1"), QStringLiteral("08:05:00"), QStringLiteral("17:30:00")};
+    limited.limits.timeWindow
+        = { QStringLiteral("1"), QStringLiteral("08:05:00"), QStringLiteral("17:30:00") };
     limited.password = QStringLiteral("123456");
     limited.topUpCounter = QStringLiteral("3");
-    QTest::addRow("count, date, window, password, counter")
-        << Build([s, limited](CardImage& i, QString* e) { return BuildOwnerCardImage(s, limited, kAddresses, i, e); })
-        << Blocks{{1, "000A" + F(28)}, {2, "000A" + F(28)}, {3, "1E0A114105081E1140E2010003FFFFFF"}};
+    QTest::addRow("count, date, window, password, counter") << Build([s, limited](CardImage& i, QString* e) {
+        return BuildOwnerCardImage(s, limited, kAddresses, i, e);
+    }) << Blocks { { 1, "000A" + F(28) }, { 2, "000A" + F(28) }, { 3, "1E0A114105081E1140E2010003FFFFFF" } };
 
     Owner floors = owner123();
     floors.elevators[0].floors = F(7, '0') + "1" + F(56, '0'); // position 1
     floors.elevators[0].roomNumber = QStringLiteral("0201");
     floors.elevators[1].floors = "1" + F(63, '0'); // position 8
-    floors.elevators[2].floors = QStringLiteral("101");  // short: the characters taken move down
+    floors.elevators[2].floors = QStringLiteral("101"); // short: the characters taken move down
     QTest::addRow("floor bytes and room")
-        << Build([s, floors](CardImage& i, QString* e) { return BuildOwnerCardImage(s, floors, kAddresses, i, e); })
-        << Blocks{{4, "01" + F(18, '0') + "00C9FFFFFFFF"},
-                  {5, "80" + F(18, '0') + "FFFFFFFFFFFF"},
-                  {6, "05" + F(18, '0') + "FFFFFFFFFFFF"}};
+        << Build([s, floors](
+                     CardImage& i, QString* e) { return BuildOwnerCardImage(s, floors, kAddresses, i, e); })
+        << Blocks { { 4, "01" + F(18, '0') + "00C9FFFFFFFF" }, { 5, "80" + F(18, '0') + "FFFFFFFFFFFF" },
+               { 6, "05" + F(18, '0') + "FFFFFFFFFFFF" } };
 
     QStringList nine;
     for (int n = 1; n <= 9; ++n)
@@ -169,13 +165,11 @@ void TestCardBuilders::ownerCards_data()
     QTest::addRow("blacklist of nine")
         << Build([s, nine](CardImage& i, QString* e) { return BuildOwnerBlacklistImage(s, "3", nine, i, e); })
         << same(3, 11, F(32),
-                {{0, "000BFFA40603" + F(21)},
-                 {1, "00010002000300040005000600070008"},
-                 {2, "0009" + F(28)},
-                 {12, ""}});
-    QTest::addRow("empty blacklist")
-        << Build([s](CardImage& i, QString* e) { return BuildOwnerBlacklistImage(s, "3", {}, i, e); })
-        << same(1, 11, QString());
+               { { 0, "000BFFA40603" + F(21) }, { 1, "00010002000300040005000600070008" },
+                   { 2, "0009" + F(28) }, { 12, "" } });
+    QTest::addRow("empty blacklist") << Build([s](CardImage& i, QString* e) {
+        return BuildOwnerBlacklistImage(s, "3", {}, i, e);
+    }) << same(1, 11, QString());
 }
 
 void TestCardBuilders::propertyCards_data()
@@ -184,8 +178,8 @@ void TestCardBuilders::propertyCards_data()
     const LocalSettings s = community();
     const auto dateCheck = [](int b0, int b1, int b2) {
         using namespace CardCheck;
-        return QString::asprintf("%02X%02X", ((b0 + b1 + b2 + H3) * H4) & 0xFF,
-                                 (((b0 & H5) + (b1 & H5) + (b2 & H5)) * H6) & 0xFF);
+        return QString::asprintf(
+            "%02X%02X", ((b0 + b1 + b2 + H3) * H4) & 0xFF, (((b0 & H5) + (b1 & H5) + (b2 & H5)) * H6) & 0xFF);
     };
 
     PropertyCard card;
@@ -193,19 +187,16 @@ void TestCardBuilders::propertyCards_data()
     QTest::addRow("card without date")
         << Build([s, card](CardImage& i, QString* e) { return BuildPropertyCardImage(s, card, i, e); })
         << same(4, 11, F(32),
-                {{0, "000BFDE903" + F(22)},
-                 {1, F(32)},
-                 {2, F(32)},
-                 {3, "FBFBFB" + F(22) + dateCheck(0xFB, 0xFB, 0xFB)},
-                 {12, ""}});
+               { { 0, "000BFDE903" + F(22) }, { 1, F(32) }, { 2, F(32) },
+                   { 3, "FBFBFB" + F(22) + dateCheck(0xFB, 0xFB, 0xFB) }, { 12, "" } });
     card.validUntil = QStringLiteral("2019-05-06");
     QTest::addRow("card valid until 2019-05-06")
         << Build([s, card](CardImage& i, QString* e) { return BuildPropertyCardImage(s, card, i, e); })
-        << Blocks{{3, "060513" + F(22) + dateCheck(6, 5, 0x13)}};
+        << Blocks { { 3, "060513" + F(22) + dateCheck(6, 5, 0x13) } };
 
-    QTest::addRow("cancel list of three")
-        << Build([s](CardImage& i, QString* e) { return BuildPropertyCancelImage(s, {"1", "2", "65001"}, i, e); })
-        << same(2, 11, F(32), {{0, "000BFFA507" + F(23)}, {1, "00010002FDE9" + F(20)}});
+    QTest::addRow("cancel list of three") << Build([s](CardImage& i, QString* e) {
+        return BuildPropertyCancelImage(s, { "1", "2", "65001" }, i, e);
+    }) << same(2, 11, F(32), { { 0, "000BFFA507" + F(23) }, { 1, "00010002FDE9" + F(20) } });
     QTest::addRow("empty cancel list")
         << Build([s](CardImage& i, QString* e) { return BuildPropertyCancelImage(s, {}, i, e); })
         << same(1, 11, QString());
@@ -215,13 +206,12 @@ void TestCardBuilders::propertyCards_data()
     passwords.callPasswords[1] = QStringLiteral("-1");
     passwords.callPasswordDates[1] = QStringLiteral("2020-2-29");
     passwords.callPasswordDates[2] = QStringLiteral("2020-01-01"); // no password: the date is not carried
-    QTest::addRow("password card")
-        << Build([passwords](CardImage& i, QString* e) { return BuildPropertyPasswordImage(passwords, i, e); })
-        << same(3, 10, "FFFFFFFF" + F(16) + "FBFBFBFF",
-                {{0, "000BFFDC0FFF" + F(22)},
-                 {1, "40E20100" + F(16) + "FBFBFBFF"},
-                 {2, "FFFFFFFF" + F(16) + "1D0214FF"},
-                 {11, F(18)}});
+    QTest::addRow("password card") << Build(
+        [passwords](CardImage& i, QString* e) { return BuildPropertyPasswordImage(passwords, i, e); })
+                                   << same(3, 10, "FFFFFFFF" + F(16) + "FBFBFBFF",
+                                          { { 0, "000BFFDC0FFF" + F(22) },
+                                              { 1, "40E20100" + F(16) + "FBFBFBFF" },
+                                              { 2, "FFFFFFFF" + F(16) + "1D0214FF" }, { 11, F(18) } });
 }
 
 void TestCardBuilders::elevatorNumberCard_data()
@@ -229,27 +219,29 @@ void TestCardBuilders::elevatorNumberCard_data()
     addColumns();
     const LocalSettings s = community();
     const auto add = [&s](const char* name, const Elevator& d, const Blocks& blocks) {
-        QTest::addRow("%s", name) << Build([s, d](CardImage& i, QString* e) { return BuildElevatorNoCard(s, d, i, e); })
-                                  << blocks;
+        QTest::addRow("%s", name) << Build([s, d](CardImage& i, QString* e) {
+            return BuildElevatorNoCard(s, d, i, e);
+        }) << blocks;
     };
 
     add("clock not set", elevator3(),
-        same(2, 11, F(32), {{0, "000BFFFE010305010578FFFFFFFFFFFF"}, {1, "0040000A0A0AFFFFFFFFFFFFFFFFFFFF"}}));
+        same(2, 11, F(32),
+            { { 0, "000BFFFE010305010578FFFFFFFFFFFF" }, { 1, "0040000A0A0AFFFFFFFFFFFFFFFFFFFF" } }));
 
     Elevator clock = elevator3();
     clock.clockDate = QStringLiteral("2017-09-19");
     clock.clockTime = QStringLiteral("14:05:00");
-    add("clock set on a Tuesday", clock, {{0, "000BFFFE010305010578110913020E05"}});
+    add("clock set on a Tuesday", clock, { { 0, "000BFFFE010305010578110913020E05" } });
     clock.clockDate = QStringLiteral("1999/12/31");
     clock.clockTime = QString(); // both are needed
-    add("date without time", clock, {{0, "000BFFFE010305010578FFFFFFFFFFFF"}});
+    add("date without time", clock, { { 0, "000BFFFE010305010578FFFFFFFFFFFF" } });
     clock.clockTime = QStringLiteral("23:59:59");
-    add("year 1999", clock, {{0, "000BFFFE010305010578630C1F05173B"}});
+    add("year 1999", clock, { { 0, "000BFFFE010305010578630C1F05173B" } });
 
     Elevator big = elevator3();
     big.visitorLinkTime = QStringLiteral("300");
     big.number = QStringLiteral("260");
-    add("low 8 bits", big, {{0, "000BFFFE01040501052CFFFFFFFFFFFF"}});
+    add("low 8 bits", big, { { 0, "000BFFFE01040501052CFFFFFFFFFFFF" } });
 
     Elevator custom = elevator3();
     custom.topFloor = QStringLiteral("18");
@@ -258,11 +250,9 @@ void TestCardBuilders::elevatorNumberCard_data()
     custom.floorOrder = QStringLiteral("-2,-1,1,2,3,4,5,0,0,6,7,8,9,10,11,12,13,14,15,16,17,18");
     add("custom floor order", custom,
         same(6, 11, F(32),
-             {{1, "0112010A0A0AFFFFFFFFFFFFFFFFFF01"}, // one basement
-              {2, "FEFF01020304050000060708090A0B0C"},
-              {3, "0D0E0F10111200000000000000000000"},
-              {4, F(32, '0')},
-              {5, F(32, '0')}}));
+            { { 1, "0112010A0A0AFFFFFFFFFFFFFFFFFF01" }, // one basement
+                { 2, "FEFF01020304050000060708090A0B0C" }, { 3, "0D0E0F10111200000000000000000000" },
+                { 4, F(32, '0') }, { 5, F(32, '0') } }));
 }
 
 void TestCardBuilders::floorControlCards_data()
@@ -274,18 +264,19 @@ void TestCardBuilders::floorControlCards_data()
             return BuildImmediateControlCard(s, mainfloor, bits, i, e);
         }) << blocks;
     };
-    immediate("immediate: 1层 and 10层 open", false, allFloorsTicked({0, 9}),
-              same(1, 11, F(32), {{0, "000BFFA60401FEFDFFFFFFFFFFFFFFFF"}, {12, ""}}));
+    immediate("immediate: 1层 and 10层 open", false, allFloorsTicked({ 0, 9 }),
+        same(1, 11, F(32), { { 0, "000BFFA60401FEFDFFFFFFFFFFFFFFFF" }, { 12, "" } }));
     QList<int> every;
     for (int i = 0; i < 64; ++i)
         every << i;
     immediate("immediate: all open, public floor", true, allFloorsTicked(every),
-              {{0, "000BFFA604000000000000000000FFFF"}});
-    immediate("immediate: nothing ticked", false, allFloorsTicked({}), {{0, "000BFFA60401" + F(20)}});
+        { { 0, "000BFFA604000000000000000000FFFF" } });
+    immediate("immediate: nothing ticked", false, allFloorsTicked({}), { { 0, "000BFFA60401" + F(20) } });
 
     const auto timed = [&s](const char* name, const TimedControlInput& t, const Blocks& blocks) {
-        QTest::addRow("%s", name) << Build([=](CardImage& i, QString* e) { return BuildTimedControlCard(s, t, i, e); })
-                                  << blocks;
+        QTest::addRow("%s", name) << Build([=](CardImage& i, QString* e) {
+            return BuildTimedControlCard(s, t, i, e);
+        }) << blocks;
     };
     TimedControlInput t;
     t.Yzweek[6] = true; // 星期一
@@ -295,56 +286,52 @@ void TestCardBuilders::floorControlCards_data()
     t.Tmainfloor = true;
     t.floorBits = allFloorsTicked({});
     timed("timed: Monday and Friday", t,
-          same(2, 11, F(32), {{0, "000BFFA70501" + F(20)}, {1, "111E082D1100FFFFFFFFFFFFFFFFFFFF"}}));
+        same(2, 11, F(32), { { 0, "000BFFA70501" + F(20) }, { 1, "111E082D1100FFFFFFFFFFFFFFFFFFFF" } }));
     t.Yzweek.fill(true);
     t.Yzstime = QStringLiteral("00:00:00");
     t.Yzetime = QStringLiteral("23:59:59");
     t.Tmainfloor = false;
-    t.floorBits = allFloorsTicked({2});
-    timed("timed: every day, position 3 open", t, {{1, "7F00003B1701FBFFFFFFFFFFFFFFFFFF"}});
+    t.floorBits = allFloorsTicked({ 2 });
+    timed("timed: every day, position 3 open", t, { { 1, "7F00003B1701FBFFFFFFFFFFFFFFFFFF" } });
 
     QTest::addRow("switch") << Build([s](CardImage& i, QString* e) { return BuildSwitchCard(s, i, e); })
-                            << same(1, 11, F(32), {{0, "000BFFDC12FFFFFFFFFFFFFFFFFFFF"}});
-    QTest::addRow("control-disable")
-        << Build([s](CardImage& i, QString* e) { return BuildControlDisableCard(s, i, e); })
-        << same(1, 11, F(32), {{0, "000BFFDC17" + F(22)}});
+                            << same(1, 11, F(32), { { 0, "000BFFDC12FFFFFFFFFFFFFFFFFFFF" } });
+    QTest::addRow("control-disable") << Build([s](CardImage& i, QString* e) {
+        return BuildControlDisableCard(s, i, e);
+    }) << same(1, 11, F(32), { { 0, "000BFFDC17" + F(22) } });
 }
 
 void TestCardBuilders::functionCards_data()
 {
     addColumns();
     const LocalSettings s = community();
-    QTest::addRow("function card 1")
-        << Build([s](CardImage& i, QString* e) { return BuildFunctionCard1(s, true, false, i, e); })
-        << same(1, 11, F(32), {{0, "000BFFDC09FF0102FFFFFFFFFFFFFFFF"}});
+    QTest::addRow("function card 1") << Build([s](CardImage& i, QString* e) {
+        return BuildFunctionCard1(s, true, false, i, e);
+    }) << same(1, 11, F(32), { { 0, "000BFFDC09FF0102FFFFFFFFFFFFFFFF" } });
     QTest::addRow("function card 1, dynamic code")
         << Build([s](CardImage& i, QString* e) { return BuildFunctionCard1(s, false, true, i, e); })
-        << Blocks{{0, "000BFFDC09FFFF11FFFFFFFFFFFFFFFF"}};
-    QTest::addRow("function card 1 1 0 0")
-        << Build([s](CardImage& i, QString* e) { return BuildFunctionCard(s, {1, 1, 0, 0}, i, e); })
-        << same(1, 11, F(32), {{0, "000BFFDC0B0101000000" + check({1, 1, 0, 0, 0}) + F(10)}});
-    QTest::addRow("function card 2 4 5 4")
-        << Build([s](CardImage& i, QString* e) { return BuildFunctionCard(s, {2, 4, 5, 4}, i, e); })
-        << Blocks{{0, "000BFFDC0B0204050400" + check({2, 4, 5, 4, 0}) + F(10)}};
-    QTest::addRow("clear card")
-        << Build([s](CardImage& i, QString* e) {
-               return BuildClearCard(s, {true, false, false, false, true, false}, i, e);
-           })
-        << same(1, 11, F(32), {{0, "000BFFDC08FFFFFF11FFFFFF11FFFFFF"}});
-    QTest::addRow("time card")
-        << Build([s](CardImage& i, QString* e) {
-               return BuildTimeCard(s, QDateTime(QDate(2017, 9, 19), QTime(14, 5, 42)), i, e);
-           })
-        << same(1, 11, F(32), {{0, "000BFFDC0A00050E13091102FFFFFFFF"}});
-    QTest::addRow("time card on a Sunday")
-        << Build([s](CardImage& i, QString* e) {
-               return BuildTimeCard(s, QDateTime(QDate(2017, 9, 17), QTime(0, 0)), i, e);
-           })
-        << Blocks{{0, "000BFFDC0A00000011091100FFFFFFFF"}};
-    QTest::addRow("number lock") << Build([s](CardImage& i, QString* e) { return BuildNumberLockCard(s, i, e); })
-                                 << same(1, 11, F(32), {{0, "000BFFDC0CFFFFFFFFFFFFFFFFFFFF"}});
-    QTest::addRow("function lock") << Build([s](CardImage& i, QString* e) { return BuildFunctionLockCard(s, i, e); })
-                                   << Blocks{{0, "000BFFDC0DFFFFFFFFFFFFFFFFFFFF"}};
+        << Blocks { { 0, "000BFFDC09FFFF11FFFFFFFFFFFFFFFF" } };
+    QTest::addRow("function card 1 1 0 0") << Build([s](CardImage& i, QString* e) {
+        return BuildFunctionCard(s, { 1, 1, 0, 0 }, i, e);
+    }) << same(1, 11, F(32), { { 0, "000BFFDC0B0101000000" + check({ 1, 1, 0, 0, 0 }) + F(10) } });
+    QTest::addRow("function card 2 4 5 4") << Build([s](CardImage& i, QString* e) {
+        return BuildFunctionCard(s, { 2, 4, 5, 4 }, i, e);
+    }) << Blocks { { 0, "000BFFDC0B0204050400" + check({ 2, 4, 5, 4, 0 }) + F(10) } };
+    QTest::addRow("clear card") << Build([s](CardImage& i, QString* e) {
+        return BuildClearCard(s, { true, false, false, false, true, false }, i, e);
+    }) << same(1, 11, F(32), { { 0, "000BFFDC08FFFFFF11FFFFFF11FFFFFF" } });
+    QTest::addRow("time card") << Build([s](CardImage& i, QString* e) {
+        return BuildTimeCard(s, QDateTime(QDate(2017, 9, 19), QTime(14, 5, 42)), i, e);
+    }) << same(1, 11, F(32), { { 0, "000BFFDC0A00050E13091102FFFFFFFF" } });
+    QTest::addRow("time card on a Sunday") << Build([s](CardImage& i, QString* e) {
+        return BuildTimeCard(s, QDateTime(QDate(2017, 9, 17), QTime(0, 0)), i, e);
+    }) << Blocks { { 0, "000BFFDC0A00000011091100FFFFFFFF" } };
+    QTest::addRow("number lock") << Build([s](CardImage& i, QString* e) {
+        return BuildNumberLockCard(s, i, e);
+    }) << same(1, 11, F(32), { { 0, "000BFFDC0CFFFFFFFFFFFFFFFFFFFF" } });
+    QTest::addRow("function lock") << Build([s](CardImage& i, QString* e) {
+        return BuildFunctionLockCard(s, i, e);
+    }) << Blocks { { 0, "000BFFDC0DFFFFFFFFFFFFFFFFFFFF" } };
     QTest::addRow("data wipe") << Build([](CardImage& i, QString*) {
         i = BuildDataWipeImage();
         return true;
@@ -356,57 +343,59 @@ void TestCardBuilders::sectorCards_data()
     addColumns();
     const LocalSettings s = community();
     SectorKeyInput key;
-    key.sectors = {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
-                   QStringLiteral("12")};
+    key.sectors = { QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
+        QStringLiteral("12") };
     key.spSkinComboBox6 = 1;
     key.spSkinEdit12 = QStringLiteral("a1B2c3D4e5FG"); // G counts 0
     QTest::addRow("sector setting")
         << Build([s, key](CardImage& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
         << same(2, 11, F(32),
-                {{0, "000BFFDC1008090A0B0C" + check({8, 9, 10, 11, 12}) + F(10)},
-                 {1, "01A1B2C3D4E5F0" + check({1, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF0})}});
+               { { 0, "000BFFDC1008090A0B0C" + check({ 8, 9, 10, 11, 12 }) + F(10) },
+                   { 1, "01A1B2C3D4E5F0" + check({ 1, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF0 }) } });
     key.spSkinEdit12 = QStringLiteral("70381570381"); // 11 characters: the default key
     key.spSkinComboBox6 = 0;
     QTest::addRow("sector setting, short key")
         << Build([s, key](CardImage& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
-        << Blocks{{1, "00703815703815" + check({0, 0x70, 0x38, 0x15, 0x70, 0x38, 0x15})}};
-    QTest::addRow("sector lock") << Build([s](CardImage& i, QString* e) { return BuildSectorLockCard(s, i, e); })
-                                 << same(1, 11, F(32), {{0, "000BFFDC11FFFFFFFFFFFFFFFFFFFF"}});
+        << Blocks { { 1, "00703815703815" + check({ 0, 0x70, 0x38, 0x15, 0x70, 0x38, 0x15 }) } };
+    QTest::addRow("sector lock") << Build([s](CardImage& i, QString* e) {
+        return BuildSectorLockCard(s, i, e);
+    }) << same(1, 11, F(32), { { 0, "000BFFDC11FFFFFFFFFFFFFFFFFFFF" } });
 
     FactorySettingInput f;
     f.spSkinEdit13 = QStringLiteral("11");
-    f.choices = {1, 1, 0, 0};
+    f.choices = { 1, 1, 0, 0 };
     f.sectorKey = key;
     f.sectorKey.spSkinComboBox6 = -1; // nothing chosen: 0
     f.spSkinCheckRadioBox3 = true;
     QTest::addRow("factory setting")
         << Build([f](CardImage& i, QString* e) { return BuildFactorySettingCard(f, i, e); })
         << same(3, 11, F(32),
-                {{0, "000BFFDC130101000000" + check({1, 1, 0, 0, 0}) + "01FFFFFFFF"},
-                 {1, "00FFFFFFFFFFFFFF00703815703815" + check({0, 0x70, 0x38, 0x15, 0x70, 0x38, 0x15})},
-                 {2, "08090A0B0C" + check({8, 9, 10, 11, 12}) + F(20)}});
+               { { 0, "000BFFDC130101000000" + check({ 1, 1, 0, 0, 0 }) + "01FFFFFFFF" },
+                   { 1, "00FFFFFFFFFFFFFF00703815703815" + check({ 0, 0x70, 0x38, 0x15, 0x70, 0x38, 0x15 }) },
+                   { 2, "08090A0B0C" + check({ 8, 9, 10, 11, 12 }) + F(20) } });
     f.spSkinComboBox7 = 1;
     f.sectorKey.spSkinComboBox6 = 1;
     f.spSkinCheckRadioBox3 = false;
     f.spSkinCheckRadioBox4 = f.spSkinCheckRadioBox5 = f.spSkinCheckRadioBox6 = true;
     QTest::addRow("factory setting, every box")
         << Build([f](CardImage& i, QString* e) { return BuildFactorySettingCard(f, i, e); })
-        << Blocks{{0, "000BFFDC130101000000" + check({1, 1, 0, 0, 0}) + "0011FFFFFF"},
-                  {1, "0111FFFFFFFFFF1101703815703815" + check({1, 0x70, 0x38, 0x15, 0x70, 0x38, 0x15})}};
+        << Blocks { { 0, "000BFFDC130101000000" + check({ 1, 1, 0, 0, 0 }) + "0011FFFFFF" },
+               { 1, "0111FFFFFFFFFF1101703815703815" + check({ 1, 0x70, 0x38, 0x15, 0x70, 0x38, 0x15 }) } };
 }
 
 void TestCardBuilders::recordCards_data()
 {
     addColumns();
     const LocalSettings s = community();
-    QTest::addRow("record transfer")
-        << Build([s](CardImage& i, QString* e) { return BuildRecordTransferCard(s, "5", i, e); })
-        << same(2, 11, F(32), {{0, "000BFFE520" + F(22)}, {1, "0500" + check({5, 0}) + F(26)}});
-    QTest::addRow("record clear") << Build([s](CardImage& i, QString* e) { return BuildRecordClearCard(s, i, e); })
-                                  << same(1, 11, F(32), {{0, "000BFFE521" + F(22)}});
+    QTest::addRow("record transfer") << Build([s](CardImage& i, QString* e) {
+        return BuildRecordTransferCard(s, "5", i, e);
+    }) << same(2, 11, F(32), { { 0, "000BFFE520" + F(22) }, { 1, "0500" + check({ 5, 0 }) + F(26) } });
+    QTest::addRow("record clear") << Build([s](CardImage& i, QString* e) {
+        return BuildRecordClearCard(s, i, e);
+    }) << same(1, 11, F(32), { { 0, "000BFFE521" + F(22) } });
     QTest::addRow("property card change")
         << Build([s](CardImage& i, QString* e) { return BuildPropertyCardChangeCard(s, "200", true, i, e); })
-        << same(2, 11, F(32), {{0, "000BFFDC19" + F(22)}, {1, "C801" + check({0xC8, 1}) + F(26)}});
+        << same(2, 11, F(32), { { 0, "000BFFDC19" + F(22) }, { 1, "C801" + check({ 0xC8, 1 }) + F(26) } });
 
     OwnerCardChangeInput c;
     c.spSkinEdit14 = QStringLiteral("1");
@@ -416,12 +405,12 @@ void TestCardBuilders::recordCards_data()
     QTest::addRow("owner card change")
         << Build([s, c](CardImage& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); })
         << same(2, 11, F(32),
-                {{0, "000BFFDC18" + F(22)},
-                 {1, "01020C09111F010000" + check({1, 2, 12, 9, 0x11, 31, 1, 0, 0}) + F(12)}});
+               { { 0, "000BFFDC18" + F(22) },
+                   { 1, "01020C09111F010000" + check({ 1, 2, 12, 9, 0x11, 31, 1, 0, 0 }) + F(12) } });
     c.spSkinCheckRadioBox2 = true;
     QTest::addRow("owner card change, unlimited after")
         << Build([s, c](CardImage& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); })
-        << Blocks{{1, "01020C09111F010001" + check({1, 2, 12, 9, 0x11, 31, 1, 0, 1}) + F(12)}};
+        << Blocks { { 1, "01020C09111F010001" + check({ 1, 2, 12, 9, 0x11, 31, 1, 0, 1 }) + F(12) } };
 }
 
 void TestCardBuilders::badInput_data()
@@ -429,12 +418,14 @@ void TestCardBuilders::badInput_data()
     QTest::addColumn<Build>("build");
     QTest::addColumn<QString>("field");
     const LocalSettings s = community();
-    QTest::addRow("community") << Build([](CardImage& i, QString* e) { return BuildSwitchCard(community("abc"), i, e); })
-                               << "小区号";
+    QTest::addRow("community") << Build([](CardImage& i, QString* e) {
+        return BuildSwitchCard(community("abc"), i, e);
+    }) << "小区号";
     Owner o = owner123();
     o.limits.validUntil = QStringLiteral("2017-13-01");
-    QTest::addRow("owner date")
-        << Build([s, o](CardImage& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); }) << "有效日期";
+    QTest::addRow("owner date") << Build([s, o](CardImage& i, QString* e) {
+        return BuildOwnerCardImage(s, o, kAddresses, i, e);
+    }) << "有效日期";
     o = owner123();
     o.elevators[1].number = QStringLiteral("x");
     QTest::addRow("owner controller")
@@ -442,78 +433,90 @@ void TestCardBuilders::badInput_data()
         << "电梯2控制器号";
     o = owner123();
     o.password = QStringLiteral("99999999999");
-    QTest::addRow("owner password")
-        << Build([s, o](CardImage& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); }) << "密码";
+    QTest::addRow("owner password") << Build([s, o](CardImage& i, QString* e) {
+        return BuildOwnerCardImage(s, o, kAddresses, i, e);
+    }) << "密码";
     o = owner123();
-    o.limits.timeWindow = {QStringLiteral("1"), QStringLiteral("8点"), QStringLiteral("17:00:00")};
-    QTest::addRow("owner window")
-        << Build([s, o](CardImage& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); }) << "起始时间";
-    QTest::addRow("blacklist number")
-        << Build([s](CardImage& i, QString* e) { return BuildOwnerBlacklistImage(s, "3", {"1", "二"}, i, e); })
-        << "黑名单业主编号";
+    o.limits.timeWindow = { QStringLiteral("1"), QStringLiteral("8点"), QStringLiteral("17:00:00") };
+    QTest::addRow("owner window") << Build([s, o](CardImage& i, QString* e) {
+        return BuildOwnerCardImage(s, o, kAddresses, i, e);
+    }) << "起始时间";
+    QTest::addRow("blacklist number") << Build([s](CardImage& i, QString* e) {
+        return BuildOwnerBlacklistImage(s, "3", { "1", "二" }, i, e);
+    }) << "黑名单业主编号";
     QTest::addRow("blacklist without controller")
-        << Build([s](CardImage& i, QString* e) { return BuildOwnerBlacklistImage(s, "", {"1"}, i, e); }) << "控制器号";
+        << Build([s](CardImage& i, QString* e) { return BuildOwnerBlacklistImage(s, "", { "1" }, i, e); })
+        << "控制器号";
     LocalSettings pw = community();
     pw.callPasswords[3] = QStringLiteral("12a");
     QTest::addRow("property password")
-        << Build([pw](CardImage& i, QString* e) { return BuildPropertyPasswordImage(pw, i, e); }) << "物业密码4";
+        << Build([pw](CardImage& i, QString* e) { return BuildPropertyPasswordImage(pw, i, e); })
+        << "物业密码4";
     Elevator d = elevator3();
     d.floorOrder = QStringLiteral("1,,2");
     QTest::addRow("custom order piece")
-        << Build([s, d](CardImage& i, QString* e) { return BuildElevatorNoCard(s, d, i, e); }) << "楼层顺序第2项";
+        << Build([s, d](CardImage& i, QString* e) { return BuildElevatorNoCard(s, d, i, e); })
+        << "楼层顺序第2项";
     d = elevator3();
     d.clockDate = QStringLiteral("2017-02-30");
     d.clockTime = QStringLiteral("10:00:00");
-    QTest::addRow("elevator clock")
-        << Build([s, d](CardImage& i, QString* e) { return BuildElevatorNoCard(s, d, i, e); }) << "系统日期";
-    QTest::addRow("floor bits")
-        << Build([s](CardImage& i, QString* e) { return BuildImmediateControlCard(s, false, F(64, '1'), i, e); })
-        << "楼层位";
+    QTest::addRow("elevator clock") << Build([s, d](CardImage& i, QString* e) {
+        return BuildElevatorNoCard(s, d, i, e);
+    }) << "系统日期";
+    QTest::addRow("floor bits") << Build([s](CardImage& i, QString* e) {
+        return BuildImmediateControlCard(s, false, F(64, '1'), i, e);
+    }) << "楼层位";
     TimedControlInput t;
     t.Yzstime = QStringLiteral("00:00:00");
     t.Yzetime = QStringLiteral("24:00:00");
     t.floorBits = allFloorsTicked({});
-    QTest::addRow("timed end") << Build([s, t](CardImage& i, QString* e) { return BuildTimedControlCard(s, t, i, e); })
-                               << "截止时间";
-    QTest::addRow("function chooser")
-        << Build([s](CardImage& i, QString* e) { return BuildFunctionCard(s, {1, 1, -1, 0}, i, e); }) << "4851协议";
-    QTest::addRow("time card clock")
-        << Build([s](CardImage& i, QString* e) { return BuildTimeCard(s, QDateTime(), i, e); }) << "时间";
+    QTest::addRow("timed end") << Build([s, t](CardImage& i, QString* e) {
+        return BuildTimedControlCard(s, t, i, e);
+    }) << "截止时间";
+    QTest::addRow("function chooser") << Build([s](CardImage& i, QString* e) {
+        return BuildFunctionCard(s, { 1, 1, -1, 0 }, i, e);
+    }) << "4851协议";
+    QTest::addRow("time card clock") << Build([s](CardImage& i, QString* e) {
+        return BuildTimeCard(s, QDateTime(), i, e);
+    }) << "时间";
     SectorKeyInput key;
-    key.sectors = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("三"), QStringLiteral("4"),
-                   QStringLiteral("5")};
+    key.sectors = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("三"), QStringLiteral("4"),
+        QStringLiteral("5") };
     key.spSkinComboBox6 = 0;
-    QTest::addRow("sector") << Build([s, key](CardImage& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
-                            << "扇区3";
+    QTest::addRow("sector") << Build([s, key](CardImage& i, QString* e) {
+        return BuildSectorSettingCard(s, key, i, e);
+    }) << "扇区3";
     key.sectors[2] = QStringLiteral("3");
     key.spSkinComboBox6 = -1;
-    QTest::addRow("key type") << Build([s, key](CardImage& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
-                              << "卡密码类型";
+    QTest::addRow("key type") << Build([s, key](CardImage& i, QString* e) {
+        return BuildSectorSettingCard(s, key, i, e);
+    }) << "卡密码类型";
     FactorySettingInput f;
     f.spSkinEdit13 = QStringLiteral("11");
-    f.choices = {0, 0, 0, 0};
+    f.choices = { 0, 0, 0, 0 };
     f.sectorKey = key;
-    QTest::addRow("factory community")
-        << Build([f](CardImage& i, QString* e) {
-               FactorySettingInput g = f;
-               g.spSkinEdit13.clear();
-               return BuildFactorySettingCard(g, i, e);
-           })
-        << "小区号";
+    QTest::addRow("factory community") << Build([f](CardImage& i, QString* e) {
+        FactorySettingInput g = f;
+        g.spSkinEdit13.clear();
+        return BuildFactorySettingCard(g, i, e);
+    }) << "小区号";
     OwnerCardChangeInput c;
     c.spSkinEdit17 = QStringLiteral("2");
     c.spSkinDateEdit1 = c.spSkinDateEdit2 = QStringLiteral("2017-09-12");
-    QTest::addRow("old word empty")
-        << Build([s, c](CardImage& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); }) << "旧加密字";
+    QTest::addRow("old word empty") << Build([s, c](CardImage& i, QString* e) {
+        return BuildOwnerCardChangeCard(s, c, i, e);
+    }) << "旧加密字";
     c.spSkinEdit14 = QStringLiteral("1");
     c.spSkinDateEdit2 = QStringLiteral("12.09.2017");
-    QTest::addRow("date limit")
-        << Build([s, c](CardImage& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); }) << "日期上限";
-    QTest::addRow("encryption byte")
-        << Build([s](CardImage& i, QString* e) { return BuildPropertyCardChangeCard(s, "x1", false, i, e); })
-        << "加密字节";
+    QTest::addRow("date limit") << Build([s, c](CardImage& i, QString* e) {
+        return BuildOwnerCardChangeCard(s, c, i, e);
+    }) << "日期上限";
+    QTest::addRow("encryption byte") << Build([s](CardImage& i, QString* e) {
+        return BuildPropertyCardChangeCard(s, "x1", false, i, e);
+    }) << "加密字节";
     QTest::addRow("record transfer empty")
-        << Build([s](CardImage& i, QString* e) { return BuildRecordTransferCard(s, "", i, e); }) << "转存卡数值";
+        << Build([s](CardImage& i, QString* e) { return BuildRecordTransferCard(s, "", i, e); })
+        << "转存卡数值";
 }
 
 void TestCardBuilders::badInput()

@@ -9,7 +9,7 @@ namespace {
 
 CliRun runCardImage(const QStringList& args, const QString& input = QString())
 {
-    return runCliInProcess(QStringList{QStringLiteral("card"), QStringLiteral("image")} + args, input);
+    return runCliInProcess(QStringList { QStringLiteral("card"), QStringLiteral("image") } + args, input);
 }
 
 QString F(int n, char c = 'F')
@@ -19,8 +19,7 @@ QString F(int n, char c = 'F')
 
 } // namespace
 
-class TestCardImageCli : public QObject
-{
+class TestCardImageCli : public QObject {
     Q_OBJECT
 
 private slots:
@@ -33,15 +32,15 @@ private slots:
 
 void TestCardImageCli::ownerExampleFromStdin()
 {
-    const CliRun run = runCardImage(
-        {QStringLiteral("owner")},
-        QStringLiteral(R"({"settings":{"xiaoquno":"11"},"ID":"123","UEnable":{"Times":"10","DisDay":"2017-10-30"},)"
-                       R"("Devs":[{"Num":"3","Floors":"0000000100000000...","PassNum":"0201"}],)"
-                       R"("addresses":["0100","FFFF","FFFF","FFFF","FFFF","FFFF","FFFF","FFFF"]})"));
+    const CliRun run = runCardImage({ QStringLiteral("owner") },
+        QStringLiteral(
+            R"({"settings":{"xiaoquno":"11"},"ID":"123","UEnable":{"Times":"10","DisDay":"2017-10-30"},)"
+            R"("Devs":[{"Num":"3","Floors":"0000000100000000...","PassNum":"0201"}],)"
+            R"("addresses":["0100","FFFF","FFFF","FFFF","FFFF","FFFF","FFFF","FFFF"]})"));
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
-    QStringList expected{"000B007B0203" + F(20), "000A" + F(28), "000A" + F(28), "1E0A110000000000FFFFFFFF00FFFFFF",
-                         "01" + F(18, '0') + "00C9FFFFFFFF"};
+    QStringList expected { "000B007B0203" + F(20), "000A" + F(28), "000A" + F(28),
+        "1E0A110000000000FFFFFFFF00FFFFFF", "01" + F(18, '0') + "00C9FFFFFFFF" };
     for (int slot = 2; slot <= 8; ++slot)
         expected << F(20, '0') + F(12);
     expected << "0000" + F(28) << "0100" + F(28) << QString();
@@ -55,7 +54,8 @@ void TestCardImageCli::inputFile()
     file.write(R"({"settings":{"xiaoquno":11},"Num":3,"TOpen":"5","TPress":"1","TPublic":"5","TUnion":"120",)"
                R"("FDown":"1","FTop":"18","FPub":"1","NowDate":"2017-09-19","NowTime":"14:05:00"})");
     file.close();
-    const CliRun run = runCardImage({QStringLiteral("elevator-number"), QStringLiteral("--input"), file.fileName()});
+    const CliRun run
+        = runCardImage({ QStringLiteral("elevator-number"), QStringLiteral("--input"), file.fileName() });
     QCOMPARE(run.status, 0);
     const QStringList lines = run.out.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 16); // fifteen lines and the end of the last
@@ -67,29 +67,28 @@ void TestCardImageCli::inputFile()
 void TestCardImageCli::controlStates()
 {
     // Ticks, chooser indexes, edit texts and lists under their control names.
-    const CliRun timed = runCardImage(
-        {QStringLiteral("timed-control")},
+    const CliRun timed = runCardImage({ QStringLiteral("timed-control") },
         QStringLiteral(R"({"settings":{"xiaoquno":"11"},"Yzweek":[false,false,true,false,false,false,true],)"
                        R"("Yzstime":"08:30:00","Yzetime":"17:45:00","Tmainfloor":true,"floorBits":")")
             + F(80, '1') + QStringLiteral("\"}"));
     QCOMPARE(timed.status, 0);
     QCOMPARE(timed.out.section(QLatin1Char('\n'), 1, 1), QStringLiteral("111E082D1100") + F(20));
 
-    const CliRun cancel = runCardImage({QStringLiteral("property-cancel")},
-                                    QStringLiteral(R"({"settings":{"xiaoquno":"11"},"yzxwycardlv":["1","2","65001"]})"));
+    const CliRun cancel = runCardImage({ QStringLiteral("property-cancel") },
+        QStringLiteral(R"({"settings":{"xiaoquno":"11"},"yzxwycardlv":["1","2","65001"]})"));
     QCOMPARE(cancel.status, 0);
     QCOMPARE(cancel.out.section(QLatin1Char('\n'), 0, 1),
-             QStringLiteral("000BFFA507") + F(23) + QStringLiteral("\n00010002FDE9") + F(20));
+        QStringLiteral("000BFFA507") + F(23) + QStringLiteral("\n00010002FDE9") + F(20));
 
-    const CliRun clear = runCardImage({QStringLiteral("clear")},
-                                   QStringLiteral(R"({"settings":{"xiaoquno":"11"},"Crb1":true,"Crb5":true})"));
+    const CliRun clear = runCardImage({ QStringLiteral("clear") },
+        QStringLiteral(R"({"settings":{"xiaoquno":"11"},"Crb1":true,"Crb5":true})"));
     QCOMPARE(clear.out.section(QLatin1Char('\n'), 0, 0), QStringLiteral("000BFFDC08FFFFFF11FFFFFF11FFFFFF"));
 
-    const CliRun time = runCardImage({QStringLiteral("time")},
-                                  QStringLiteral(R"({"settings":{"xiaoquno":"11"},"now":"2017-09-19 14:05:00"})"));
+    const CliRun time = runCardImage({ QStringLiteral("time") },
+        QStringLiteral(R"({"settings":{"xiaoquno":"11"},"now":"2017-09-19 14:05:00"})"));
     QCOMPARE(time.out.section(QLatin1Char('\n'), 0, 0), QStringLiteral("000BFFDC0A00050E13091102FFFFFFFF"));
 
-    const CliRun wipe = runCardImage({QStringLiteral("wipe")}, QStringLiteral("{}"));
+    const CliRun wipe = runCardImage({ QStringLiteral("wipe") }, QStringLiteral("{}"));
     QCOMPARE(wipe.status, 0);
     QCOMPARE(wipe.out, (QStringList(12, F(32)) + QStringList(3, QString())).join(QLatin1Char('\n')) + "\n");
 }
@@ -100,15 +99,15 @@ void TestCardImageCli::errors_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    QTest::addRow("bad field") << QStringList{"owner"} << R"({"settings":{"xiaoquno":"11"},"ID":"abc"})" << 1
-                               << "卡号不是有效的数字";
-    QTest::addRow("missing community") << QStringList{"switch"} << "{}" << 1 << "小区号";
-    QTest::addRow("no chooser") << QStringList{"function"} << R"({"settings":{"xiaoquno":"11"}})" << 1
+    QTest::addRow("bad field") << QStringList { "owner" } << R"({"settings":{"xiaoquno":"11"},"ID":"abc"})"
+                               << 1 << "卡号不是有效的数字";
+    QTest::addRow("missing community") << QStringList { "switch" } << "{}" << 1 << "小区号";
+    QTest::addRow("no chooser") << QStringList { "function" } << R"({"settings":{"xiaoquno":"11"}})" << 1
                                 << "未选择用户卡类型";
-    QTest::addRow("not JSON") << QStringList{"switch"} << "[1,2" << 1 << "JSON";
-    QTest::addRow("unknown kind") << QStringList{"bogus"} << "{}" << 2 << "未知的卡类型: bogus";
-    QTest::addRow("no kind") << QStringList{} << "{}" << 2 << "用法";
-    QTest::addRow("missing file") << QStringList{"switch", "--input", "/nonexistent/card.json"} << "" << 1
+    QTest::addRow("not JSON") << QStringList { "switch" } << "[1,2" << 1 << "JSON";
+    QTest::addRow("unknown kind") << QStringList { "bogus" } << "{}" << 2 << "未知的卡类型: bogus";
+    QTest::addRow("no kind") << QStringList {} << "{}" << 2 << "用法";
+    QTest::addRow("missing file") << QStringList { "switch", "--input", "/nonexistent/card.json" } << "" << 1
                                   << "无法打开输入文件";
 }
 

@@ -6,8 +6,7 @@
 
 #include <QtTest>
 
-class TestHexText : public QObject
-{
+class TestHexText : public QObject {
     Q_OBJECT
 
 private slots:
@@ -55,7 +54,8 @@ void TestHexText::intToHexText()
 
 void TestHexText::intToHexTextRejectsNonNumbers()
 {
-    for (const QString& text : {QString(), QStringLiteral("abc"), QStringLiteral("1.5"), QStringLiteral("-")}) {
+    for (const QString& text :
+        { QString(), QStringLiteral("abc"), QStringLiteral("1.5"), QStringLiteral("-") }) {
         bool ok = true;
         QCOMPARE(IntToHexText(text, 2, &ok), QString());
         QVERIFY2(!ok, qPrintable(text));
@@ -88,10 +88,14 @@ void TestHexText::hexToDecText_data()
     QTest::addColumn<QString>("hex");
     QTest::addColumn<QString>("decimal");
     QTest::addColumn<bool>("ok");
-    QTest::addRow("empty") << "" << "0" << true;
-    QTest::addRow("leading zeros") << "007B" << "123" << true;
-    QTest::addRow("8 digits") << "FFFFFFFF" << "4294967295" << true;
-    QTest::addRow("non-hex") << "12G4" << "" << false;
+    QTest::addRow("empty") << ""
+                           << "0" << true;
+    QTest::addRow("leading zeros") << "007B"
+                                   << "123" << true;
+    QTest::addRow("8 digits") << "FFFFFFFF"
+                              << "4294967295" << true;
+    QTest::addRow("non-hex") << "12G4"
+                             << "" << false;
 }
 
 void TestHexText::hexToDecText()
@@ -126,16 +130,16 @@ void TestHexText::floorTable_data()
     QTest::addColumn<QString>("order");
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<QList<int>>("positions");
-    QTest::addRow("order with a basement") << 0 << 0 << "1,2,3,-1" << QStringList{"1", "2", "3", "-1"}
-                                          << QList<int>{1, 2, 3, 4};
-    QTest::addRow("a name twice") << 0 << 0 << "1,1,2" << QStringList{"1", "2"} << QList<int>{1, 3};
-    QTest::addRow("10 floors, 3 basements") << 3 << 10 << ""
-                                            << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
-                                                           "-1", "-2", "-3"}
-                                            << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    QTest::addRow("order with a basement")
+        << 0 << 0 << "1,2,3,-1" << QStringList { "1", "2", "3", "-1" } << QList<int> { 1, 2, 3, 4 };
+    QTest::addRow("a name twice") << 0 << 0 << "1,1,2" << QStringList { "1", "2" } << QList<int> { 1, 3 };
+    QTest::addRow("10 floors, 3 basements")
+        << 3 << 10 << ""
+        << QStringList { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "-1", "-2", "-3" }
+        << QList<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 };
     QTest::addRow("order with gaps and odd names")
-        << 2 << 16 << "-2,-1,1,2,3,4,5,0,0,6,B1, 7" << QStringList{"1", "2", "3", "4", "5", "6", "-1", "-2"}
-        << QList<int>{3, 4, 5, 6, 7, 10, 2, 1};
+        << 2 << 16 << "-2,-1,1,2,3,4,5,0,0,6,B1, 7"
+        << QStringList { "1", "2", "3", "4", "5", "6", "-1", "-2" } << QList<int> { 3, 4, 5, 6, 7, 10, 2, 1 };
 }
 
 void TestHexText::floorTable()
@@ -158,7 +162,7 @@ void TestHexText::controlFloorBits()
     // All 64 floors, "1层" and "10层" ticked: open positions 1 and 10.
     const FloorTable all = FloorTableFor(0, 64, QString());
     QCOMPARE(all.FloorCount, 64);
-    QCOMPARE(FloorBitsToHex(ControlFloorBits(all, {0, 9})), QStringLiteral("FEFDFFFFFFFFFFFFFFFF"));
+    QCOMPARE(FloorBitsToHex(ControlFloorBits(all, { 0, 9 })), QStringLiteral("FEFDFFFFFFFFFFFFFFFF"));
     QList<int> every;
     for (int i = 0; i < 64; ++i)
         every << i;
@@ -166,22 +170,25 @@ void TestHexText::controlFloorBits()
     QCOMPARE(FloorBitsToHex(ControlFloorBits(all, {})), QStringLiteral("FFFFFFFFFFFFFFFFFFFF"));
     // Positions without a floor stay controlled even when every entry is ticked.
     const FloorTable gaps = FloorTableFor(0, 0, QStringLiteral("1,0,2"));
-    QCOMPARE(ControlFloorBits(gaps, {0, 1}).left(8), QStringLiteral("01011111"));
-    QCOMPARE(TickedPositionBits(all, {0, 8}).left(16), QStringLiteral("1000000010000000"));
+    QCOMPARE(ControlFloorBits(gaps, { 0, 1 }).left(8), QStringLiteral("01011111"));
+    QCOMPARE(TickedPositionBits(all, { 0, 8 }).left(16), QStringLiteral("1000000010000000"));
 }
 
 void TestHexText::ownerFloorString()
 {
     // 16 floors and 2 basements: 1层 and -1层 are positions 1 and 17.
     const FloorTable t = FloorTableFor(2, 16, QString());
-    QCOMPARE(OwnerFloorString(t, {0, 16}),
-             QStringLiteral("00000001" "00000000" "00000001") + QString(40, QLatin1Char('0')));
+    QCOMPARE(OwnerFloorString(t, { 0, 16 }),
+        QStringLiteral("00000001"
+                       "00000000"
+                       "00000001")
+            + QString(40, QLatin1Char('0')));
     const FloorTable custom = FloorTableFor(0, 0, QStringLiteral("-2,-1,1,2,3,4,5,0,0,6"));
-    QCOMPARE(OwnerFloorString(custom, {0, 5}).left(16), QStringLiteral("0000010000000010"));
+    QCOMPARE(OwnerFloorString(custom, { 0, 5 }).left(16), QStringLiteral("0000010000000010"));
     QCOMPARE(FloorStringIndex(1), 7);
     QCOMPARE(FloorStringIndex(8), 0);
     QCOMPARE(FloorStringIndex(9), 15);
-    const QString floors = OwnerFloorString(custom, {5});
+    const QString floors = OwnerFloorString(custom, { 5 });
     QVERIFY(OwnerFloorStringHas(floors, 10));
     QVERIFY(!OwnerFloorStringHas(floors, 3));
     QVERIFY(!OwnerFloorStringHas(QString(), 1));
@@ -190,7 +197,9 @@ void TestHexText::ownerFloorString()
 void TestHexText::floorBitsToHex()
 {
     QCOMPARE(FloorBitsToHex(QString()), QString());
-    QCOMPARE(FloorBitsToHex(QStringLiteral("10000000" "00000001")), QStringLiteral("0180"));
+    QCOMPARE(FloorBitsToHex(QStringLiteral("10000000"
+                                           "00000001")),
+        QStringLiteral("0180"));
     QCOMPARE(FloorBitsToHex(QStringLiteral("0011")), QStringLiteral("0C"));
 }
 

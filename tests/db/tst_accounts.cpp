@@ -16,11 +16,11 @@ static QString storedPassword(const QString& name)
 static QString rememberedSecret()
 {
     QSqlQuery q(Db::connection());
-    return q.exec(QStringLiteral("SELECT \"密码\" FROM SaveUser")) && q.next() ? q.value(0).toString() : QString();
+    return q.exec(QStringLiteral("SELECT \"密码\" FROM SaveUser")) && q.next() ? q.value(0).toString()
+                                                                               : QString();
 }
 
-class TestAccounts : public QObject
-{
+class TestAccounts : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
@@ -36,11 +36,11 @@ private slots:
     {
         QVERIFY(Accounts::isEmpty());
         QCOMPARE(Accounts::create(QStringLiteral("admin"), QStringLiteral("pw1"), QStringLiteral("1")),
-                 Accounts::CreateResult::Created);
+            Accounts::CreateResult::Created);
         QCOMPARE(Accounts::create(QStringLiteral("op"), QStringLiteral("pw2"), QStringLiteral("0")),
-                 Accounts::CreateResult::Created);
+            Accounts::CreateResult::Created);
         QCOMPARE(Accounts::create(QStringLiteral("op"), QStringLiteral("x"), QStringLiteral("0")),
-                 Accounts::CreateResult::Exists);
+            Accounts::CreateResult::Exists);
         QString rights;
         QCOMPARE(Accounts::checkPassword(QString(), QStringLiteral("pw1"), &rights), 0);
         QCOMPARE(Accounts::checkPassword(QStringLiteral("op"), QString(), &rights), -2);
@@ -55,12 +55,13 @@ private slots:
     void passwordsAreStoredHashedAndPlainValuesAreReplaced()
     {
         QVERIFY(Accounts::create(QStringLiteral("a"), QStringLiteral("secret"), QStringLiteral("1"))
-                == Accounts::CreateResult::Created);
+            == Accounts::CreateResult::Created);
         QVERIFY(Accounts::isHashed(storedPassword(QStringLiteral("a"))));
         QVERIFY(!storedPassword(QStringLiteral("a")).contains(QStringLiteral("secret")));
 
         QSqlQuery q(Db::connection());
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO login (\"用户名\", \"用户密码\", \"用户权限\") VALUES ('old', 'plain', '1')")));
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO login (\"用户名\", \"用户密码\", \"用户权限\") VALUES ('old', 'plain', '1')")));
         QCOMPARE(Accounts::checkPassword(QStringLiteral("old"), QStringLiteral("wrong")), -1);
         QCOMPARE(storedPassword(QStringLiteral("old")), QStringLiteral("plain"));
         QCOMPARE(Accounts::checkPassword(QStringLiteral("old"), QStringLiteral("plain")), 1);
@@ -72,15 +73,15 @@ private slots:
     {
         Accounts::create(QStringLiteral("o'neil"), QStringLiteral("p"), QStringLiteral("1"));
         Accounts::create(QStringLiteral("b"), QStringLiteral("p"), QStringLiteral("0"));
-        QCOMPARE(Accounts::changePassword(QStringLiteral("o'neil"), QStringLiteral("x"), QStringLiteral("n"),
-                                          QStringLiteral("n")),
-                 Accounts::ChangeResult::WrongPassword);
-        QCOMPARE(Accounts::changePassword(QStringLiteral("o'neil"), QStringLiteral("p"), QStringLiteral("新密码"),
-                                          QStringLiteral("确认新密码")),
-                 Accounts::ChangeResult::Mismatch);
-        QCOMPARE(Accounts::changePassword(QStringLiteral("o'neil"), QStringLiteral("p"), QStringLiteral("n"),
-                                          QStringLiteral("n")),
-                 Accounts::ChangeResult::Changed);
+        QCOMPARE(Accounts::changePassword(
+                     QStringLiteral("o'neil"), QStringLiteral("x"), QStringLiteral("n"), QStringLiteral("n")),
+            Accounts::ChangeResult::WrongPassword);
+        QCOMPARE(Accounts::changePassword(QStringLiteral("o'neil"), QStringLiteral("p"),
+                     QStringLiteral("新密码"), QStringLiteral("确认新密码")),
+            Accounts::ChangeResult::Mismatch);
+        QCOMPARE(Accounts::changePassword(
+                     QStringLiteral("o'neil"), QStringLiteral("p"), QStringLiteral("n"), QStringLiteral("n")),
+            Accounts::ChangeResult::Changed);
         QVERIFY(Accounts::verifyPassword(QStringLiteral("o'neil"), QStringLiteral("n")));
         const QList<Account> all = Accounts::list();
         QCOMPARE(all.size(), 2);
@@ -105,9 +106,9 @@ private slots:
         QVERIFY(!Accounts::rememberedTokenValid(QStringLiteral("b")));
 
         // Changing the password keeps the remembered login working; forgetting ends it.
-        QCOMPARE(Accounts::changePassword(QStringLiteral("a"), QStringLiteral("secret"), QStringLiteral("n"),
-                                          QStringLiteral("n")),
-                 Accounts::ChangeResult::Changed);
+        QCOMPARE(Accounts::changePassword(
+                     QStringLiteral("a"), QStringLiteral("secret"), QStringLiteral("n"), QStringLiteral("n")),
+            Accounts::ChangeResult::Changed);
         QVERIFY(Accounts::rememberedTokenValid(QStringLiteral("a")));
         QVERIFY(Accounts::forget());
         QVERIFY(!Accounts::remembered().present);
@@ -117,9 +118,11 @@ private slots:
     void olderRememberedPasswordIsTurnedIntoAToken()
     {
         QSqlQuery q(Db::connection());
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO login (\"用户名\", \"用户密码\", \"用户权限\") VALUES ('old', 'plain', '0')")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO SaveUser (\"用户名\", \"密码\", \"用户权限\", \"记住标志\") "
-                                      "VALUES ('old', 'plain', '0', '1')")));
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO login (\"用户名\", \"用户密码\", \"用户权限\") VALUES ('old', 'plain', '0')")));
+        QVERIFY(
+            q.exec(QStringLiteral("INSERT INTO SaveUser (\"用户名\", \"密码\", \"用户权限\", \"记住标志\") "
+                                  "VALUES ('old', 'plain', '0', '1')")));
         const Accounts::Remembered r = Accounts::remembered();
         QVERIFY(r.present);
         QVERIFY(!rememberedSecret().contains(QStringLiteral("plain")));

@@ -5,9 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
-class TestCliDb : public QObject
-{
+class TestCliDb : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
@@ -16,15 +14,19 @@ private slots:
     {
         const QString db = m_dir.filePath(QStringLiteral("c.db"));
         QString out, err;
-        QCOMPARE(cli({"db", "init", "--database", db}, {}, &out, &err), 0);
+        QCOMPARE(cli({ "db", "init", "--database", db }, {}, &out, &err), 0);
         out.clear();
-        QCOMPARE(cli({"db", "info", "--database", db}, {}, &out, &err), 0);
+        QCOMPARE(cli({ "db", "info", "--database", db }, {}, &out, &err), 0);
         QVERIFY(out.contains(QStringLiteral("controlinfo: rid, ControlNo")));
         QVERIFY(out.contains(QStringLiteral("  xqno = 1")));
-        QCOMPARE(cli({"account", "add", "o'neil", "--admin", "--database", db}, QStringLiteral("pw\n"), &out, &err), 0);
-        QCOMPARE(cli({"account", "add", "o'neil", "--operator", "--database", db}, QStringLiteral("pw\n"), &out, &err), 1);
+        QCOMPARE(cli({ "account", "add", "o'neil", "--admin", "--database", db }, QStringLiteral("pw\n"),
+                     &out, &err),
+            0);
+        QCOMPARE(cli({ "account", "add", "o'neil", "--operator", "--database", db }, QStringLiteral("pw\n"),
+                     &out, &err),
+            1);
         QVERIFY(err.contains(QStringLiteral("已存在")));
-        QCOMPARE(cli({"account", "add", "x", "--database", db}, QStringLiteral("pw\n"), &out, &err), 2);
+        QCOMPARE(cli({ "account", "add", "x", "--database", db }, QStringLiteral("pw\n"), &out, &err), 2);
         QCOMPARE(Accounts::checkPassword(QStringLiteral("o'neil"), QStringLiteral("pw")), 1);
         Db::close();
     }

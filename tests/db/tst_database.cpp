@@ -12,23 +12,29 @@ static void createOldFile(const QString& path)
         db.setDatabaseName(path);
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QStringList control = {QStringLiteral("ControlNo"), QStringLiteral("ControlName"), QStringLiteral("sxtime"),
-                               QStringLiteral("dxtime"), QStringLiteral("kzqtime"), QStringLiteral("fkldtime")};
-        QStringList owner = {QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("住址"), QStringLiteral("电话")};
+        QStringList control
+            = { QStringLiteral("ControlNo"), QStringLiteral("ControlName"), QStringLiteral("sxtime"),
+                  QStringLiteral("dxtime"), QStringLiteral("kzqtime"), QStringLiteral("fkldtime") };
+        QStringList owner = { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("住址"),
+            QStringLiteral("电话") };
         for (int i = 1; i <= 8; ++i)
             owner << QStringLiteral("kzqname%1").arg(i) << QStringLiteral("lc%1").arg(i);
         const QList<QPair<QString, QStringList>> tables = {
-            {QStringLiteral("CardRecord"), {QStringLiteral("缴费日期"), QStringLiteral("卡号")}},
-            {QStringLiteral("controlinfo"), control},
-            {QStringLiteral("UserIcinfo"), owner},
-            {QStringLiteral("config"), {QStringLiteral("xqno"), QStringLiteral("ComPort"), QStringLiteral("sSec"),
-                                        QStringLiteral("eSec")}},
-            {QStringLiteral("wuyecard"), {QStringLiteral("卡号"), QStringLiteral("注销状态")}},
-            {QStringLiteral("用户发卡"), {QStringLiteral("控制器号"), QStringLiteral("卡ID"), QStringLiteral("存储地址"),
-                                          QStringLiteral("用户ID")}},
-            {QStringLiteral("login"), {QStringLiteral("用户名"), QStringLiteral("用户密码"), QStringLiteral("用户权限")}},
-            {QStringLiteral("SaveUser"), {QStringLiteral("用户名"), QStringLiteral("密码"), QStringLiteral("用户权限"),
-                                          QStringLiteral("记住标志")}},
+            { QStringLiteral("CardRecord"), { QStringLiteral("缴费日期"), QStringLiteral("卡号") } },
+            { QStringLiteral("controlinfo"), control },
+            { QStringLiteral("UserIcinfo"), owner },
+            { QStringLiteral("config"),
+                { QStringLiteral("xqno"), QStringLiteral("ComPort"), QStringLiteral("sSec"),
+                    QStringLiteral("eSec") } },
+            { QStringLiteral("wuyecard"), { QStringLiteral("卡号"), QStringLiteral("注销状态") } },
+            { QStringLiteral("用户发卡"),
+                { QStringLiteral("控制器号"), QStringLiteral("卡ID"), QStringLiteral("存储地址"),
+                    QStringLiteral("用户ID") } },
+            { QStringLiteral("login"),
+                { QStringLiteral("用户名"), QStringLiteral("用户密码"), QStringLiteral("用户权限") } },
+            { QStringLiteral("SaveUser"),
+                { QStringLiteral("用户名"), QStringLiteral("密码"), QStringLiteral("用户权限"),
+                    QStringLiteral("记住标志") } },
         };
         for (const auto& t : tables) {
             QStringList cols;
@@ -42,8 +48,7 @@ static void createOldFile(const QString& path)
     QSqlDatabase::removeDatabase(QStringLiteral("old"));
 }
 
-class TestDatabase : public QObject
-{
+class TestDatabase : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -55,8 +60,8 @@ private slots:
     {
         QVERIFY(Db::open(path("new.db")));
         QCOMPARE(Db::tableNames(),
-                 QStringList({"CardRecord", "controlinfo", "UserIcinfo", "config", "wuyecard", "用户发卡", "login",
-                              "SaveUser"}));
+            QStringList({ "CardRecord", "controlinfo", "UserIcinfo", "config", "wuyecard", "用户发卡",
+                "login", "SaveUser" }));
         QStringList executed;
         QVERIFY(Db::upgradeSchema(&executed));
         QVERIFY(executed.isEmpty());
@@ -65,7 +70,8 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("SELECT count(*), min(xqno) FROM config")) && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(q.value(1).toString(), QStringLiteral("1"));
-        QCOMPARE(QFileInfo(path("new.db")).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(path("new.db")).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+            QFileDevice::Permissions());
     }
 
     void oldFileReceivesEveryStatementInOrderOnce()
@@ -101,7 +107,8 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("ALTER TABLE controlinfo DROP COLUMN \"顶层楼层\"")));
         QStringList executed;
         QVERIFY(Db::upgradeSchema(&executed));
-        QCOMPARE(executed, QStringList{QStringLiteral("alter table controlinfo add 顶层楼层 varchar(20)")});
+        QCOMPARE(
+            executed, QStringList { QStringLiteral("alter table controlinfo add 顶层楼层 varchar(20)") });
     }
 
     void notADatabaseIsAClearError()

@@ -14,8 +14,7 @@ static QByteArray sectorBytes(const SimCard& card, int sector)
     return QByteArray(reinterpret_cast<const char*>(d.data()), int(d.size()));
 }
 
-class TestCardRoad : public QObject
-{
+class TestCardRoad : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<InProcessIssuer> m_issuer;
@@ -33,7 +32,8 @@ private slots:
     {
         QVERIFY(Db::open(m_dir.filePath(QStringLiteral("r.db"))));
         m_issuer = std::make_unique<InProcessIssuer>();
-        QVERIFY(saveSettings({{QStringLiteral("ComPort"), m_issuer->portName()}, {QStringLiteral("xqno"), QStringLiteral("11")}}));
+        QVERIFY(saveSettings({ { QStringLiteral("ComPort"), m_issuer->portName() },
+            { QStringLiteral("xqno"), QStringLiteral("11") } }));
         m_dev = ElevatorRegister::newDevice();
         m_dev.number = QStringLiteral("3");
     }
@@ -46,11 +46,12 @@ private slots:
 
     void writtenCardCarriesTheImageAndRunsTheAfterStep()
     {
-        m_issuer->model().placeCard(SimCard::blank({1, 2, 3, 4}, 1));
+        m_issuer->model().placeCard(SimCard::blank({ 1, 2, 3, 4 }, 1));
         QList<int> progress;
         bool afterRan = false;
-        const CardRoadOutcome out = makeCard(elevatorCard(), false, [&](int p) { progress << p; },
-                                             [&](const LocalSettings&, QString*) { return afterRan = true; });
+        const CardRoadOutcome out = makeCard(
+            elevatorCard(), false, [&](int p) { progress << p; },
+            [&](const LocalSettings&, QString*) { return afterRan = true; });
         QCOMPARE(out.result, 0);
         QCOMPARE(out.caption, QStringLiteral("制卡提示"));
         QCOMPARE(out.message, QStringLiteral("制作成功！"));
@@ -67,8 +68,8 @@ private slots:
     void noCardWritesNothingAndSkipsTheAfterStep()
     {
         bool afterRan = false;
-        const CardRoadOutcome out = makeCard(elevatorCard(), false, {},
-                                             [&](const LocalSettings&, QString*) { return afterRan = true; });
+        const CardRoadOutcome out = makeCard(
+            elevatorCard(), false, {}, [&](const LocalSettings&, QString*) { return afterRan = true; });
         QCOMPARE(out.result, 2);
         QCOMPARE(out.message, QStringLiteral("未检测到有效IC卡！"));
         QVERIFY(!afterRan);
@@ -76,7 +77,7 @@ private slots:
 
     void badInputStopsBeforeTheCardIssuer()
     {
-        m_issuer->model().placeCard(SimCard::blank({1, 2, 3, 4}, 1));
+        m_issuer->model().placeCard(SimCard::blank({ 1, 2, 3, 4 }, 1));
         m_dev.floorOrder = QStringLiteral("1,,2");
         const CardRoadOutcome out = makeCard(elevatorCard(), false);
         QCOMPARE(out.result, -1);
@@ -87,11 +88,12 @@ private slots:
 
     void failedBookkeepingIsReportedWithTheWrittenCard()
     {
-        m_issuer->model().placeCard(SimCard::blank({1, 2, 3, 4}, 1));
-        const CardRoadOutcome out = makeCard(elevatorCard(), false, {}, [](const LocalSettings&, QString* error) {
-            *error = QStringLiteral("记录失败");
-            return false;
-        });
+        m_issuer->model().placeCard(SimCard::blank({ 1, 2, 3, 4 }, 1));
+        const CardRoadOutcome out
+            = makeCard(elevatorCard(), false, {}, [](const LocalSettings&, QString* error) {
+                  *error = QStringLiteral("记录失败");
+                  return false;
+              });
         QVERIFY(out.written());
         QCOMPARE(out.message, QStringLiteral("制作成功！\n记录失败"));
     }

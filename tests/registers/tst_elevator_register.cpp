@@ -22,8 +22,7 @@ static int rowCount()
     return q.exec(QStringLiteral("SELECT count(*) FROM controlinfo")) && q.next() ? q.value(0).toInt() : -1;
 }
 
-class TestElevatorRegister : public QObject
-{
+class TestElevatorRegister : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
@@ -40,10 +39,10 @@ private slots:
         QTest::addColumn<QStringList>("numbers");
         QTest::addColumn<int>("proposal");
         QTest::addRow("empty") << QStringList() << 1;
-        QTest::addRow("gap") << QStringList{"1", "2", "4"} << 3;
-        QTest::addRow("full") << QStringList{"1", "2", "3"} << 4;
-        QTest::addRow("low gap") << QStringList{"2", "3"} << 1;
-        QTest::addRow("largest free") << QStringList{"5", "6"} << 3;
+        QTest::addRow("gap") << QStringList { "1", "2", "4" } << 3;
+        QTest::addRow("full") << QStringList { "1", "2", "3" } << 4;
+        QTest::addRow("low gap") << QStringList { "2", "3" } << 1;
+        QTest::addRow("largest free") << QStringList { "5", "6" } << 3;
     }
     void proposals()
     {
@@ -96,12 +95,34 @@ private slots:
         QTest::addColumn<QString>("pub");
         QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("message");
-        QTest::addRow("basement text") << "a" << "10" << "0" << "" << "地下楼层必须是0到64之间的整数!";
-        QTest::addRow("top text") << "0" << "ten" << "0" << "" << "顶层楼层必须是0到64之间的整数!";
-        QTest::addRow("too many floors") << "3" << "62" << "0" << "" << "顶层楼层与地下楼层之和不能超过64!";
-        QTest::addRow("public text") << "0" << "10" << "x" << "" << "公共楼层必须是-64到64之间的整数!";
-        QTest::addRow("empty piece") << "0" << "10" << "0" << "1,,2" << "自定义楼层顺序的第2项“”不是有效的楼层!";
-        QTest::addRow("65 pieces") << "0" << "10" << "0" << QString(QStringLiteral("1,").repeated(64) + QStringLiteral("1"))
+        QTest::addRow("basement text") << "a"
+                                       << "10"
+                                       << "0"
+                                       << ""
+                                       << "地下楼层必须是0到64之间的整数!";
+        QTest::addRow("top text") << "0"
+                                  << "ten"
+                                  << "0"
+                                  << ""
+                                  << "顶层楼层必须是0到64之间的整数!";
+        QTest::addRow("too many floors") << "3"
+                                         << "62"
+                                         << "0"
+                                         << ""
+                                         << "顶层楼层与地下楼层之和不能超过64!";
+        QTest::addRow("public text") << "0"
+                                     << "10"
+                                     << "x"
+                                     << ""
+                                     << "公共楼层必须是-64到64之间的整数!";
+        QTest::addRow("empty piece") << "0"
+                                     << "10"
+                                     << "0"
+                                     << "1,,2"
+                                     << "自定义楼层顺序的第2项“”不是有效的楼层!";
+        QTest::addRow("65 pieces") << "0"
+                                   << "10"
+                                   << "0" << QString(QStringLiteral("1,").repeated(64) + QStringLiteral("1"))
                                    << "自定义楼层顺序最多只能有64层!";
     }
     void refusedLayoutsStoreNothing()
@@ -134,7 +155,7 @@ private slots:
         d.basements = QStringLiteral("3");
         QVERIFY(SaveDevice(d));
         FloorTable t = floorTableForName(QStringLiteral("B"));
-        QCOMPARE(floorListItems(t).mid(9), QStringList({"10层", "-1层", "-2层", "-3层"}));
+        QCOMPARE(floorListItems(t).mid(9), QStringList({ "10层", "-1层", "-2层", "-3层" }));
         QCOMPARE(t.FloorPos.at(10), 11);
         QCOMPARE(t.FloorPos.at(12), 13);
 
@@ -142,15 +163,15 @@ private slots:
         d.floorOrder = QStringLiteral("1,1,2");
         QVERIFY(SaveDevice(d));
         t = floorTableForName(QStringLiteral("C"));
-        QCOMPARE(floorListItems(t), QStringList({"1层", "2层"}));
-        QCOMPARE(t.FloorPos, QList<int>({1, 3}));
+        QCOMPARE(floorListItems(t), QStringList({ "1层", "2层" }));
+        QCOMPARE(t.FloorPos, QList<int>({ 1, 3 }));
 
         d = elevator(QStringLiteral("3"), QStringLiteral("D"));
         d.floorOrder = QStringLiteral("-2,-1,1,2,3,4,5,0,0,6,7,8,9,10,11,12,13,14,15,16,17,18");
         QVERIFY(SaveDevice(d));
         t = floorTableForName(QStringLiteral("D"));
         QCOMPARE(floorListItems(t).size(), 20);
-        QCOMPARE(floorListItems(t).mid(17), QStringList({"18层", "-1层", "-2层"}));
+        QCOMPARE(floorListItems(t).mid(17), QStringList({ "18层", "-1层", "-2层" }));
         QCOMPARE(t.FloorPos.at(5), 10); // "6层" is position 10
     }
 };

@@ -5,8 +5,7 @@
 
 #include <QIODevice>
 
-struct CliRun
-{
+struct CliRun {
     int status = 0;
     QString out;
     QString err;
@@ -19,7 +18,7 @@ inline CliRun runCliInProcess(const QStringList& args, const QString& input = QS
     QTextStream inStream(&in, QIODevice::ReadOnly);
     QTextStream outStream(&run.out, QIODevice::WriteOnly);
     QTextStream errStream(&run.err, QIODevice::WriteOnly);
-    CliStreams io{inStream, outStream, errStream};
+    CliStreams io { inStream, outStream, errStream };
     run.status = runCli(args, io);
     outStream.flush();
     errStream.flush();
