@@ -361,9 +361,15 @@ void OwnerDialog::removeElevator()
 
 void OwnerDialog::save()
 {
+    if (saveOwner())
+        accept();
+}
+
+bool OwnerDialog::saveOwner()
+{
     if (m_elevatorList->count() == 0) {
         MessageBox::information(this, kNotice, QStringLiteral("请为此用户添加可用电梯!"));
-        return;
+        return false;
     }
     const Owner owner = ownerFromControls();
     const auto mode = m_isChange == 0 ? OwnerRegister::SaveMode::Add : OwnerRegister::SaveMode::Edit;
@@ -377,18 +383,18 @@ void OwnerDialog::save()
         if (m_candidate)
             OwnerRegister::advanceCandidate(*m_candidate, owner.number);
         m_number->setText(QString::number(proposeNumber()));
-        return;
+        return false;
     case OwnerRegister::SaveResult::Refused:
         MessageBox::warning(this, kWarning, error);
-        return;
+        return false;
     case OwnerRegister::SaveResult::DatabaseError:
         MessageBox::databaseError(this, error);
-        return;
+        return false;
     }
     m_isSaved = true;
     MessageBox::information(this, kNotice, OwnerRegister::savedText());
     error.clear();
     if (!OwnerRegister::LoadOwner(owner.number, m_context.session.currentOwner, &error) && !error.isEmpty())
         MessageBox::databaseError(this, error);
-    accept();
+    return true;
 }
