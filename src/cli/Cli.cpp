@@ -77,7 +77,12 @@ static void printUsage(QTextStream& s)
          "               [--public P] [--order LIST] [--database PATH]\n"
          "  elevator list [--database PATH]\n"
          "  elevator card NUM [--clock] [--key-change] [--database PATH]   "
-         "(用本地配置的串口制作电梯编号卡)\n";
+         "(用本地配置的串口制作电梯编号卡)\n"
+         "  property add|edit [--input FILE] | show NUM | list [--search 卡号|姓名|所属部门 TEXT] | delete "
+         "NUM\n"
+         "  property cancel --cancelled N,N,... [--port NAME]       (制作物业注销卡并保存注销状态)\n"
+         "  property passwords --input FILE [--port NAME]          ({\"PW\": [十个呼梯密码]}，保存后制卡)\n"
+         "  card issue property NUM [--yes] [--port NAME] [--operator NAME] [--database PATH]\n";
 }
 
 int runCli(const QStringList& args, CliStreams& io)
@@ -92,6 +97,8 @@ int runCli(const QStringList& args, CliStreams& io)
         return runSettings(args.mid(1), io);
     if (first == QLatin1String("elevator"))
         return runElevator(args.mid(1), io);
+    if (first == QLatin1String("property"))
+        return runProperty(args.mid(1), io);
     if (first == QLatin1String("scan"))
         return runScan(args.mid(1), io);
     if (first == QLatin1String("card")) {
@@ -103,6 +110,8 @@ int runCli(const QStringList& args, CliStreams& io)
             return runCardRead(args.mid(2), io);
         if (second == QLatin1String("write-image"))
             return runCardWriteImage(args.mid(2), io);
+        if (second == QLatin1String("issue") && args.value(2) == QLatin1String("property"))
+            return runCardIssueProperty(args.mid(3), io);
     }
     if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
         printUsage(io.out);

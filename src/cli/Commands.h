@@ -42,3 +42,6 @@ int runCardWriteImage(const QStringList& args, CliStreams& io); // card write-im
 int runScan(const QStringList& args, CliStreams& io); // scan
 int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
+int runProperty(
+    const QStringList& args, CliStreams& io); // property add|edit|show|list|delete|cancel|passwords
+int runCardIssueProperty(const QStringList& args, CliStreams& io); // card issue property NUM [--yes]
