@@ -98,13 +98,16 @@ PropertyCardDialog::PropertyCardDialog(const TabContext& context, QWidget* paren
     connect(cancel, &QPushButton::clicked, this, &PropertyCardDialog::cancel);
 }
 
-bool PropertyCardDialog::editCard(const QString& number)
+bool PropertyCardDialog::editCard(const QString& number, const std::optional<QString>& cardValidUntil)
 {
     PropertyCard& current = m_context.session.currentPropertyCard;
+    current = PropertyCard();
     current.number = number;
     QString error;
     if (!PropertyRegister::LoadPropertyCard(number, current, &error) && !error.isEmpty())
         MessageBox::databaseError(this, error);
+    if (cardValidUntil)
+        current.validUntil = *cardValidUntil;
     setEditMode(-1);
     exec();
     return m_isSaved;

@@ -3,13 +3,14 @@
 // -1), and can make its card after saving.
 //
 // Another window that has a card number in hand (the read-card tab after reading a property
-// card back) opens it for that card with editCard(number): the session's current property card
-// becomes that card and the dialog shows it in edit mode.
+// card back) opens it for that card with editCard(number, date on the card): the session's
+// current property card becomes that card and the dialog shows it in edit mode.
 
 #include "app/TabContext.h"
 #include "registers/CardRoad.h"
 
 #include <QDialog>
+#include <optional>
 
 class QDateEdit;
 class QGroupBox;
@@ -35,9 +36,12 @@ public:
     bool isSaved() const { return m_isSaved; }
     bool isCancelled() const { return m_isCancel; }
 
-    // Loads the card of this number into the session's current card (a number no row has keeps
-    // the rest of the record) and runs the dialog in edit mode; true when it saved.
-    bool editCard(const QString& number);
+    // Runs the dialog in edit mode for the card of this number; true when it saved. The session's
+    // current card becomes the register's row of that number, or only the number when no row has
+    // it: never the name or department of a card shown before. A card read back passes the
+    // valid-until date it carries (empty for none) as cardValidUntil, which the dialog then
+    // shows instead of the stored one.
+    bool editCard(const QString& number, const std::optional<QString>& cardValidUntil = std::nullopt);
 
     void prepareToShow();
     void save(); // "保存"

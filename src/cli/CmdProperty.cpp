@@ -194,6 +194,7 @@ int cancelCard(const QString& cancelledList, const QString& port, CliStreams& io
     QStringList cancelled;
     for (const QString& n : cancelledList.split(QLatin1Char(','), Qt::SkipEmptyParts))
         cancelled << n.trimmed();
+    cancelled.removeDuplicates(); // a number twice on the card would take two of its places
     QVector<PropertyCard> cards;
     QString error;
     if (!PropertyRegister::all(cards, &error))

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "InProcessIssuer.h"
+#include "app/PropertyCardDialog.h"
 #include "app/PropertyTab.h"
 #include "db/Settings.h"
 #include "registers/PropertyRegister.h"
@@ -159,6 +160,23 @@ private slots:
         QVector<PropertyCard> left;
         QVERIFY(PropertyRegister::all(left));
         QCOMPARE(left.size(), 1);
+    }
+
+    void aCardReadBackOpensWithTheRegistersFields()
+    {
+        addCard(QStringLiteral("65002"), QStringLiteral("B"));
+        m_session.currentPropertyCard.name = QStringLiteral("shown before");
+        onNextModal([this](QDialog* dialog) {
+            QCOMPARE(control<QLineEdit>(QStringLiteral("wyName"), dialog)->text(), QStringLiteral("B"));
+            QVERIFY(control<QGroupBox>(QStringLiteral("spSkinGroupBox2"), dialog)->isChecked());
+            QCOMPARE(
+                control<QDateEdit>(QStringLiteral("spSkinDateEdit1"), dialog)->date(), QDate(2030, 1, 2));
+            click(QStringLiteral("spSkinButton3"), dialog);
+        });
+        QVERIFY(m_tab->cardDialog()->editCard(QStringLiteral("65002"), QStringLiteral("2030-1-2")));
+        PropertyCard stored;
+        QVERIFY(PropertyRegister::LoadPropertyCard(QStringLiteral("65002"), stored));
+        QCOMPARE(stored.validUntil, QStringLiteral("2030-01-02"));
     }
 
     void refusalsWithoutASelectionOrAFreeNumber()
