@@ -1,5 +1,6 @@
 #include "app/PropertyCardDialog.h"
 
+#include "app/AdminCheck.h"
 #include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "app/MessageBox.h"
@@ -188,6 +189,9 @@ void PropertyCardDialog::save()
 void PropertyCardDialog::saveAndMakeCard()
 {
     if (m_number->text().isEmpty())
+        return;
+    // Making property cards is for administrators, from this dialog as from the list.
+    if (!requireAdmin(m_context.session, this))
         return;
     if (!saveCard())
         return;

@@ -146,7 +146,8 @@ bool all(QVector<PropertyCard>& cards, QString* error)
 bool search(SearchField field, const QString& text, QVector<PropertyCard>& cards, QString* error)
 {
     static const char* const columns[] = { "卡号", "持卡人姓名", "所属部门" };
-    const QString column = QString::fromUtf8(columns[field == ByName ? 1 : field == ByDepartment ? 2 : 0]);
+    const int index = field >= ByNumber && field <= ByDepartment ? field : ByNumber;
+    const QString column = QString::fromUtf8(columns[index]);
     return select(
         QStringLiteral(" WHERE ") + Db::quoted(column) + QStringLiteral(" = ?"), { text }, cards, error);
 }

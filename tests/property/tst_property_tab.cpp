@@ -116,10 +116,17 @@ private slots:
         onNextModal([this](QDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("物业卡信息"));
             control<QLineEdit>(QStringLiteral("wyTel"), dialog)->setText(QStringLiteral("555"));
+            click(QStringLiteral("spSkinButton2"), dialog); // "制卡" is refused, nothing saved
+            QVERIFY(dialog->isVisible());
             click(QStringLiteral("spSkinButton3"), dialog);
         });
         click(QStringLiteral("spSkinButtonReEditwy"));
         QCOMPARE(row(0).at(2), QStringLiteral("555"));
+        QCOMPARE(MessageBox::takeRecords(),
+            (QList<MessageBox::Record> {
+                box(kNotice, QStringLiteral("您没有权限操作，请使用管理员账户登录!")),
+                box(kNotice, QStringLiteral("物业卡信息保存成功!")) }));
+        QCOMPARE(m_issuer->opens(), 0);
     }
 
     void addEditAndDelete()
