@@ -124,6 +124,12 @@ void PropertyTab::FillPropertyList()
     m_model->setCards(cards);
 }
 
+void PropertyTab::editCardReadBack(const QString& number, const QString& cardValidUntil)
+{
+    m_cardDialog->editCard(number, cardValidUntil);
+    FillPropertyList();
+}
+
 int PropertyTab::selectedRow() const
 {
     const QModelIndexList rows = m_cards->selectionModel()->selectedRows();

@@ -180,10 +180,8 @@ private slots:
                 control<QDateEdit>(QStringLiteral("spSkinDateEdit1"), dialog)->date(), QDate(2030, 1, 2));
             click(QStringLiteral("spSkinButton3"), dialog);
         });
-        QVERIFY(m_tab->cardDialog()->editCard(QStringLiteral("65002"), QStringLiteral("2030-1-2")));
-        PropertyCard stored;
-        QVERIFY(PropertyRegister::LoadPropertyCard(QStringLiteral("65002"), stored));
-        QCOMPARE(stored.validUntil, QStringLiteral("2030-01-02"));
+        m_tab->editCardReadBack(QStringLiteral("65002"), QStringLiteral("2030-1-2"));
+        QCOMPARE(row(0), (QStringList { "65002", "B", "", "", "否", "2030-01-02", "" }));
     }
 
     void refusalsWithoutASelectionOrAFreeNumber()
