@@ -124,9 +124,10 @@ void PropertyTab::FillPropertyList()
     m_model->setCards(cards);
 }
 
-void PropertyTab::editCardReadBack(const QString& number, const QString& cardValidUntil)
+void PropertyTab::editCurrentCard()
 {
-    m_cardDialog->editCard(number, cardValidUntil);
+    m_cardDialog->setEditMode(-1);
+    m_cardDialog->exec();
     FillPropertyList();
 }
 

@@ -26,9 +26,9 @@ public:
     void FillPropertyList();
     // The dialog "物业卡信息", for windows that open it for a card of their own.
     PropertyCardDialog* cardDialog() const { return m_cardDialog; }
-    // A property card read back: the dialog in edit mode for its number, showing the valid-until
-    // date the card carries (empty for none), then the list refilled.
-    void editCardReadBack(const QString& number, const QString& cardValidUntil);
+    // After a property card was read back into the session's current card: the dialog in edit
+    // mode showing that record, then the list refilled.
+    void editCurrentCard();
 
     void selectCard(); // a click on a row: the row's card becomes the current one
     void sortByColumn(int column);

@@ -180,8 +180,16 @@ private slots:
                 control<QDateEdit>(QStringLiteral("spSkinDateEdit1"), dialog)->date(), QDate(2030, 1, 2));
             click(QStringLiteral("spSkinButton3"), dialog);
         });
-        m_tab->editCardReadBack(QStringLiteral("65002"), QStringLiteral("2030-1-2"));
-        QCOMPARE(row(0), (QStringList { "65002", "B", "", "", "否", "2030-01-02", "" }));
+        QVERIFY(m_tab->cardDialog()->editCard(QStringLiteral("65002"), QStringLiteral("2030-1-2")));
+        PropertyCard stored;
+        QVERIFY(PropertyRegister::LoadPropertyCard(QStringLiteral("65002"), stored));
+        QCOMPARE(stored.validUntil, QStringLiteral("2030-01-02"));
+
+        // The read-card tab leaves the record in the session; the list follows the save.
+        m_session.currentPropertyCard.validUntil = QStringLiteral("2031-1-1");
+        onNextModal([this](QDialog* dialog) { click(QStringLiteral("spSkinButton3"), dialog); });
+        m_tab->editCurrentCard();
+        QCOMPARE(row(0), (QStringList { "65002", "B", "", "", "否", "2031-01-01", "" }));
     }
 
     void refusalsWithoutASelectionOrAFreeNumber()
