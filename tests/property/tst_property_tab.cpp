@@ -169,6 +169,25 @@ private slots:
         QCOMPARE(left.size(), 1);
     }
 
+    void aNumberTakenMeanwhileGivesTheNextOne()
+    {
+        onNextModal([this](QDialog* dialog) {
+            auto* number = control<QLineEdit>(QStringLiteral("wyicno"), dialog);
+            QCOMPARE(number->text(), QStringLiteral("65001"));
+            addCard(QStringLiteral("65001"), QStringLiteral("another workstation"));
+            click(QStringLiteral("spSkinButton3"), dialog);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(number->text(), QStringLiteral("65002"));
+            click(QStringLiteral("spSkinButton3"), dialog);
+        });
+        click(QStringLiteral("spSkinButtonAddwy"));
+        QCOMPARE(MessageBox::takeRecords(),
+            (QList<MessageBox::Record> {
+                box(QStringLiteral("警告"), QStringLiteral("输入的物业卡号已存在，请重新填写!")),
+                box(kNotice, QStringLiteral("物业卡信息保存成功!")) }));
+        QCOMPARE(numbers(), QStringList { "65002" });
+    }
+
     void aCardReadBackOpensWithTheRegistersFields()
     {
         addCard(QStringLiteral("65002"), QStringLiteral("B"));
