@@ -180,6 +180,7 @@ void MainWindow::fillRegisterLists()
 {
     m_elevators->FillDeviceList();
     m_owners->FillOwnerList();
+    m_properties->FillPropertyList();
 }
 
 void MainWindow::showElevatorNames(const QStringList& names)

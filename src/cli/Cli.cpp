@@ -92,7 +92,12 @@ static void printUsage(QTextStream& s)
          "(用本地配置的串口制作电梯编号卡)\n"
          "  owner add|edit [--input FILE] [--database PATH]          (JSON从文件或标准输入读取)\n"
          "  owner show NUM | owner delete NUM [--database PATH]\n"
-         "  owner list [--search 卡号|姓名|住址 TEXT] [--database PATH]\n";
+         "  owner list [--search 卡号|姓名|住址 TEXT] [--database PATH]\n"
+         "  property add|edit [--input FILE] | show NUM | list [--search 卡号|姓名|所属部门 TEXT] | delete "
+         "NUM\n"
+         "  property cancel --cancelled N,N,... [--port NAME]       (制作物业注销卡并保存注销状态)\n"
+         "  property passwords --input FILE [--port NAME]          ({\"PW\": [十个呼梯密码]}，保存后制卡)\n"
+         "  card issue property NUM [--yes] [--port NAME] [--operator NAME] [--database PATH]\n";
 }
 
 int runCli(const QStringList& args, CliStreams& io)
@@ -109,6 +114,8 @@ int runCli(const QStringList& args, CliStreams& io)
         return runElevator(args.mid(1), io);
     if (first == QLatin1String("owner"))
         return runOwner(args.mid(1), io);
+    if (first == QLatin1String("property"))
+        return runProperty(args.mid(1), io);
     if (first == QLatin1String("blacklist"))
         return runBlacklist(args.mid(1), io);
     if (first == QLatin1String("scan"))
@@ -122,6 +129,8 @@ int runCli(const QStringList& args, CliStreams& io)
             return runCardRead(args.mid(2), io);
         if (second == QLatin1String("write-image"))
             return runCardWriteImage(args.mid(2), io);
+        if (second == QLatin1String("issue") && args.value(2) == QLatin1String("property"))
+            return runCardIssueProperty(args.mid(3), io);
     }
     if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
         printUsage(io.out);

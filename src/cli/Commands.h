@@ -47,4 +47,7 @@ int runScan(const QStringList& args, CliStreams& io); // scan
 int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
 int runOwner(const QStringList& args, CliStreams& io); // owner add|edit|show|list|delete
+int runProperty(
+    const QStringList& args, CliStreams& io); // property add|edit|show|list|delete|cancel|passwords
+int runCardIssueProperty(const QStringList& args, CliStreams& io); // card issue property NUM [--yes]
 int runBlacklist(const QStringList& args, CliStreams& io); // blacklist add|remove ELEVATOR OWNER...
