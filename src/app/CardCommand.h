@@ -5,9 +5,7 @@
 //
 //     void ElevatorTab::makeTimeCard()
 //     {
-//         CardCommand::run(m_context, this, [](const LocalSettings& s, CardImage& image, QString* error) {
-//             return BuildTimeCard(s, Clock::now(), image, error);
-//         });
+//         CardCommand::run(m_context, this, SettingCards::timeCard());
 //     }
 //
 // Buttons that start a card or LAN bus command carry the property kProperty; the main window
@@ -15,6 +13,7 @@
 
 #include "app/TabContext.h"
 #include "registers/CardRoad.h"
+#include "registers/SettingCards.h"
 
 class QAbstractButton;
 class QWidget;
@@ -31,6 +30,8 @@ inline constexpr char kProperty[] = "cardCommand";
 // and an outcome with result -1 and no message; nothing is written then.
 CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardImageBuilder& build,
     Rights rights = Rights::Anyone, const AfterCardWritten& after = {});
+// The same for a setting card, with its rights, checks, texts and the settings it carries.
+CardRoadOutcome run(const TabContext& context, QWidget* parent, const SettingCard& card);
 
 // Marks a button as a card command button.
 void markButton(QAbstractButton* button);

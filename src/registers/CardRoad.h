@@ -23,5 +23,7 @@ struct CardRoadOutcome {
 
 // changeKeys: the state of "自动修改IC卡密码". progress follows the transaction (0 at the start,
 // 100 after a successful write); the caller sets it back to 0 once the message was shown.
+// port names a card issuer port to use instead of the configured one (liftcard-cli --port);
+// empty: the configured one.
 CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const CardProgress& progress = {},
-    const AfterCardWritten& after = {});
+    const AfterCardWritten& after = {}, const QString& port = QString());
