@@ -13,6 +13,9 @@ namespace {
 using Columns = QList<QPair<QString, QString>>;
 using Check = std::function<bool(QString*)>;
 
+// Who may make a card: an administrator, or anyone.
+constexpr bool kAdminOnly = true;
+
 const QString kOn = QStringLiteral("开");
 const QString kOff = QStringLiteral("关");
 
@@ -116,12 +119,6 @@ SettingCard card(CardImageBuilder image, bool adminOnly = false)
     return c;
 }
 
-// A card whose image needs the settings only.
-SettingCard plainCard(bool (*build)(const LocalSettings&, CardImage&, QString*), bool adminOnly)
-{
-    return card(build, adminOnly);
-}
-
 } // namespace
 
 CardImageBuilder SettingCard::builder() const
@@ -139,24 +136,24 @@ SettingCard immediateControl(bool mainfloor, const QString& floorBits)
         [mainfloor, floorBits](const LocalSettings& s, CardImage& image, QString* error) {
             return BuildImmediateControlCard(s, mainfloor, floorBits, image, error);
         },
-        true);
+        kAdminOnly);
 }
 
 SettingCard timedControl(const TimedControlInput& input)
 {
     return card([input](const LocalSettings& s, CardImage& image,
                     QString* error) { return BuildTimedControlCard(s, input, image, error); },
-        true);
+        kAdminOnly);
 }
 
 SettingCard switchCard()
 {
-    return plainCard(BuildSwitchCard, true);
+    return card(BuildSwitchCard, kAdminOnly);
 }
 
 SettingCard controlDisable()
 {
-    SettingCard c = plainCard(BuildControlDisableCard, false);
+    SettingCard c = card(BuildControlDisableCard);
     c.ownTexts
         = QStringList { QStringLiteral("制作成功！请到电梯内刷卡，长响禁止楼层管控，短响允许楼层管控") };
     for (int result = CardResult::PortNotOpened; result <= CardResult::SectorFailed; ++result)
@@ -187,17 +184,17 @@ SettingCard clearCard(const std::array<bool, 6>& Crb)
 {
     return card([Crb](const LocalSettings& s, CardImage& image,
                     QString* error) { return BuildClearCard(s, Crb, image, error); },
-        true);
+        kAdminOnly);
 }
 
 SettingCard numberLock()
 {
-    return plainCard(BuildNumberLockCard, true);
+    return card(BuildNumberLockCard, kAdminOnly);
 }
 
 SettingCard functionLock()
 {
-    return plainCard(BuildFunctionLockCard, true);
+    return card(BuildFunctionLockCard, kAdminOnly);
 }
 
 SettingCard timeCard(const QDateTime& at)
@@ -236,7 +233,7 @@ SettingCard sectorSetting(const SectorKeyInput& input)
 
 SettingCard sectorLock()
 {
-    return plainCard(BuildSectorLockCard, true);
+    return card(BuildSectorLockCard, kAdminOnly);
 }
 
 SettingCard factorySetting(const FactorySettingInput& input)
@@ -265,7 +262,7 @@ SettingCard ownerCardChange(const OwnerCardChangeInput& input)
 {
     SettingCard c = card([input](const LocalSettings& s, CardImage& image,
                              QString* error) { return BuildOwnerCardChangeCard(s, input, image, error); },
-        true);
+        kAdminOnly);
     c.check = [input](QString* error) {
         return fits(input.spSkinEdit14, 1, QStringLiteral("旧加密字"), error)
             && fits(input.spSkinEdit17, 1, QStringLiteral("新加密字"), error);
@@ -284,7 +281,7 @@ SettingCard propertyCardChange(const QString& encryptionByte, bool unlimited)
         [encryptionByte, unlimited](const LocalSettings& s, CardImage& image, QString* error) {
             return BuildPropertyCardChangeCard(s, encryptionByte, unlimited, image, error);
         },
-        true);
+        kAdminOnly);
     c.check = [encryptionByte](
                   QString* error) { return fits(encryptionByte, 1, QStringLiteral("加密字节"), error); };
     c.after = saving({ { QStringLiteral("AdminCheck"), encryptionByte.trimmed() },
@@ -296,14 +293,14 @@ SettingCard recordTransfer(const QString& number)
 {
     SettingCard c = card([number](const LocalSettings& s, CardImage& image,
                              QString* error) { return BuildRecordTransferCard(s, number, image, error); },
-        true);
+        kAdminOnly);
     c.check = [number](QString* error) { return fits(number, 1, QStringLiteral("转存卡数值"), error); };
     return c;
 }
 
 SettingCard recordClear()
 {
-    return plainCard(BuildRecordClearCard, true);
+    return card(BuildRecordClearCard, kAdminOnly);
 }
 
 } // namespace SettingCards
