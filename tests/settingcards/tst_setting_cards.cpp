@@ -277,7 +277,7 @@ void TestSettingCards::cards_data()
         [](const LocalSettings& s, CardImage& image, QString* error) {
             return BuildImmediateControlCard(s, false, openPositions({ 1, 3 }), image, error);
         });
-    QTest::addRow("timed control") << written(
+    QTest::addRow("timed control, floor 3 of C栋") << written(
         "spSkinButton39",
         [](QWidget* w) {
             w->findChild<QTabWidget*>(QStringLiteral("spSkinPageControl1"))->setCurrentIndex(1);
@@ -285,7 +285,8 @@ void TestSettingCards::cards_data()
             in<QTimeEdit>(w, "Yzstime")->setTime(QTime(8, 30));
             in<QTimeEdit>(w, "Yzetime")->setTime(QTime(17, 45));
             tick(w, "Tmainfloor");
-            tickItems(w, "lc", { 2 });
+            choose(w, "spSkinComboBox10", 1); // C栋: floors "1" and "3"
+            tickItems(w, "lc", { 1 });
         },
         [](const LocalSettings& s, CardImage& image, QString* error) {
             TimedControlInput t;
