@@ -55,10 +55,9 @@ int runCardMake(const QStringList& args, CliStreams& io)
     const bool changeKeys
         = parser.isSet(QStringLiteral("key-change")) || stored.autoChangeCardKey == QStringLiteral("开");
 
-    bool settingsSaved = true;
-    const CardRoadOutcome outcome = makeSettingCard(
-        kind->card(input), changeKeys, {}, parser.value(QStringLiteral("port")), &settingsSaved);
-    const bool done = outcome.written() && settingsSaved;
+    const CardRoadOutcome outcome
+        = makeSettingCard(kind->card(input), changeKeys, {}, parser.value(QStringLiteral("port")));
+    const bool done = outcome.written() && !outcome.afterFailed;
     (done ? io.out : io.err) << outcome.message << "\n";
     return done ? 0 : 1;
 }

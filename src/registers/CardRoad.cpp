@@ -39,7 +39,9 @@ CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const C
         return out;
     if (progress)
         progress(100);
-    if (after && !after(settings, &error))
+    if (after && !after(settings, &error)) {
+        out.afterFailed = true;
         out.message += QLatin1Char('\n') + error; // the card is written; say what was not recorded
+    }
     return out;
 }

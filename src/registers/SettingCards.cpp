@@ -305,24 +305,13 @@ SettingCard recordClear()
 
 } // namespace SettingCards
 
-CardRoadOutcome makeSettingCard(const SettingCard& card, bool changeKeys, const CardProgress& progress,
-    const QString& port, bool* settingsSaved)
+CardRoadOutcome makeSettingCard(
+    const SettingCard& card, bool changeKeys, const CardProgress& progress, const QString& port)
 {
-    bool saved = true;
-    AfterCardWritten after;
-    if (card.after) {
-        after = [&card, &saved](const LocalSettings& settings, QString* error) {
-            saved = card.after(settings, error);
-            return saved;
-        };
-    }
-    CardRoadOutcome out = makeCard(card.builder(), changeKeys, progress, after, port);
-    if (settingsSaved)
-        *settingsSaved = saved;
-    const bool known = out.result >= 0 && out.result < int(card.ownTexts.size());
+    CardRoadOutcome out = makeCard(card.builder(), changeKeys, progress, card.after, port);
     if (!card.ownTexts.isEmpty() && out.result >= 0) {
         out.caption = QStringLiteral("提示");
-        if (known)
+        if (out.result < int(card.ownTexts.size()))
             out.message = card.ownTexts.at(out.result);
     }
     return out;

@@ -65,8 +65,8 @@ QString dataWipeQuestion();
 } // namespace SettingCards
 
 // The card road for a setting card: its checks and image, the write, its settings written back
-// after a good write, and its own texts where it has them. port names a card issuer port to use
-// instead of the configured one (empty: the configured one). *settingsSaved is false when the
-// card was written but its settings could not be saved (the message says why).
+// after a good write (afterFailed when they could not be saved), and its own texts where it has
+// them. port names a card issuer port to use instead of the configured one (empty: the
+// configured one).
 CardRoadOutcome makeSettingCard(const SettingCard& card, bool changeKeys, const CardProgress& progress = {},
-    const QString& port = QString(), bool* settingsSaved = nullptr);
+    const QString& port = QString());
