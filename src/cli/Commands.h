@@ -47,4 +47,5 @@ int runCardWriteImage(const QStringList& args, CliStreams& io); // card write-im
 int runScan(const QStringList& args, CliStreams& io); // scan
 int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
+int runOwner(const QStringList& args, CliStreams& io); // owner add|edit|show|list|delete
 int runBlacklist(const QStringList& args, CliStreams& io); // blacklist add|remove ELEVATOR OWNER...
