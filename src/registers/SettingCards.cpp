@@ -11,7 +11,6 @@
 namespace {
 
 using Columns = QList<QPair<QString, QString>>;
-using Check = std::function<bool(QString*)>;
 
 // Who may make a card: an administrator, or anyone.
 constexpr bool kAdminOnly = true;
