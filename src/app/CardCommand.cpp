@@ -43,6 +43,9 @@ CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardImageB
 
 CardRoadOutcome run(const TabContext& context, QWidget* parent, const SettingCard& card)
 {
+    if (!card.question.isEmpty()
+        && MessageBox::question(parent, QStringLiteral("提示"), card.question) != MessageBox::Yes)
+        return CardRoadOutcome();
     const Rights rights = card.adminOnly ? Rights::AdminOnly : Rights::Anyone;
     return runRoad(context, parent, rights, [&card](bool changeKeys, const CardProgress& progress) {
         return makeSettingCard(card, changeKeys, progress);

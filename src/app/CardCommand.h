@@ -30,7 +30,8 @@ inline constexpr char kProperty[] = "cardCommand";
 // and an outcome with result -1 and no message; nothing is written then.
 CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardImageBuilder& build,
     Rights rights = Rights::Anyone, const AfterCardWritten& after = {});
-// The same for a setting card, with its rights, checks, texts and the settings it carries.
+// The same for a setting card, with its question, rights, checks, texts and the settings it
+// carries; a question answered No does nothing more.
 CardRoadOutcome run(const TabContext& context, QWidget* parent, const SettingCard& card);
 
 // Marks a button as a card command button.

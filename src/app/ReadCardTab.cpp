@@ -3,7 +3,6 @@
 #include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "app/ElevatorChoice.h"
-#include "app/MessageBox.h"
 #include "registers/SettingCards.h"
 
 #include <QComboBox>
@@ -71,8 +70,5 @@ QWidget* ReadCardTab::buildRecordGroup()
 
 void ReadCardTab::wipeCard()
 {
-    if (MessageBox::question(this, QStringLiteral("提示"), SettingCards::dataWipeQuestion())
-        != MessageBox::Yes)
-        return;
     CardCommand::run(m_context, this, SettingCards::dataWipe());
 }

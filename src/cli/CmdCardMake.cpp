@@ -1,6 +1,7 @@
-// card make KIND [--input FILE] [--port NAME] [--key-change] [--database PATH]: a setting card
-// made of the same input as card image, on the card road over the stored settings, with the
-// window's messages and the settings it carries saved once it was written.
+// card make KIND [--input FILE] [--port NAME] [--key-change] [--yes] [--database PATH]: a
+// setting card made of the same input as card image, on the card road over the stored
+// settings, with the window's messages and the settings it carries saved once it was written.
+// --yes answers the question a card asks first (the data wipe).
 
 #include "cli/CardKinds.h"
 
@@ -10,7 +11,8 @@ namespace {
 
 void printUsage(QTextStream& s)
 {
-    s << "用法: liftcard-cli card make KIND [--input FILE] [--port NAME] [--key-change] [--database PATH]\n"
+    s << "用法: liftcard-cli card make KIND [--input FILE] [--port NAME] [--key-change] [--yes] [--database "
+         "PATH]\n"
          "  KIND: "
       << cardKindList(true) << "\n";
 }
@@ -26,6 +28,7 @@ int runCardMake(const QStringList& args, CliStreams& io)
     parser.addOption(
         QCommandLineOption(QStringLiteral("port"), QStringLiteral("读写器串口"), QStringLiteral("NAME")));
     parser.addOption(QCommandLineOption(QStringLiteral("key-change"), QStringLiteral("自动修改IC卡密码")));
+    parser.addOption(QCommandLineOption(QStringLiteral("yes"), QStringLiteral("回答“是”")));
     if (!parseArgs(parser, args, io)) {
         printUsage(io.err);
         return 2;
@@ -42,6 +45,12 @@ int runCardMake(const QStringList& args, CliStreams& io)
     QJsonObject input;
     if (!readInputObject(parser.value(QStringLiteral("input")), io, input))
         return 1;
+    const SettingCard card = kind->card(input);
+    // The window's question is answered by --yes; without it nothing is done.
+    if (!card.question.isEmpty() && !parser.isSet(QStringLiteral("yes"))) {
+        io.err << card.question << "\n（确认请加 --yes）\n";
+        return 1;
+    }
     if (!openExistingDatabase(databasePath(parser), io))
         return 1;
     // Without --key-change the keys are changed as the stored "自动修改IC卡密码" says, as the
@@ -56,7 +65,7 @@ int runCardMake(const QStringList& args, CliStreams& io)
         = parser.isSet(QStringLiteral("key-change")) || stored.autoChangeCardKey == QStringLiteral("开");
 
     const CardRoadOutcome outcome
-        = makeSettingCard(kind->card(input), changeKeys, {}, parser.value(QStringLiteral("port")));
+        = makeSettingCard(card, changeKeys, {}, parser.value(QStringLiteral("port")));
     const bool done = outcome.written() && !outcome.afterFailed;
     (done ? io.out : io.err) << outcome.message << "\n";
     return done ? 0 : 1;

@@ -212,12 +212,8 @@ SettingCard dataWipe()
     c.ownTexts = QStringList { QStringLiteral("清除成功！"), QStringLiteral("计算机COM口未能打开！"),
         QStringLiteral("没有检测到IC卡！"), QStringLiteral("IC卡密码校验错误！"),
         QStringLiteral("数据写入失败！") };
+    c.question = QStringLiteral("确定要清除卡中所有数据吗?请谨慎操作");
     return c;
-}
-
-QString dataWipeQuestion()
-{
-    return QStringLiteral("确定要清除卡中所有数据吗?请谨慎操作");
 }
 
 SettingCard sectorSetting(const SectorKeyInput& input)

@@ -25,6 +25,8 @@ struct SettingCard {
     // The card's own texts for the results 0 to 4, shown with the caption "提示"; empty for
     // the usual texts with the caption "制卡提示".
     QStringList ownTexts;
+    // A question (caption "提示") that must be answered Yes before anything is done; empty: none.
+    QString question;
 
     // check, then image: what the card road builds.
     CardImageBuilder builder() const;
@@ -58,9 +60,6 @@ SettingCard ownerCardChange(const OwnerCardChangeInput& input);
 SettingCard propertyCardChange(const QString& encryptionByte, bool unlimited);
 SettingCard recordTransfer(const QString& number);
 SettingCard recordClear();
-
-// The question the data wipe asks before anything is written.
-QString dataWipeQuestion();
 
 } // namespace SettingCards
 

@@ -95,6 +95,10 @@ private slots:
         QTest::addRow("own texts") << QStringList { "control-disable" } << "{}" << 0
                                    << "制作成功！请到电梯内刷卡，长响禁止楼层管控，短响允许楼层管控\n"
                                    << "";
+        QTest::addRow("wipe, answered") << QStringList { "wipe", "--yes" } << "{}" << 0 << "清除成功！\n"
+                                        << "";
+        QTest::addRow("wipe, not answered") << QStringList { "wipe" } << "{}" << 1 << ""
+                                            << "确定要清除卡中所有数据吗?请谨慎操作";
         QTest::addRow("no card") << QStringList { "function1", "--no-card" } << R"({"sx1":true})" << 1 << ""
                                  << "未检测到有效IC卡！";
         QTest::addRow("another port") << QStringList { "switch", "--port", "nowhere" } << "{}" << 1 << ""
@@ -115,7 +119,7 @@ private slots:
                                      << "数据库文件不存在";
     }
 
-    // Nothing but a written card changes the settings.
+    // Nothing but a written card changes the settings; a refused command leaves the card alone.
     void outcomes()
     {
         QFETCH(QStringList, args);
@@ -134,6 +138,10 @@ private slots:
         QCOMPARE(run.status, status);
         QVERIFY(Db::open(m_database));
         QCOMPARE(configRow(), before);
+        if (status != 0 && m_issuer->model().hasCard()) {
+            for (int sector = 1; sector <= 5; ++sector)
+                QVERIFY(m_issuer->model().card().sectors.at(sector).data == SimSector().data);
+        }
     }
 };
 
