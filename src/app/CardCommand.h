@@ -30,12 +30,19 @@ inline constexpr char kProperty[] = "cardCommand";
 // and an outcome with result -1 and no message; nothing is written then.
 CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardImageBuilder& build,
     Rights rights = Rights::Anyone, const AfterCardWritten& after = {});
-// The same for a setting card, with its question, rights, checks, texts and the settings it
-// carries; a question answered No does nothing more.
-CardRoadOutcome run(const TabContext& context, QWidget* parent, const SettingCard& card);
+
+// A card command that runs the card road itself, with questions or checks of its own before it
+// (the owner card); it receives the state of "自动修改IC卡密码" and the progress bar.
+using CardRoadRun = std::function<CardRoadOutcome(bool changeKeys, const CardProgress& progress)>;
+// Runs such a command like the one above; an outcome without a message shows no box.
+CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardRoadRun& road);
 
 // Marks a button as a card command button.
 void markButton(QAbstractButton* button);
 bool isMarked(const QAbstractButton* button);
+
+// A setting card, with its question, rights, checks, texts and the settings it carries; a
+// question answered No does nothing more.
+CardRoadOutcome run(const TabContext& context, QWidget* parent, const SettingCard& card);
 
 } // namespace CardCommand
