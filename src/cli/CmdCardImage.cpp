@@ -357,17 +357,19 @@ bool readInputObject(const QString& path, CliStreams& io, QJsonObject& object)
 
 int runCardImage(const QStringList& arguments, CliStreams& io)
 {
-    QStringList args = arguments;
-    bool missingValue = false;
-    const QString inputPath = takeOption(args, QStringLiteral("--input"), QString(), &missingValue);
-    const CardKind* kind = findCardKind(args.value(0));
-    if (missingValue || args.size() != 1 || !kind) {
-        if (args.size() == 1 && !missingValue)
-            io.err << "未知的卡类型: " << args.at(0) << "\n";
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringLiteral("input"), QString(), QStringLiteral("FILE")));
+    const bool parsed = parseArgs(parser, arguments, io);
+    const QStringList words = parser.positionalArguments();
+    const CardKind* kind = findCardKind(words.value(0));
+    if (!parsed || words.size() != 1 || !kind) {
+        if (parsed && words.size() == 1)
+            io.err << "未知的卡类型: " << words.at(0) << "\n";
         io.err << "用法: liftcard-cli card image KIND [--input FILE]\n  KIND: " << cardKindList(false)
                << "\n";
         return 2;
     }
+    const QString inputPath = parser.value(QStringLiteral("input"));
 
     QJsonObject input;
     if (!readInputObject(inputPath, io, input))
