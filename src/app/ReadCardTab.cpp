@@ -1,7 +1,9 @@
 #include "app/ReadCardTab.h"
 
+#include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "app/ElevatorChoice.h"
+#include "registers/SettingCards.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,6 +21,8 @@ ReadCardTab::ReadCardTab(const TabContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildCardGroup(), 1);
     layout->addWidget(buildRecordGroup(), 1);
+    connect(findChild<QPushButton*>(QStringLiteral("spSkinButton13")), &QPushButton::clicked, this,
+        &ReadCardTab::wipeCard);
 }
 
 QWidget* ReadCardTab::buildCardGroup()
@@ -62,4 +66,9 @@ QWidget* ReadCardTab::buildRecordGroup()
     layout->addWidget(records, 1);
     layout->addLayout(buttons);
     return box;
+}
+
+void ReadCardTab::wipeCard()
+{
+    CardCommand::run(m_context, this, SettingCards::dataWipe());
 }

@@ -17,6 +17,8 @@ public:
     // The hidden elevator chooser, refilled with the elevator list.
     void setElevatorNames(const QStringList& names);
 
+    void wipeCard(); // "数据清除"
+
 private:
     QWidget* buildCardGroup();
     QWidget* buildRecordGroup();

@@ -78,6 +78,8 @@ static void printUsage(QTextStream& s)
          "  db init|upgrade|info [--database PATH]\n"
          "  account add NAME --admin|--operator [--database PATH]   (密码从标准输入读取)\n"
          "  card image KIND [--input FILE]\n"
+         "  card make KIND [--input FILE] [--port PORT] [--key-change] [--yes] [--database PATH]   "
+         "(制作设置卡)\n"
          "  card decode [--database PATH]                          (十五行块数据从标准输入读取)\n"
          "  card read --port PORT\n"
          "  card write-image --port PORT                            (十五行块数据从标准输入读取)\n"
@@ -123,6 +125,8 @@ int runCli(const QStringList& args, CliStreams& io)
     if (first == QLatin1String("card")) {
         if (second == QLatin1String("image"))
             return runCardImage(args.mid(2), io);
+        if (second == QLatin1String("make"))
+            return runCardMake(args.mid(2), io);
         if (second == QLatin1String("decode"))
             return runCardDecode(args.mid(2), io);
         if (second == QLatin1String("read"))

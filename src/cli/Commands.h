@@ -40,6 +40,7 @@ int runCli(const QStringList& args, CliStreams& io); // the whole command line a
 int runDb(const QStringList& args, CliStreams& io); // db init|upgrade|info
 int runAccount(const QStringList& args, CliStreams& io); // account add NAME --admin|--operator
 int runCardImage(const QStringList& args, CliStreams& io); // card image KIND [--input FILE]
+int runCardMake(const QStringList& args, CliStreams& io); // card make KIND [--input FILE]
 int runCardDecode(const QStringList& args, CliStreams& io); // card decode [--database P]
 int runCardRead(const QStringList& args, CliStreams& io); // card read --port P
 int runCardWriteImage(const QStringList& args, CliStreams& io); // card write-image --port P
