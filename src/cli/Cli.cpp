@@ -70,6 +70,7 @@ static void printUsage(QTextStream& s)
          "  card decode [--database PATH]                          (十五行块数据从标准输入读取)\n"
          "  card read --port PORT\n"
          "  card write-image --port PORT                            (十五行块数据从标准输入读取)\n"
+         "  card read-records [--port PORT] [--database PATH]       (读记录卡的使用记录)\n"
          "  scan\n"
          "  settings get KEY | settings set KEY VALUE [--database PATH]\n"
          "  elevator add [--num N] --name NAME [--open S] [--press S] [--visitor S] [--basements B] [--top "
@@ -103,6 +104,8 @@ int runCli(const QStringList& args, CliStreams& io)
             return runCardRead(args.mid(2), io);
         if (second == QLatin1String("write-image"))
             return runCardWriteImage(args.mid(2), io);
+        if (second == QLatin1String("read-records"))
+            return runCardReadRecords(args.mid(2), io);
     }
     if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
         printUsage(io.out);

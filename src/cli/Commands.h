@@ -39,6 +39,7 @@ int runCardImage(const QStringList& args, CliStreams& io); // card image KIND [-
 int runCardDecode(const QStringList& args, CliStreams& io); // card decode [--database P]
 int runCardRead(const QStringList& args, CliStreams& io); // card read --port P
 int runCardWriteImage(const QStringList& args, CliStreams& io); // card write-image --port P
+int runCardReadRecords(const QStringList& args, CliStreams& io); // card read-records
 int runScan(const QStringList& args, CliStreams& io); // scan
 int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
