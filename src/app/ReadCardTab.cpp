@@ -9,9 +9,9 @@
 #include "reading/CardDecoders.h"
 #include "reading/UsageRecords.h"
 #include "registers/CardLookups.h"
-#include "registers/ListExport.h"
 #include "registers/RecordCardReading.h"
 #include "registers/Session.h"
+#include "registers/UsageRecordExport.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -222,13 +222,13 @@ void ReadCardTab::readRecords()
 
 void ReadCardTab::saveRecords()
 {
-    const QString path = ListExport::pathNextToDatabase(QStringLiteral("使用记录"));
     QString error;
-    if (!ListExport::writeXlsx(path, UsageRecordModel::headers(), m_records->rows(), &error)) {
+    const QString path = saveUsageRecords(m_records->rows(), ExportFormat::Xlsx, QString(), &error);
+    if (path.isEmpty()) {
         MessageBox::warning(this, QStringLiteral("警告"), QStringLiteral("使用记录保存失败!\n") + error);
         return;
     }
-    MessageBox::information(this, kNotice, QStringLiteral("使用记录保存完成!\n") + path);
+    MessageBox::information(this, kNotice, usageRecordsSavedText(path));
 }
 
 void ReadCardTab::clearRecords()

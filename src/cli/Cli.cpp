@@ -70,7 +70,7 @@ static void printUsage(QTextStream& s)
          "  card decode [--database PATH]                          (十五行块数据从标准输入读取)\n"
          "  card read --port PORT\n"
          "  card write-image --port PORT                            (十五行块数据从标准输入读取)\n"
-         "  card read-records [--port PORT] [--database PATH]       (读记录卡的使用记录)\n"
+         "  card read-records [--port PORT] [--save] [--format xlsx|tsv] [--output FILE] [--database PATH]\n"
          "  scan\n"
          "  settings get KEY | settings set KEY VALUE [--database PATH]\n"
          "  elevator add [--num N] --name NAME [--open S] [--press S] [--visitor S] [--basements B] [--top "
