@@ -141,6 +141,8 @@ void ReadCardTab::readCard()
     setProgress(0);
     for (const QString& e : databaseErrors)
         MessageBox::databaseError(this, e);
+    if (!databaseErrors.isEmpty())
+        return; // no edit dialog over rows that could not be read
 
     if (reading.dialog == ReadDialog::Owner)
         emit ownerCardRead();
