@@ -25,6 +25,17 @@ QString databasePath(const QCommandLineParser& parser)
     return parser.value(QStringLiteral("database"));
 }
 
+void addPortOption(QCommandLineParser& parser)
+{
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("port"), QStringLiteral("读写器串口"), QStringLiteral("NAME")));
+}
+
+QString portOption(const QCommandLineParser& parser)
+{
+    return parser.value(QStringLiteral("port"));
+}
+
 bool openExistingDatabase(const QString& path, CliStreams& io)
 {
     if (!QFileInfo(path).isFile()) {
@@ -77,6 +88,7 @@ static void printUsage(QTextStream& s)
          "T]\n"
          "               [--public P] [--order LIST] [--database PATH]\n"
          "  elevator list [--database PATH]\n"
+         "  blacklist add|remove ELEVATOR OWNER... [--port NAME] [--key-change] [--database PATH]\n"
          "  elevator card NUM [--clock] [--key-change] [--database PATH]   "
          "(用本地配置的串口制作电梯编号卡)\n";
 }
@@ -93,6 +105,8 @@ int runCli(const QStringList& args, CliStreams& io)
         return runSettings(args.mid(1), io);
     if (first == QLatin1String("elevator"))
         return runElevator(args.mid(1), io);
+    if (first == QLatin1String("blacklist"))
+        return runBlacklist(args.mid(1), io);
     if (first == QLatin1String("scan"))
         return runScan(args.mid(1), io);
     if (first == QLatin1String("card")) {
