@@ -90,7 +90,10 @@ static void printUsage(QTextStream& s)
          "  elevator list [--database PATH]\n"
          "  blacklist add|remove ELEVATOR OWNER... [--port NAME] [--key-change] [--database PATH]\n"
          "  elevator card NUM [--clock] [--key-change] [--database PATH]   "
-         "(用本地配置的串口制作电梯编号卡)\n";
+         "(用本地配置的串口制作电梯编号卡)\n"
+         "  owner add|edit [--input FILE] [--database PATH]          (JSON从文件或标准输入读取)\n"
+         "  owner show NUM | owner delete NUM [--database PATH]\n"
+         "  owner list [--search 卡号|姓名|住址 TEXT] [--database PATH]\n";
 }
 
 int runCli(const QStringList& args, CliStreams& io)
@@ -105,6 +108,8 @@ int runCli(const QStringList& args, CliStreams& io)
         return runSettings(args.mid(1), io);
     if (first == QLatin1String("elevator"))
         return runElevator(args.mid(1), io);
+    if (first == QLatin1String("owner"))
+        return runOwner(args.mid(1), io);
     if (first == QLatin1String("blacklist"))
         return runBlacklist(args.mid(1), io);
     if (first == QLatin1String("scan"))

@@ -47,4 +47,5 @@ int runCardReadRecords(const QStringList& args, CliStreams& io); // card read-re
 int runScan(const QStringList& args, CliStreams& io); // scan
 int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
+int runOwner(const QStringList& args, CliStreams& io); // owner add|edit|show|list|delete
 int runBlacklist(const QStringList& args, CliStreams& io); // blacklist add|remove ELEVATOR OWNER...
