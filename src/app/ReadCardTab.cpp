@@ -159,20 +159,23 @@ CardReading ReadCardTab::decode(const CardImage& image, QStringList* databaseErr
     Owner owner;
     PropertyCard propertyCard;
     CardReading reading = decodeCard(image, lookups, owner, propertyCard);
+    QString error;
     if (reading.dialog == ReadDialog::Owner) {
         Owner stored;
-        if (!m_loadOwner || !m_loadOwner(owner.number, &stored))
+        if (!m_loadOwner || !m_loadOwner(owner.number, &stored, &error))
             stored = Owner();
         databaseErrors->clear(); // the second pass asks the same lookups again
         reading = decodeCard(image, lookups, stored, propertyCard);
         m_context.session.currentOwner = stored;
     } else if (reading.dialog == ReadDialog::Property) {
         PropertyCard stored;
-        if (!m_loadPropertyCard || !m_loadPropertyCard(propertyCard.number, &stored))
+        if (!m_loadPropertyCard || !m_loadPropertyCard(propertyCard.number, &stored, &error))
             stored = PropertyCard();
         reading = decodeCard(image, lookups, owner, stored);
         m_context.session.currentPropertyCard = stored;
     }
+    if (!error.isEmpty())
+        *databaseErrors << error;
     return reading;
 }
 

@@ -4,9 +4,14 @@
 
 #include "ReadCardFixture.h"
 
+#include "app/MainWindow.h"
 #include "issuer/CardTransactions.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -181,7 +186,7 @@ private slots:
         QCOMPARE(read.password, QString());
 
         m_f.tab->setRecordLoaders(
-            [](const QString& number, Owner* owner) {
+            [](const QString& number, Owner* owner, QString*) {
                 if (number != QLatin1String("123"))
                     return false;
                 owner->number = number;
@@ -196,6 +201,37 @@ private slots:
         QCOMPARE(read.password, QStringLiteral("4321"));
         QCOMPARE(read.remarks, QStringLiteral("老住户"));
         QCOMPARE(read.limits.validUntil, QStringLiteral("2007-6-5")); // the card's date wins
+    }
+
+    // In the main window the owner dialog opens on the owner read, in edit mode.
+    void ownerDialogOfTheMainWindow()
+    {
+        addOwnerRows();
+        writeCard(ownerCard());
+        m_f.session.loginUser = QStringLiteral("user");
+        m_f.session.loginRights = QStringLiteral("1");
+        MainWindow window(m_f.session);
+        QString shownName;
+        QString shownNumber;
+        // The reading itself runs event loops: wait for the dialog rather than for the next turn.
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            shownName = dialog->findChild<QLineEdit*>(QStringLiteral("YzName"))->text();
+            shownNumber = dialog->findChild<QLineEdit*>(QStringLiteral("Yzicno"))->text();
+            dialog->reject();
+        });
+        answer.start();
+        for (QPushButton* button : window.findChildren<QPushButton*>(QStringLiteral("spSkinButton30")))
+            if (button->window() == &window)
+                button->click();
+        QCOMPARE(shownNumber, QStringLiteral("123"));
+        QCOMPARE(shownName, QStringLiteral("张三"));
+        QCOMPARE(m_f.session.currentOwner.limits.validUntil, QStringLiteral("2007-6-5"));
     }
 
     void propertyCardOpensItsDialog()
