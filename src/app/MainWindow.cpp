@@ -8,6 +8,7 @@
 #include "app/LocalSettingsTab.h"
 #include "app/MainStatusBar.h"
 #include "app/MessageBox.h"
+#include "app/OwnerDialog.h"
 #include "app/OwnerTab.h"
 #include "app/PropertyTab.h"
 #include "app/ReadCardTab.h"
@@ -17,6 +18,7 @@
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "issuer/CardLinkBusy.h"
+#include "registers/OwnerRegister.h"
 #include "registers/Session.h"
 
 #include <QAbstractButton>
@@ -60,6 +62,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     connect(m_elevators, &ElevatorTab::elevatorListFilled, this, &MainWindow::showElevatorNames);
     connect(m_elevators, &ElevatorTab::elevatorAdded, this, &MainWindow::addElevatorName);
     connect(m_elevators, &ElevatorTab::patrolRequested, this, [this] { m_requestIndex = 0; });
+    connectReadCard();
     markCardCommandButtons();
     connect(
         CardLinkBusy::notifier(), &CardLinkBusyNotifier::busyChanged, this, &MainWindow::cardLinkBusyChanged);
@@ -200,6 +203,19 @@ bool MainWindow::autoChangeKeys() const
 {
     const auto* box = m_localSettings->findChild<QCheckBox*>(QStringLiteral("spSkinCheckBox2"));
     return box && box->isChecked();
+}
+
+void MainWindow::connectReadCard()
+{
+    m_readCard->setRecordLoaders(
+        [](const QString& number, Owner* owner, QString* error) {
+            return OwnerRegister::LoadOwner(number, *owner, error);
+        },
+        {});
+    connect(m_readCard, &ReadCardTab::ownerCardRead, this, [this] {
+        m_owners->ownerDialog()->editCurrentOwner();
+        m_owners->FillOwnerList();
+    });
 }
 
 void MainWindow::markCardCommandButtons()

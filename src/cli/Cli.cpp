@@ -83,6 +83,7 @@ static void printUsage(QTextStream& s)
          "  card decode [--database PATH]                          (十五行块数据从标准输入读取)\n"
          "  card read --port PORT\n"
          "  card write-image --port PORT                            (十五行块数据从标准输入读取)\n"
+         "  card read-records [--port PORT] [--save] [--format xlsx|tsv] [--output FILE] [--database PATH]\n"
          "  scan\n"
          "  settings get KEY | settings set KEY VALUE [--database PATH]\n"
          "  elevator add [--num N] --name NAME [--open S] [--press S] [--visitor S] [--basements B] [--top "
@@ -135,6 +136,8 @@ int runCli(const QStringList& args, CliStreams& io)
             return runCardWriteImage(args.mid(2), io);
         if (second == QLatin1String("issue") && args.value(2) == QLatin1String("property"))
             return runCardIssueProperty(args.mid(3), io);
+        if (second == QLatin1String("read-records"))
+            return runCardReadRecords(args.mid(2), io);
     }
     if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
         printUsage(io.out);

@@ -44,6 +44,7 @@ int runCardMake(const QStringList& args, CliStreams& io); // card make KIND [--i
 int runCardDecode(const QStringList& args, CliStreams& io); // card decode [--database P]
 int runCardRead(const QStringList& args, CliStreams& io); // card read --port P
 int runCardWriteImage(const QStringList& args, CliStreams& io); // card write-image --port P
+int runCardReadRecords(const QStringList& args, CliStreams& io); // card read-records
 int runScan(const QStringList& args, CliStreams& io); // scan
 int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
