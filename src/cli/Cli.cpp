@@ -77,7 +77,11 @@ static void printUsage(QTextStream& s)
          "               [--public P] [--order LIST] [--database PATH]\n"
          "  elevator list [--database PATH]\n"
          "  elevator card NUM [--clock] [--key-change] [--database PATH]   "
-         "(用本地配置的串口制作电梯编号卡)\n";
+         "(用本地配置的串口制作电梯编号卡)\n"
+         "  lan floor-action ELEVATOR FLOOR | lan floor-open ELEVATOR [FLOOR...]\n"
+         "  lan control-state ELEVATOR [--public] [FLOOR...] | lan set-time ELEVATOR | lan clear-recharge "
+         "ELEVATOR\n"
+         "               [--address HOST[:PORT]] [--database PATH]   (局域总线远程命令)\n";
 }
 
 int runCli(const QStringList& args, CliStreams& io)
@@ -92,6 +96,8 @@ int runCli(const QStringList& args, CliStreams& io)
         return runSettings(args.mid(1), io);
     if (first == QLatin1String("elevator"))
         return runElevator(args.mid(1), io);
+    if (first == QLatin1String("lan"))
+        return runLan(args.mid(1), io);
     if (first == QLatin1String("scan"))
         return runScan(args.mid(1), io);
     if (first == QLatin1String("card")) {

@@ -80,7 +80,7 @@ TableDef config()
     }
     return { QStringLiteral("config"), QStringLiteral("config"),
         { QStringLiteral("xqno"), QStringLiteral("ComPort"), QStringLiteral("sSec"), QStringLiteral("eSec") },
-        narrow(names) };
+        narrow(names) << ColumnDef { QStringLiteral("服务器地址"), v200 } }; // server link "HOST[:PORT]"; empty: none
 }
 
 TableDef wuyecard()
