@@ -79,8 +79,9 @@ void LanbusServer::received(QTcpSocket* socket)
         auto send = [this, socket = QPointer<QTcpSocket>(socket), bytes = *reply] {
             if (!socket || socket->state() != QAbstractSocket::ConnectedState)
                 return;
-            log(QStringLiteral("-> ") + LanbusModel::hex(bytes));
+            m_log.append(QStringLiteral("-> ") + LanbusModel::hex(bytes));
             socket->write(bytes);
+            socket->flush();
         };
         if (m_latencyMs > 0)
             QTimer::singleShot(m_latencyMs, Qt::PreciseTimer, this, send);

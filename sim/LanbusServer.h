@@ -1,7 +1,7 @@
 #pragma once
 // The network module on TCP: every connection's requests are answered by one LanbusModel.
-// Each frame received is logged as a hex line (a malformed one prefixed "ignored: "), each reply
-// sent as "-> " followed by its hex.
+// Each frame received is logged as a hex line (a malformed one prefixed "ignored: ") and
+// announced; the log kept for takeLog() also holds each reply sent, as "-> " and its hex.
 
 #include "LanbusModel.h"
 
@@ -29,10 +29,11 @@ public:
     // Closes every connection.
     void dropConnections();
 
-    // The log since the last call; the log is cleared.
+    // The frames and replies since the last call; the log is cleared.
     QStringList takeLog();
 
 signals:
+    // A frame received.
     void logged(const QString& line);
 
 private:

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMutex>
+#include <QThread>
 
 #include <optional>
 
@@ -18,27 +19,18 @@ void deleteShared()
     g_shared = nullptr;
 }
 
-bool onApplicationThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && app->thread() == QThread::currentThread();
-}
-
 } // namespace
 
 LanBusLink::LanBusLink(int replyBoundMs)
+    : m_worker(new LanBusWorker(replyBoundMs))
 {
-    m_thread.setObjectName(QStringLiteral("LanBusLink"));
-    m_worker = new LanBusWorker(replyBoundMs);
-    m_worker->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
+    if (const QCoreApplication* app = QCoreApplication::instance())
+        m_worker->moveToThread(app->thread());
 }
 
 LanBusLink::~LanBusLink()
 {
-    m_thread.quit();
-    m_thread.wait();
+    delete m_worker;
 }
 
 LanBusLink& LanBusLink::shared()
@@ -47,7 +39,7 @@ LanBusLink& LanBusLink::shared()
     QMutexLocker lock(&mutex);
     if (!g_shared) {
         g_shared = new LanBusLink;
-        // Stopped with the application, before the objects its thread uses go away.
+        // Destroyed with the application object, on its thread.
         qAddPostRoutine(deleteShared);
     }
     return *g_shared;
@@ -61,8 +53,12 @@ bool LanBusLink::setAddress(const QString& address)
         QMutexLocker lock(&m_addressMutex);
         m_address = valid ? address.trimmed() : QString();
     }
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, parsed] { worker->setAddress(parsed); }, Qt::QueuedConnection);
+    // Directly on the link's thread, so that an exchange right after goes to the new address.
+    if (m_worker->thread() == QThread::currentThread())
+        m_worker->setAddress(parsed);
+    else
+        QMetaObject::invokeMethod(
+            m_worker, [worker = m_worker, parsed] { worker->setAddress(parsed); }, Qt::QueuedConnection);
     return valid;
 }
 
@@ -76,18 +72,20 @@ LanFrame::Reply LanBusLink::exchange(const QByteArray& frame)
 {
     auto exchange = std::make_shared<LanExchange>();
     exchange->frame = frame;
-    const bool keepPainting = onApplicationThread();
+    const bool onLinkThread = m_worker->thread() == QThread::currentThread();
     std::optional<QEventLoop> loop;
-    if (keepPainting) {
+    if (onLinkThread) {
         loop.emplace();
         exchange->waitingLoop = &*loop;
+        m_worker->enqueue(exchange);
+    } else {
+        QMetaObject::invokeMethod(
+            m_worker, [worker = m_worker, exchange] { worker->enqueue(exchange); }, Qt::QueuedConnection);
     }
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, exchange] { worker->enqueue(exchange); }, Qt::QueuedConnection);
 
     QMutexLocker lock(&exchange->mutex);
     while (!exchange->done) {
-        if (keepPainting) {
+        if (onLinkThread) {
             lock.unlock();
             loop->exec(QEventLoop::ExcludeUserInputEvents);
             lock.relock();

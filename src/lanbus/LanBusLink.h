@@ -4,8 +4,10 @@
 //
 // An exchange sends one request frame and waits for the reply. Callers on any thread queue
 // their exchanges; a second caller waits its turn and is never interleaved with the first.
-// The connection lives on the link's own thread. The window's thread waits in a local event
-// loop that keeps painting but holds user input back; other threads simply block.
+// The connection belongs to the application's thread (the window's): an exchange started there
+// waits in a local event loop that keeps painting but holds user input back; other threads hand
+// their exchange over and block until it is done, so the application's thread must keep running
+// its events meanwhile.
 //
 //     const LanFrame::Reply reply = LanBusLink::shared().exchange(LanFrame::clearRecharge(1, 2));
 //     if (reply.acceptedBy(2)) ...
@@ -14,7 +16,6 @@
 
 #include <QMutex>
 #include <QString>
-#include <QThread>
 
 #include <memory>
 
@@ -28,6 +29,8 @@ public:
     // A command that finds the link down tries once to connect, for at most this long.
     static constexpr int ConnectBoundMs = 1000;
 
+    // Made on any thread; the connection moves to the application's thread. Destroyed on that
+    // thread.
     explicit LanBusLink(int replyBoundMs = ReplyBoundMs);
     ~LanBusLink();
     LanBusLink(const LanBusLink&) = delete;
@@ -44,12 +47,11 @@ public:
 
     // Sends the frame and waits for the reply, at most ConnectBoundMs for a connection and then
     // the reply bound. A link that cannot be connected, a reply that does not come in time and
-    // a lost connection all give NoReply. Any thread but the link's own.
+    // a lost connection all give NoReply. Any thread.
     LanFrame::Reply exchange(const QByteArray& frame);
 
 private:
     mutable QMutex m_addressMutex;
     QString m_address;
-    QThread m_thread;
-    LanBusWorker* m_worker = nullptr; // lives on m_thread
+    LanBusWorker* m_worker = nullptr; // lives on the application's thread
 };

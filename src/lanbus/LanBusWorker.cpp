@@ -14,8 +14,9 @@ void complete(LanExchange& exchange, const LanFrame::Reply& reply)
     QMutexLocker lock(&exchange.mutex);
     exchange.reply = reply;
     exchange.done = true;
+    // The waiting loop runs on this thread; a loop not yet running sees done and does not start.
     if (exchange.waitingLoop)
-        QMetaObject::invokeMethod(exchange.waitingLoop, &QEventLoop::quit, Qt::QueuedConnection);
+        exchange.waitingLoop->quit();
     exchange.finished.wakeAll();
 }
 
@@ -108,9 +109,10 @@ void LanBusWorker::send()
 {
     m_connectTimer->stop();
     m_reply.clear();
-    m_socket->readAll(); // whatever came late for an earlier exchange
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    if (m_socket->write(m_current->frame) != m_current->frame.size()) {
+    if (m_socket->bytesAvailable() > 0)
+        m_socket->readAll(); // whatever came late for an earlier exchange
+    // Out now, in one write, rather than on the next pass of the event loop.
+    if (m_socket->write(m_current->frame) != m_current->frame.size() || !m_socket->flush()) {
         finish(LanFrame::Reply());
         return;
     }
@@ -120,6 +122,7 @@ void LanBusWorker::send()
 
 void LanBusWorker::connected()
 {
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (m_current && !m_sent)
         send();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The connection and the queue of exchanges of a LanBusLink, on the link's own thread.
+// The connection and the queue of exchanges of a LanBusLink, on the application's thread.
 
 #include "lanbus/LanBusAddress.h"
 #include "lanbus/LanFrames.h"
@@ -23,7 +23,7 @@ struct LanExchange {
     QWaitCondition finished;
     bool done = false;
     LanFrame::Reply reply;
-    QEventLoop* waitingLoop = nullptr; // the caller's loop, told to quit when done
+    QEventLoop* waitingLoop = nullptr; // the loop of a caller on the link's thread, quit when done
 };
 
 class LanBusWorker : public QObject {
