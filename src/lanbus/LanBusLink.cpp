@@ -13,6 +13,9 @@ namespace {
 
 LanBusLink* g_shared = nullptr;
 
+// How often a caller on another thread looks whether its thread is being stopped.
+constexpr int kInterruptionCheckMs = 50;
+
 void deleteShared()
 {
     delete g_shared;
@@ -89,8 +92,12 @@ LanFrame::Reply LanBusLink::exchange(const QByteArray& frame)
             lock.unlock();
             loop->exec(QEventLoop::ExcludeUserInputEvents);
             lock.relock();
+        } else if (QThread::currentThread()->isInterruptionRequested()) {
+            // The calling thread is being stopped: it cannot wait for the application's thread.
+            exchange->abandoned = true;
+            return LanFrame::Reply();
         } else {
-            exchange->finished.wait(&exchange->mutex);
+            exchange->finished.wait(&exchange->mutex, kInterruptionCheckMs);
         }
     }
     return exchange->reply;

@@ -47,7 +47,8 @@ public:
 
     // Sends the frame and waits for the reply, at most ConnectBoundMs for a connection and then
     // the reply bound. A link that cannot be connected, a reply that does not come in time and
-    // a lost connection all give NoReply. Any thread.
+    // a lost connection all give NoReply. Any thread; a caller on another thread whose
+    // interruption is requested (QThread::requestInterruption) stops waiting with NoReply.
     LanFrame::Reply exchange(const QByteArray& frame);
 
 private:

@@ -83,9 +83,16 @@ void LanBusWorker::enqueue(const std::shared_ptr<LanExchange>& exchange)
 
 void LanBusWorker::startNext()
 {
-    if (m_current || m_queue.isEmpty())
+    if (m_current)
+        return; // one exchange at a time
+    while (!m_current && !m_queue.isEmpty()) {
+        m_current = m_queue.dequeue();
+        QMutexLocker lock(&m_current->mutex);
+        if (m_current->abandoned)
+            m_current.reset();
+    }
+    if (!m_current)
         return;
-    m_current = m_queue.dequeue();
     m_sent = false;
     switch (m_socket->state()) {
     case QAbstractSocket::ConnectedState:

@@ -22,6 +22,7 @@ struct LanExchange {
     QMutex mutex;
     QWaitCondition finished;
     bool done = false;
+    bool abandoned = false; // the caller stopped waiting; not sent if it has not gone out yet
     LanFrame::Reply reply;
     QEventLoop* waitingLoop = nullptr; // the loop of a caller on the link's thread, quit when done
 };

@@ -64,7 +64,8 @@ bool ServerLink::start(const QString& address)
 
 void ServerLink::stop()
 {
-    // A floor action under way ends within the LAN bus reply bound.
+    // A floor action under way stops waiting for the application's thread, which is this one.
+    m_thread.requestInterruption();
     m_thread.quit();
     m_thread.wait();
 }

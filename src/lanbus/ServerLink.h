@@ -17,6 +17,8 @@
 #include <optional>
 
 class LanBusLink;
+class QTcpSocket;
+class QTimer;
 class ServerLinkWorker;
 
 // A floor action asked for by one server message.
@@ -82,7 +84,7 @@ private:
     ServerLink& m_link;
     LanBusLink& m_lanBus;
     NetAddress m_address;
-    class QTcpSocket* m_socket = nullptr;
-    class QTimer* m_retry = nullptr;
+    QTcpSocket* m_socket = nullptr;
+    QTimer* m_retry = nullptr;
     std::optional<int> m_previousCommunity;
 };

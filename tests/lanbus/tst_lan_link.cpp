@@ -14,7 +14,7 @@
 namespace {
 
 // A short reply bound keeps the tests of missing replies quick.
-constexpr int kBoundMs = 400;
+constexpr int kBoundMs = 1000;
 
 QString hexOf(const QByteArray& bytes)
 {
@@ -185,8 +185,15 @@ private slots:
             QStringList({ hexOf(LanFrame::floorAction(7, 1, 5)), hexOf(LanFrame::floorAction(7, 1, 6)),
                 hexOf(LanFrame::floorAction(7, 1, 0xFE)), hexOf(LanFrame::floorAction(8, 1, 3)) }));
         QCOMPARE(sent.at(3), QVariantList({ 8, 3, true }));
+
+        // Stopping while a floor action waits for its reply (closing the window) does not hang.
+        m_server->model().injectFault(LanbusFault::Silent);
+        QSignalSpy received(m_server.get(), &LanbusServer::logged);
+        say(serverMessage('S', 4));
+        QTRY_COMPARE(received.size(), 1);
         serverLink.stop();
         QVERIFY(!serverLink.isRunning());
+        QCOMPARE(sent.size(), 4);
     }
 
 private:
