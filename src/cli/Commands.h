@@ -42,4 +42,4 @@ int runCardWriteImage(const QStringList& args, CliStreams& io); // card write-im
 int runScan(const QStringList& args, CliStreams& io); // scan
 int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
-int runLan(const QStringList& args, CliStreams& io); // lan floor-action|floor-open|control-state|set-time|clear-recharge
+int runLan(const QStringList& args, CliStreams& io); // lan floor-action|floor-open|...
