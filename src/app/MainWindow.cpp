@@ -206,6 +206,7 @@ void MainWindow::startServerLink(const QString& address)
 void MainWindow::fillRegisterLists()
 {
     m_elevators->FillDeviceList();
+    m_owners->FillOwnerList();
 }
 
 void MainWindow::showElevatorNames(const QStringList& names)
