@@ -100,7 +100,11 @@ static void printUsage(QTextStream& s)
          "NUM\n"
          "  property cancel --cancelled N,N,... [--port NAME]       (制作物业注销卡并保存注销状态)\n"
          "  property passwords --input FILE [--port NAME]          ({\"PW\": [十个呼梯密码]}，保存后制卡)\n"
-         "  card issue property NUM [--yes] [--port NAME] [--operator NAME] [--database PATH]\n";
+         "  card issue property NUM [--yes] [--port NAME] [--operator NAME] [--database PATH]\n"
+         "  lan floor-action ELEVATOR FLOOR | lan floor-open ELEVATOR [FLOOR...]\n"
+         "  lan control-state ELEVATOR [--public] [FLOOR...] | lan set-time ELEVATOR | lan clear-recharge "
+         "ELEVATOR\n"
+         "               [--address HOST[:PORT]] [--database PATH]   (局域总线远程命令)\n";
 }
 
 int runCli(const QStringList& args, CliStreams& io)
@@ -121,6 +125,8 @@ int runCli(const QStringList& args, CliStreams& io)
         return runProperty(args.mid(1), io);
     if (first == QLatin1String("blacklist"))
         return runBlacklist(args.mid(1), io);
+    if (first == QLatin1String("lan"))
+        return runLan(args.mid(1), io);
     if (first == QLatin1String("scan"))
         return runScan(args.mid(1), io);
     if (first == QLatin1String("card")) {
