@@ -32,6 +32,12 @@ inline constexpr char kProperty[] = "cardCommand";
 CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardImageBuilder& build,
     Rights rights = Rights::Anyone, const AfterCardWritten& after = {});
 
+// A card command that runs the card road itself, with questions or checks of its own before it
+// (the owner card); it receives the state of "自动修改IC卡密码" and the progress bar.
+using CardRoadRun = std::function<CardRoadOutcome(bool changeKeys, const CardProgress& progress)>;
+// Runs such a command like the one above; an outcome without a message shows no box.
+CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardRoadRun& road);
+
 // Marks a button as a card command button.
 void markButton(QAbstractButton* button);
 bool isMarked(const QAbstractButton* button);

@@ -178,6 +178,7 @@ void MainWindow::setLanBusAddress(const QString& host)
 
 void MainWindow::fillRegisterLists()
 {
+    m_issueRecords->FillIssueList();
     m_elevators->FillDeviceList();
 }
 

@@ -77,7 +77,9 @@ static void printUsage(QTextStream& s)
          "               [--public P] [--order LIST] [--database PATH]\n"
          "  elevator list [--database PATH]\n"
          "  elevator card NUM [--clock] [--key-change] [--database PATH]   "
-         "(用本地配置的串口制作电梯编号卡)\n";
+         "(用本地配置的串口制作电梯编号卡)\n"
+         "  records list [--search 用户卡号|缴费日期|持卡人姓名 TEXT] [--database PATH]\n"
+         "  records export [--format xlsx|tsv] [--output FILE] [--database PATH]\n";
 }
 
 int runCli(const QStringList& args, CliStreams& io)
@@ -92,6 +94,8 @@ int runCli(const QStringList& args, CliStreams& io)
         return runSettings(args.mid(1), io);
     if (first == QLatin1String("elevator"))
         return runElevator(args.mid(1), io);
+    if (first == QLatin1String("records"))
+        return runRecords(args.mid(1), io);
     if (first == QLatin1String("scan"))
         return runScan(args.mid(1), io);
     if (first == QLatin1String("card")) {

@@ -42,3 +42,4 @@ int runCardWriteImage(const QStringList& args, CliStreams& io); // card write-im
 int runScan(const QStringList& args, CliStreams& io); // scan
 int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
+int runRecords(const QStringList& args, CliStreams& io); // records list|export
