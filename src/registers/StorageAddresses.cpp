@@ -51,9 +51,9 @@ bool existingAddress(
 {
     QSqlQuery q(a.db);
     if (!a.prepare(q,
-            QStringLiteral(
-                "SELECT rid, \"存储地址\" FROM \"用户发卡\" WHERE \"控制器号\" = ? AND \"卡ID\" = ? "
-                "ORDER BY rid LIMIT 1")))
+            QStringLiteral("SELECT rid, \"存储地址\", \"用户ID\" FROM \"用户发卡\" WHERE \"控制器号\" = ? "
+                           "AND \"卡ID\" = ? "
+                           "ORDER BY rid LIMIT 1")))
         return false;
     q.addBindValue(controller);
     q.addBindValue(uid);
@@ -64,6 +64,8 @@ bool existingAddress(
         return true;
     const QVariant rid = q.value(0);
     address = q.value(1).toString();
+    if (q.value(2).toString() == owner)
+        return true; // the owner's own card written again: nothing to change
     QSqlQuery update(a.db);
     if (!a.prepare(update, QStringLiteral("UPDATE \"用户发卡\" SET \"用户ID\" = ? WHERE rid = ?")))
         return false;
