@@ -25,6 +25,17 @@ QString databasePath(const QCommandLineParser& parser)
     return parser.value(QStringLiteral("database"));
 }
 
+void addPortOption(QCommandLineParser& parser)
+{
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("port"), QStringLiteral("读写器串口"), QStringLiteral("NAME")));
+}
+
+QString portOption(const QCommandLineParser& parser)
+{
+    return parser.value(QStringLiteral("port"));
+}
+
 bool openExistingDatabase(const QString& path, CliStreams& io)
 {
     if (!QFileInfo(path).isFile()) {
@@ -76,6 +87,7 @@ static void printUsage(QTextStream& s)
          "T]\n"
          "               [--public P] [--order LIST] [--database PATH]\n"
          "  elevator list [--database PATH]\n"
+         "  blacklist add|remove ELEVATOR OWNER... [--port NAME] [--key-change] [--database PATH]\n"
          "  elevator card NUM [--clock] [--key-change] [--database PATH]   "
          "(用本地配置的串口制作电梯编号卡)\n"
          "  records list [--search 用户卡号|缴费日期|持卡人姓名 TEXT] [--database PATH]\n"
@@ -96,6 +108,8 @@ int runCli(const QStringList& args, CliStreams& io)
         return runElevator(args.mid(1), io);
     if (first == QLatin1String("records"))
         return runRecords(args.mid(1), io);
+    if (first == QLatin1String("blacklist"))
+        return runBlacklist(args.mid(1), io);
     if (first == QLatin1String("scan"))
         return runScan(args.mid(1), io);
     if (first == QLatin1String("card")) {

@@ -27,7 +27,7 @@ CardRoadOutcome finished(int result, const QString& error)
 } // namespace
 
 CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const CardProgress& progress,
-    const AfterCardWritten& after)
+    const AfterCardWritten& after, const QString& port)
 {
     if (progress)
         progress(0);
@@ -35,6 +35,8 @@ CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const C
     QString error;
     if (!LoadSettings(settings, &error))
         return stopped(error);
+    if (!port.isEmpty())
+        settings.port = port;
     CardImage image;
     if (!build(settings, image, &error)) {
         if (image.result != CardResult::Success)
@@ -47,7 +49,9 @@ CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const C
         return out;
     if (progress)
         progress(100);
-    if (after && !after(settings, &error))
+    if (after && !after(settings, &error)) {
+        out.afterFailed = true;
         out.message += QLatin1Char('\n') + error; // the card is written; say what was not recorded
+    }
     return out;
 }
