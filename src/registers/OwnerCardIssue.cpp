@@ -29,7 +29,7 @@ bool BuildOwnerCardWithAddresses(
 }
 
 CardRoadOutcome MakeOwnerCard(const Owner& owner, const QString& operatorName, bool changeKeys,
-    const IssueCancelledQuestion& cancelled, const CardProgress& progress)
+    const IssueCancelledQuestion& cancelled, const CardProgress& progress, const QString& port)
 {
     CardRoadOutcome out;
     if (owner.number.isEmpty()) {
@@ -46,5 +46,6 @@ CardRoadOutcome MakeOwnerCard(const Owner& owner, const QString& operatorName, b
         changeKeys, progress,
         [&owner, &operatorName](const LocalSettings&, QString* error) {
             return IssueRecords::RecordOwnerIssue(owner, operatorName, error);
-        });
+        },
+        port);
 }

@@ -21,6 +21,8 @@ bool BuildOwnerCardWithAddresses(
 // Makes the owner's card: an owner without a number gets "用户信息出现异常！错误:卡号为空值"
 // (caption "制卡提示") and no card; for a cancelled owner (注销 "0") cancelled() is asked first,
 // and without a yes nothing happens (the outcome has no message). Then the card road with the
-// image above; after a good write the issue record, by operatorName.
+// image above; after a good write the issue record, by operatorName. port, when not empty, names
+// the card issuer's port instead of the configured one.
 CardRoadOutcome MakeOwnerCard(const Owner& owner, const QString& operatorName, bool changeKeys,
-    const IssueCancelledQuestion& cancelled, const CardProgress& progress = {});
+    const IssueCancelledQuestion& cancelled, const CardProgress& progress = {},
+    const QString& port = QString());
