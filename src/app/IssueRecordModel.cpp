@@ -3,6 +3,7 @@
 #include "app/ListSort.h"
 
 #include <QCollator>
+#include <QSet>
 
 #include <algorithm>
 #include <numeric>
@@ -37,18 +38,21 @@ QString cell(const IssueRecord& r, int column)
     }
 }
 
+constexpr int kPageRows = 256; // rows read together when one of them is first shown
+
 // The order of the rows (indexes into records) sorted by the column.
-std::vector<int> sortedOrder(const QVector<IssueRecord>& records, int column, bool ascending)
+std::vector<int> sortedOrder(const QVector<const IssueRecord*>& records, int column, bool ascending)
 {
     std::vector<int> order(static_cast<size_t>(records.size()));
     std::iota(order.begin(), order.end(), 0);
     const auto by = [ascending](int c) { return ascending ? c < 0 : c > 0; };
     if (column == IssueRecordModel::NumberColumn) {
-        std::stable_sort(order.begin(), order.end(),
-            [&](int a, int b) { return by(ListSort::compareNumbers(records[a].number, records[b].number)); });
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return by(ListSort::compareNumbers(records[a]->number, records[b]->number));
+        });
     } else if (column == IssueRecordModel::DateColumn) {
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return by(QString::compare(records[a].date, records[b].date, Qt::CaseInsensitive));
+            return by(QString::compare(records[a]->date, records[b]->date, Qt::CaseInsensitive));
         });
     } else {
         // One collation key per row: comparing keys is much cheaper than collating each pair.
@@ -56,8 +60,8 @@ std::vector<int> sortedOrder(const QVector<IssueRecord>& records, int column, bo
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::vector<QCollatorSortKey> keys;
         keys.reserve(order.size());
-        for (const IssueRecord& r : records)
-            keys.push_back(collator.sortKey(cell(r, column)));
+        for (const IssueRecord* r : records)
+            keys.push_back(collator.sortKey(cell(*r, column)));
         std::stable_sort(order.begin(), order.end(),
             [&](int a, int b) { return by(keys[size_t(a)].compare(keys[size_t(b)])); });
     }
@@ -73,7 +77,7 @@ IssueRecordModel::IssueRecordModel(QObject* parent)
 
 int IssueRecordModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_records.size());
+    return parent.isValid() ? 0 : int(m_keys.size());
 }
 
 int IssueRecordModel::columnCount(const QModelIndex& parent) const
@@ -81,15 +85,39 @@ int IssueRecordModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(IssueRecords::listHeads().size());
 }
 
+const IssueRecord* IssueRecordModel::recordAt(int row) const
+{
+    const qint64 key = m_keys.at(row);
+    auto it = m_records.constFind(key);
+    if (it != m_records.constEnd())
+        return &*it;
+    if (m_readFailed)
+        return nullptr;
+    const int first = row - row % kPageRows;
+    QVector<qint64> page;
+    for (int r = first; r < std::min(first + kPageRows, int(m_keys.size())); ++r)
+        if (!m_records.contains(m_keys.at(r)))
+            page.append(m_keys.at(r));
+    QString error;
+    if (!IssueRecords::load(page, m_records, &error)) {
+        m_readFailed = true;
+        emit readFailed(error);
+        return nullptr;
+    }
+    it = m_records.constFind(key);
+    return it != m_records.constEnd() ? &*it : nullptr; // deleted meanwhile: an empty row
+}
+
 QVariant IssueRecordModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_records.size())
+    if (!index.isValid() || index.row() >= m_keys.size())
         return QVariant();
-    if (role == Qt::DisplayRole)
-        return cell(m_records.at(index.row()), index.column());
     if (role == Qt::CheckStateRole && index.column() == 0)
         return m_ticked.at(index.row()) ? Qt::Checked : Qt::Unchecked;
-    return QVariant();
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    const IssueRecord* record = recordAt(index.row());
+    return record ? cell(*record, index.column()) : QString();
 }
 
 bool IssueRecordModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -116,29 +144,56 @@ QVariant IssueRecordModel::headerData(int section, Qt::Orientation orientation, 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-void IssueRecordModel::setRecords(const QVector<IssueRecord>& records)
+void IssueRecordModel::setKeys(const QVector<qint64>& keys)
 {
     beginResetModel();
-    m_records = records;
-    m_ticked = QVector<bool>(records.size(), false);
+    m_keys = keys;
+    m_ticked = QVector<bool>(keys.size(), false);
+    m_records.clear();
+    m_readFailed = false;
     endResetModel();
 }
 
 void IssueRecordModel::append(const IssueRecord& record)
 {
-    const int row = int(m_records.size());
+    const int row = int(m_keys.size());
     beginInsertRows(QModelIndex(), row, row);
-    m_records.append(record);
+    m_keys.append(record.key);
     m_ticked.append(false);
+    m_records.insert(record.key, record);
     endInsertRows();
+}
+
+bool IssueRecordModel::readAll(QString* error)
+{
+    QVector<qint64> missing;
+    for (qint64 key : m_keys)
+        if (!m_records.contains(key))
+            missing.append(key);
+    return IssueRecords::load(missing, m_records, error);
+}
+
+bool IssueRecordModel::records(QVector<IssueRecord>& records, QString* error)
+{
+    if (!readAll(error))
+        return false;
+    QVector<IssueRecord> out;
+    out.reserve(m_keys.size());
+    for (qint64 key : m_keys) {
+        auto it = m_records.constFind(key);
+        if (it != m_records.constEnd())
+            out.append(*it);
+    }
+    records = out;
+    return true;
 }
 
 void IssueRecordModel::tickAll(bool ticked)
 {
-    if (m_records.isEmpty())
+    if (m_keys.isEmpty())
         return;
     m_ticked.fill(ticked);
-    emit dataChanged(index(0, 0), index(int(m_records.size()) - 1, 0), { Qt::CheckStateRole });
+    emit dataChanged(index(0, 0), index(int(m_keys.size()) - 1, 0), { Qt::CheckStateRole });
 }
 
 bool IssueRecordModel::isTicked(int row) const
@@ -149,50 +204,62 @@ bool IssueRecordModel::isTicked(int row) const
 QVector<qint64> IssueRecordModel::tickedKeys() const
 {
     QVector<qint64> keys;
-    for (int row = 0; row < m_records.size(); ++row)
+    for (int row = 0; row < m_keys.size(); ++row)
         if (m_ticked.at(row))
-            keys.append(m_records.at(row).key);
+            keys.append(m_keys.at(row));
     return keys;
 }
 
 void IssueRecordModel::removeKeys(const QVector<qint64>& keys)
 {
     const QSet<qint64> gone(keys.cbegin(), keys.cend());
-    QVector<IssueRecord> records;
+    QVector<qint64> kept;
     QVector<bool> ticked;
-    for (int row = 0; row < m_records.size(); ++row) {
-        if (gone.contains(m_records.at(row).key))
+    for (int row = 0; row < m_keys.size(); ++row) {
+        if (gone.contains(m_keys.at(row)))
             continue;
-        records.append(m_records.at(row));
+        kept.append(m_keys.at(row));
         ticked.append(m_ticked.at(row));
     }
     // One reset rather than a removal per row: ticking all and deleting may take every row.
     beginResetModel();
-    m_records.swap(records);
+    m_keys.swap(kept);
     m_ticked.swap(ticked);
+    for (qint64 key : keys)
+        m_records.remove(key);
     endResetModel();
 }
 
-void IssueRecordModel::sortByColumn(int column, bool ascending)
+bool IssueRecordModel::sortByColumn(int column, bool ascending, QString* error)
 {
-    const std::vector<int> order = sortedOrder(m_records, column, ascending);
+    if (!readAll(error))
+        return false;
+    static const IssueRecord missing; // a record deleted meanwhile sorts as an empty row
+    QVector<const IssueRecord*> rows;
+    rows.reserve(m_keys.size());
+    for (qint64 key : m_keys) {
+        auto it = m_records.constFind(key);
+        rows.append(it != m_records.constEnd() ? &*it : &missing);
+    }
+    const std::vector<int> order = sortedOrder(rows, column, ascending);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    QVector<int> newRow(m_records.size());
-    QVector<IssueRecord> records;
+    QVector<int> newRow(m_keys.size());
+    QVector<qint64> keys;
     QVector<bool> ticked;
-    records.reserve(m_records.size());
-    ticked.reserve(m_records.size());
+    keys.reserve(m_keys.size());
+    ticked.reserve(m_keys.size());
     for (size_t i = 0; i < order.size(); ++i) {
-        records.append(m_records.at(order[i]));
+        keys.append(m_keys.at(order[i]));
         ticked.append(m_ticked.at(order[i]));
         newRow[order[i]] = int(i);
     }
-    m_records.swap(records);
+    m_keys.swap(keys);
     m_ticked.swap(ticked);
     QModelIndexList after;
     for (const QModelIndex& old : before)
         after.append(index(newRow.at(old.row()), old.column()));
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The rows of the issue list "spSkinListView1": one issue record a row with a tick box in its
-// first column, in the list's order (table order until a sort).
+// first column, in the list's order (table order until a sort). The list holds the records'
+// keys; a record is read from the register when its row is first shown, a page at a time, so
+// that a list of a hundred thousand records opens at once.
 
 #include "registers/IssueRecords.h"
 
 #include <QAbstractTableModel>
-#include <QSet>
+#include <QHash>
 
 class IssueRecordModel : public QAbstractTableModel {
     Q_OBJECT
@@ -22,10 +24,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Replaces the rows; nothing ticked.
-    void setRecords(const QVector<IssueRecord>& records);
+    // Replaces the rows by the records of these keys, in this order; nothing ticked.
+    void setKeys(const QVector<qint64>& keys);
     void append(const IssueRecord& record);
-    const QVector<IssueRecord>& records() const { return m_records; }
+    // Every row's record in list order; false with *error on a database error.
+    bool records(QVector<IssueRecord>& records, QString* error = nullptr);
 
     void tickAll(bool ticked);
     bool isTicked(int row) const;
@@ -36,10 +39,22 @@ public:
 
     // Sorts the rows by a column: the number column as integers (a cell that is not one compares
     // as equal), the date column by plain characters, the others in the locale's order, all
-    // without regard to case. Rows that compare equal keep their order.
-    void sortByColumn(int column, bool ascending);
+    // without regard to case. Rows that compare equal keep their order. false with *error when
+    // the records could not be read (the order is then kept).
+    bool sortByColumn(int column, bool ascending, QString* error = nullptr);
+
+signals:
+    // Reading rows for display failed; announced once until the rows are replaced.
+    void readFailed(const QString& error) const;
 
 private:
-    QVector<IssueRecord> m_records;
+    // The record of a row, read with its page when it is not at hand yet.
+    const IssueRecord* recordAt(int row) const;
+    // Reads every record of the list that is not at hand yet.
+    bool readAll(QString* error);
+
+    QVector<qint64> m_keys;
     QVector<bool> m_ticked;
+    mutable QHash<qint64, IssueRecord> m_records;
+    mutable bool m_readFailed = false;
 };

@@ -69,15 +69,19 @@ IssueRecordTab::IssueRecordTab(const TabContext& context, QWidget* parent)
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &IssueRecordTab::sortByColumn);
     // Cards issued meanwhile join whatever the list shows.
     connect(IssueRecords::notifier(), &IssueRecordNotifier::recordAdded, m_model, &IssueRecordModel::append);
+    // Rows are read while the list paints; a failure is shown after the painting.
+    connect(
+        m_model, &IssueRecordModel::readFailed, this,
+        [this](const QString& error) { MessageBox::databaseError(this, error); }, Qt::QueuedConnection);
 }
 
 void IssueRecordTab::FillIssueList()
 {
-    QVector<IssueRecord> records;
+    QVector<qint64> keys;
     QString error;
-    if (!IssueRecords::all(records, &error))
+    if (!IssueRecords::allKeys(keys, &error))
         MessageBox::databaseError(this, error);
-    m_model->setRecords(records);
+    m_model->setKeys(keys);
 }
 
 void IssueRecordTab::showAll()
@@ -88,9 +92,9 @@ void IssueRecordTab::showAll()
 void IssueRecordTab::search()
 {
     const QString text = m_searchText->text();
-    QVector<IssueRecord> found;
+    QVector<qint64> found;
     QString error;
-    if (!IssueRecords::search(
+    if (!IssueRecords::searchKeys(
             IssueRecords::SearchField(m_searchField->currentIndex()), text, found, &error)) {
         if (text.isEmpty())
             MessageBox::information(this, kNotice, error);
@@ -98,7 +102,7 @@ void IssueRecordTab::search()
             MessageBox::databaseError(this, error);
         return;
     }
-    m_model->setRecords(found);
+    m_model->setKeys(found);
 }
 
 void IssueRecordTab::deleteTicked()
@@ -123,9 +127,12 @@ void IssueRecordTab::tickAll(bool ticked)
 
 void IssueRecordTab::exportList()
 {
+    QVector<IssueRecord> records;
     QString message;
     QString error;
-    if (IssueRecords::exportList(m_model->records(), false, QString(), &message, &error))
+    if (!m_model->records(records, &error))
+        MessageBox::databaseError(this, error);
+    else if (IssueRecords::exportList(records, false, QString(), &message, &error))
         MessageBox::information(this, kNotice, message);
     else
         MessageBox::warning(this, kNotice, error);
@@ -134,7 +141,11 @@ void IssueRecordTab::exportList()
 void IssueRecordTab::sortByColumn(int column)
 {
     bool& ascending = m_context.session.sortAscending;
-    m_model->sortByColumn(column, ascending);
+    QString error;
+    if (!m_model->sortByColumn(column, ascending, &error)) {
+        MessageBox::databaseError(this, error);
+        return;
+    }
     m_list->header()->setSortIndicatorShown(true);
     m_list->header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     ascending = !ascending;

@@ -6,7 +6,9 @@
 
 #include <QHash>
 #include <QSqlError>
+
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -39,25 +41,19 @@ private:
     QHash<QString, QString> m_texts;
 };
 
-bool select(const QString& where, const QString& value, QVector<IssueRecord>& records, QString* error)
+// Runs the query (its statement prepared, values bound) and reads its rows.
+bool readRecords(QSqlQuery& q, QVector<IssueRecord>& out, QString* error)
 {
-    QSqlQuery q(Db::connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM \"CardRecord\"") + where
-        + QStringLiteral(" ORDER BY rid"));
-    if (!where.isEmpty())
-        q.addBindValue(value);
     if (!q.exec())
         return failed(error, QStringLiteral("读取发卡记录失败："), q.lastError());
-    QVector<IssueRecord> out;
     TextPool pool;
     while (q.next()) {
         IssueRecord r;
         r.key = q.value(0).toLongLong();
         r.date = pool(q.value(1));
         r.time = q.value(2).toString();
-        r.number = q.value(3).toString();
-        r.name = q.value(4).toString();
+        r.number = pool(q.value(3));
+        r.name = pool(q.value(4));
         r.address = pool(q.value(5));
         r.active = pool(q.value(6));
         r.useCount = pool(q.value(7));
@@ -66,7 +62,54 @@ bool select(const QString& where, const QString& value, QVector<IssueRecord>& re
         r.operatorName = pool(q.value(10));
         out.append(r);
     }
+    return true;
+}
+
+// " WHERE <column> = ?" for a search.
+QString searchCondition(IssueRecords::SearchField field)
+{
+    static const char* const columns[] = { "卡号", "缴费日期", "姓名" };
+    return QStringLiteral(" WHERE ") + Db::quoted(QString::fromUtf8(columns[field])) + QStringLiteral(" = ?");
+}
+
+bool emptySearch(IssueRecords::SearchField field, const QString& text, QString* error)
+{
+    if (!text.isEmpty())
+        return false;
+    if (error)
+        *error
+            = QStringLiteral("请选输入") + IssueRecords::searchFieldNames().value(field) + QLatin1Char('!');
+    return true;
+}
+
+bool select(const QString& where, const QString& value, QVector<IssueRecord>& records, QString* error)
+{
+    QSqlQuery q(Db::connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM \"CardRecord\"") + where
+        + QStringLiteral(" ORDER BY rid"));
+    if (!where.isEmpty())
+        q.addBindValue(value);
+    QVector<IssueRecord> out;
+    if (!readRecords(q, out, error))
+        return false;
     records = out;
+    return true;
+}
+
+bool selectKeys(const QString& where, const QString& value, QVector<qint64>& keys, QString* error)
+{
+    QSqlQuery q(Db::connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT rid FROM \"CardRecord\"") + where + QStringLiteral(" ORDER BY rid"));
+    if (!where.isEmpty())
+        q.addBindValue(value);
+    if (!q.exec())
+        return failed(error, QStringLiteral("读取发卡记录失败："), q.lastError());
+    QVector<qint64> out;
+    while (q.next())
+        out.append(q.value(0).toLongLong());
+    keys = out;
     return true;
 }
 
@@ -142,15 +185,40 @@ bool all(QVector<IssueRecord>& records, QString* error)
 
 bool search(SearchField field, const QString& text, QVector<IssueRecord>& records, QString* error)
 {
-    static const char* const columns[] = { "卡号", "缴费日期", "姓名" };
-    if (text.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("请选输入") + searchFieldNames().value(field) + QLatin1Char('!');
-        return false;
+    return !emptySearch(field, text, error) && select(searchCondition(field), text, records, error);
+}
+
+bool allKeys(QVector<qint64>& keys, QString* error)
+{
+    return selectKeys(QString(), QString(), keys, error);
+}
+
+bool searchKeys(SearchField field, const QString& text, QVector<qint64>& keys, QString* error)
+{
+    return !emptySearch(field, text, error) && selectKeys(searchCondition(field), text, keys, error);
+}
+
+bool load(const QVector<qint64>& keys, QHash<qint64, IssueRecord>& records, QString* error)
+{
+    constexpr int kChunk = 500; // bound values a statement
+    for (int first = 0; first < keys.size(); first += kChunk) {
+        const int count = std::min(kChunk, int(keys.size()) - first);
+        QStringList marks;
+        for (int i = 0; i < count; ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery q(Db::connection());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM \"CardRecord\" WHERE rid IN (")
+            + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        for (int i = 0; i < count; ++i)
+            q.addBindValue(keys.at(first + i));
+        QVector<IssueRecord> found;
+        if (!readRecords(q, found, error))
+            return false;
+        for (const IssueRecord& r : found)
+            records.insert(r.key, r);
     }
-    const QString where
-        = QStringLiteral(" WHERE ") + Db::quoted(QString::fromUtf8(columns[field])) + QStringLiteral(" = ?");
-    return select(where, text, records, error);
+    return true;
 }
 
 bool remove(const QVector<qint64>& keys, int* deleted, QString* error)

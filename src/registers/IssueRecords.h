@@ -4,6 +4,7 @@
 
 #include "cards/Records.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVector>
@@ -55,6 +56,13 @@ bool all(QVector<IssueRecord>& records, QString* error = nullptr);
 // The records whose field equals text exactly, in table order. An empty text is refused with
 // "请选输入<field>!".
 bool search(SearchField field, const QString& text, QVector<IssueRecord>& records, QString* error = nullptr);
+
+// The same as keys only, for a list that reads its rows as they are shown: a hundred thousand
+// keys are read in a moment, a hundred thousand records are not.
+bool allKeys(QVector<qint64>& keys, QString* error = nullptr);
+bool searchKeys(SearchField field, const QString& text, QVector<qint64>& keys, QString* error = nullptr);
+// Adds the records of these keys to *records; keys no longer present are passed over.
+bool load(const QVector<qint64>& keys, QHash<qint64, IssueRecord>& records, QString* error = nullptr);
 // Deletes exactly the records of these keys, in one transaction; keys no longer present are
 // passed over. *deleted receives how many went.
 bool remove(const QVector<qint64>& keys, int* deleted = nullptr, QString* error = nullptr);
