@@ -1,9 +1,10 @@
 // Issuing owner cards with three elevators against liftcard-sim on a pseudo-terminal at 9600
-// baud with 20 ms device latency: the UID request, the storage addresses, the write and the
-// issue record. Prints wall time / line time, where line time is what the line itself needs:
-// the bytes that crossed it in both directions at 10 bits a byte, plus the latency of every
-// command that was answered. The limit is 1.10: the database work and the time between the UID
-// request and the write show up here.
+// baud with 20 ms device latency, a new blank card each time: the UID request, the storage
+// addresses, the write and the issue record. Prints wall time / line time, where line time is
+// what the line itself needs: the bytes that crossed it in both directions at 10 bits a byte,
+// plus the latency of every command that was answered. The limit is 1.10: the database work
+// and the time between the UID request and the write show up here. The figure is the median
+// of the issues, so that a moment of a busy machine does not decide it.
 
 #include "db/Database.h"
 #include "db/Settings.h"
@@ -17,11 +18,14 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int kBaud = 9600;
 constexpr int kLatencyMs = 20;
-constexpr int kIssues = 6;
+constexpr int kIssues = 9;
 
 struct LineCount {
     qint64 bytes = 0;
@@ -113,29 +117,38 @@ int main(int argc, char* argv[])
 
     LineCount line;
     setSerialPortFactory([&] { return std::make_unique<CountingPort>(line); });
-    int failures = 0;
-    QElapsedTimer timer;
-    qint64 wallNs = 0;
+    std::vector<double> ratios;
     for (int i = 0; i < kIssues; ++i) {
+        sim.write(
+            QStringLiteral("place %1\n").arg(dir.filePath(QStringLiteral("card%1.json").arg(i))).toUtf8());
+        if (!sim.waitForReadyRead(10000)) {
+            err << "liftcard-sim 没有放卡\n";
+            return 1;
+        }
+        sim.readAll();
+        line = LineCount();
+        QElapsedTimer timer;
         timer.start();
         const CardRoadOutcome outcome
             = MakeOwnerCard(ownerWithThreeElevators(100 + i), QStringLiteral("bench"), true, {});
-        wallNs += timer.nsecsElapsed();
+        const qint64 wallNs = timer.nsecsElapsed();
         if (!outcome.written()) {
             err << outcome.message << "\n";
-            ++failures;
+            return 1;
         }
+        ratios.push_back(wallNs / 1e9 / lineSeconds(line));
     }
     sim.write("quit\n");
     sim.waitForFinished(5000);
     QVector<IssueRecord> records;
     IssueRecords::all(records);
-    if (failures > 0 || records.size() != kIssues) {
-        err << failures << " 次发卡失败\n";
+    if (records.size() != kIssues) {
+        err << "发卡记录数不对: " << records.size() << "\n";
         return 1;
     }
-    out << "owner cards issued: " << kIssues << " (three elevators each)\n";
-    out << "owner issue wall time / line time: " << QString::number(wallNs / 1e9 / lineSeconds(line), 'f', 3)
+    std::sort(ratios.begin(), ratios.end());
+    out << "owner cards issued: " << kIssues << " (three elevators each, a new card each time)\n";
+    out << "owner issue wall time / line time (median): " << QString::number(ratios[kIssues / 2], 'f', 3)
         << "\n";
     return 0;
 }
