@@ -180,6 +180,7 @@ void MainWindow::fillRegisterLists()
 {
     m_issueRecords->FillIssueList();
     m_elevators->FillDeviceList();
+    m_owners->FillOwnerList();
 }
 
 void MainWindow::showElevatorNames(const QStringList& names)

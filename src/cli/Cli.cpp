@@ -91,7 +91,10 @@ static void printUsage(QTextStream& s)
          "  elevator card NUM [--clock] [--key-change] [--database PATH]   "
          "(用本地配置的串口制作电梯编号卡)\n"
          "  records list [--search 用户卡号|缴费日期|持卡人姓名 TEXT] [--database PATH]\n"
-         "  records export [--format xlsx|tsv] [--output FILE] [--database PATH]\n";
+         "  records export [--format xlsx|tsv] [--output FILE] [--database PATH]\n"
+         "  owner add|edit [--input FILE] [--database PATH]          (JSON从文件或标准输入读取)\n"
+         "  owner show NUM | owner delete NUM [--database PATH]\n"
+         "  owner list [--search 卡号|姓名|住址 TEXT] [--database PATH]\n";
 }
 
 int runCli(const QStringList& args, CliStreams& io)
@@ -108,6 +111,8 @@ int runCli(const QStringList& args, CliStreams& io)
         return runElevator(args.mid(1), io);
     if (first == QLatin1String("records"))
         return runRecords(args.mid(1), io);
+    if (first == QLatin1String("owner"))
+        return runOwner(args.mid(1), io);
     if (first == QLatin1String("blacklist"))
         return runBlacklist(args.mid(1), io);
     if (first == QLatin1String("scan"))
