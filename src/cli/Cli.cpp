@@ -92,6 +92,8 @@ static void printUsage(QTextStream& s)
          "(用本地配置的串口制作电梯编号卡)\n"
          "  records list [--search 用户卡号|缴费日期|持卡人姓名 TEXT] [--database PATH]\n"
          "  records export [--format xlsx|tsv] [--output FILE] [--database PATH]\n"
+         "  card issue owner NUM [--yes] [--key-change] [--port NAME] [--database PATH]   (--yes: "
+         "已注销也发卡)\n"
          "  owner add|edit [--input FILE] [--database PATH]          (JSON从文件或标准输入读取)\n"
          "  owner show NUM | owner delete NUM [--database PATH]\n"
          "  owner list [--search 卡号|姓名|住址 TEXT] [--database PATH]\n";
@@ -126,6 +128,8 @@ int runCli(const QStringList& args, CliStreams& io)
             return runCardRead(args.mid(2), io);
         if (second == QLatin1String("write-image"))
             return runCardWriteImage(args.mid(2), io);
+        if (second == QLatin1String("issue") && args.value(2) == QLatin1String("owner"))
+            return runCardIssueOwner(args.mid(3), io);
     }
     if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
         printUsage(io.out);

@@ -11,6 +11,7 @@
 #include "db/Settings.h"
 #include "registers/IssueRecords.h"
 #include "registers/OwnerCardIssue.h"
+#include "registers/OwnerRegister.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -267,6 +268,34 @@ private slots:
         QCOMPARE(run.status, 2);
         run = runCliInProcess({ "records", "list", "--database", m_dir.filePath(QStringLiteral("none.db")) });
         QCOMPARE(run.status, 1);
+    }
+
+    void commandIssuesAStoredOwnersCard()
+    {
+        m_issuer->model().placeCard(SimCard::blank({ 1, 2, 3, 4 }, 1));
+        QCOMPARE(OwnerRegister::SaveOwner(ownerWithTwoElevators(), OwnerRegister::SaveMode::Add),
+            OwnerRegister::SaveResult::Saved);
+        QSqlQuery(Db::connection()).exec(QStringLiteral("UPDATE \"UserIcinfo\" SET \"注销\" = '0'"));
+        const QStringList db { QStringLiteral("--database"), dbPath() };
+
+        CliRun run = runCliInProcess(QStringList { "card", "issue", "owner", "123" } + db);
+        QCOMPARE(run.status, 1);
+        QVERIFY(run.err.startsWith(QStringLiteral("此信息已注销，是否继续发卡?")));
+        QCOMPARE(m_issuer->opens(), 0);
+
+        run = runCliInProcess(QStringList { "card", "issue", "owner", "123", "--yes" } + db);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QStringLiteral("制作成功！\n"));
+        QCOMPARE(allRecords().size(), 1);
+        QCOMPARE(allRecords().at(0).active, QStringLiteral("0"));
+
+        run = runCliInProcess(QStringList { "card", "issue", "owner", "999" } + db);
+        QCOMPARE(run.status, 1);
+        run = runCliInProcess(
+            QStringList { "card", "issue", "owner", "123", "--yes", "--port", "nowhere" } + db);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QStringLiteral("未检测到读写器！\n"));
+        QCOMPARE(allRecords().size(), 1);
     }
 };
 
