@@ -14,12 +14,13 @@ constexpr int kAttempts = 30;
 constexpr int kPauseStepMs = 5; // the pause grows by this much with every attempt
 
 // Errors that another workstation causes and that pass: the file or row is locked a moment, or
-// the unique index refused an address it took meanwhile (SQLite: busy, locked, constraint;
+// the unique index refused an address it took meanwhile (SQLite: busy, stale snapshot, locked, constraint;
 // PostgreSQL: unique violation, serialization failure, deadlock).
 bool passing(const QString& nativeCode)
 {
     static const QStringList codes = { QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("19"),
-        QStringLiteral("2067"), QStringLiteral("23505"), QStringLiteral("40001"), QStringLiteral("40P01") };
+        QStringLiteral("2067"), QStringLiteral("517"), QStringLiteral("23505"), QStringLiteral("40001"),
+        QStringLiteral("40P01") };
     return codes.contains(nativeCode);
 }
 const QString kNoController = QStringLiteral("FFFF");

@@ -134,6 +134,16 @@ private slots:
         QCOMPARE(read.elevators[1].number, QStringLiteral("5"));
         QCOMPARE(read.elevators[1].floors, owner().elevators[1].floors);
         QVERIFY(!reading.copyWarning());
+
+        // "制卡" of the owner dialog saves the owner, then makes the card and closes.
+        onNextModal([](QDialog* dialog) {
+            controlOf<QPushButton>(dialog, QStringLiteral("spSkinButton3"))->click();
+        });
+        controlOf<QPushButton>(&form, QStringLiteral("spSkinButtonReEdityz"))->click();
+        QCOMPARE(MessageBox::takeRecords(),
+            (QList<MessageBox::Record> { box(QStringLiteral("提示"), OwnerRegister::savedText()),
+                box(QStringLiteral("制卡提示"), QStringLiteral("制作成功！")) }));
+        QCOMPARE(records->model()->rowCount(), 2);
     }
 };
 
