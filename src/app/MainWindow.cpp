@@ -208,6 +208,7 @@ void MainWindow::startServerLink(const QString& address)
 
 void MainWindow::fillRegisterLists()
 {
+    m_issueRecords->FillIssueList();
     m_elevators->FillDeviceList();
     m_owners->FillOwnerList();
     m_properties->FillPropertyList();

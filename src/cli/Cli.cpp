@@ -93,6 +93,10 @@ static void printUsage(QTextStream& s)
          "  blacklist add|remove ELEVATOR OWNER... [--port NAME] [--key-change] [--database PATH]\n"
          "  elevator card NUM [--clock] [--key-change] [--database PATH]   "
          "(用本地配置的串口制作电梯编号卡)\n"
+         "  records list [--search 用户卡号|缴费日期|持卡人姓名 TEXT] [--database PATH]\n"
+         "  records export [--format xlsx|tsv] [--output FILE] [--database PATH]\n"
+         "  card issue owner NUM [--yes] [--key-change] [--port NAME] [--database PATH]   (--yes: "
+         "已注销也发卡)\n"
          "  owner add|edit [--input FILE] [--database PATH]          (JSON从文件或标准输入读取)\n"
          "  owner show NUM | owner delete NUM [--database PATH]\n"
          "  owner list [--search 卡号|姓名|住址 TEXT] [--database PATH]\n"
@@ -119,6 +123,8 @@ int runCli(const QStringList& args, CliStreams& io)
         return runSettings(args.mid(1), io);
     if (first == QLatin1String("elevator"))
         return runElevator(args.mid(1), io);
+    if (first == QLatin1String("records"))
+        return runRecords(args.mid(1), io);
     if (first == QLatin1String("owner"))
         return runOwner(args.mid(1), io);
     if (first == QLatin1String("property"))
@@ -144,6 +150,8 @@ int runCli(const QStringList& args, CliStreams& io)
             return runCardIssueProperty(args.mid(3), io);
         if (second == QLatin1String("read-records"))
             return runCardReadRecords(args.mid(2), io);
+        if (second == QLatin1String("issue") && args.value(2) == QLatin1String("owner"))
+            return runCardIssueOwner(args.mid(3), io);
     }
     if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
         printUsage(io.out);

@@ -48,6 +48,8 @@ int runCardReadRecords(const QStringList& args, CliStreams& io); // card read-re
 int runScan(const QStringList& args, CliStreams& io); // scan
 int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
+int runRecords(const QStringList& args, CliStreams& io); // records list|export
+int runCardIssueOwner(const QStringList& args, CliStreams& io); // card issue owner NUM [--yes]
 int runOwner(const QStringList& args, CliStreams& io); // owner add|edit|show|list|delete
 int runProperty(
     const QStringList& args, CliStreams& io); // property add|edit|show|list|delete|cancel|passwords
