@@ -1,6 +1,7 @@
 #include "app/OwnerTab.h"
 
 #include "app/AdminCheck.h"
+#include "app/BlacklistDialog.h"
 #include "app/Controls.h"
 #include "app/MessageBox.h"
 #include "app/OwnerDialog.h"
@@ -71,7 +72,7 @@ QWidget* OwnerTab::buildListPanel()
         { "spSkinButtonReEdityz", "修改", &OwnerTab::editOwner },
         { "spSkinButtonDELyz", "删除", &OwnerTab::deleteOwner },
         { "spSkinButtonMakeyz", "制卡", nullptr }, // the owner card routine wires it
-        { "spSkinButton54", "黑名单", nullptr }, // the blacklist dialog wires it
+        { "spSkinButton54", "黑名单", &OwnerTab::openBlacklist },
     };
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -247,6 +248,14 @@ void OwnerTab::editOwner()
         return;
     m_model->setRow(row, OwnerRegister::listRow(m_context.session.currentOwner));
     ShowOwnerDetail();
+}
+
+void OwnerTab::openBlacklist()
+{
+    if (!m_blacklist)
+        m_blacklist = new BlacklistDialog(m_context, this);
+    m_blacklist->exec();
+    FillOwnerList();
 }
 
 void OwnerTab::deleteOwner()

@@ -259,7 +259,6 @@ private slots:
             QList<MessageBox::Record> { box(kNotice, "此用户已加入黑名单，确认删除此用户信息吗？") });
         QCOMPARE(model()->rowCount(), 1);
         QVERIFY(!control<QPushButton>("spSkinButtonMakeyz")->isEnabled());
-        QVERIFY(!control<QPushButton>("spSkinButton54")->isEnabled());
     }
 
     void dialogRefusals()
