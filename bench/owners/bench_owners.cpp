@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kOwners = 20000;
-constexpr int kRuns = 7;
+constexpr int kRuns = 15;
 const QString kSearchedName = QStringLiteral("业主12345");
 
 // Owners 1..kOwners, owner n with (n mod 8) + 1 elevators and every column filled.
