@@ -68,7 +68,7 @@ private:
     // The elevator choosers of the other tabs follow the elevator list.
     void showElevatorNames(const QStringList& names);
     void addElevatorName(const QString& name);
-    // An owner card read on the read-card tab opens in the owner dialog.
+    // An owner or property card read on the read-card tab opens in its edit dialog.
     void connectReadCard();
     // Card command buttons are disabled while a card transaction runs.
     void markCardCommandButtons();

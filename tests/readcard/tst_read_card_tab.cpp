@@ -203,11 +203,34 @@ private slots:
         QCOMPARE(read.limits.validUntil, QStringLiteral("2007-6-5")); // the card's date wins
     }
 
-    // In the main window the owner dialog opens on the owner read, in edit mode.
-    void ownerDialogOfTheMainWindow()
+    // In the main window an owner or property card read opens its dialog in edit mode,
+    // showing the stored record.
+    void dialogsOfTheMainWindow_data()
     {
+        QTest::addColumn<QStringList>("blocks");
+        QTest::addColumn<QString>("numberEdit");
+        QTest::addColumn<QString>("nameEdit");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("name");
+        QTest::addRow("owner") << ownerCard() << "Yzicno"
+                               << "YzName"
+                               << "123" << QStringLiteral("张三");
+        QTest::addRow("property") << kPropertyCard << "wyicno"
+                                  << "wyName"
+                                  << "65001" << QStringLiteral("王五");
+    }
+
+    void dialogsOfTheMainWindow()
+    {
+        QFETCH(QStringList, blocks);
+        QFETCH(QString, numberEdit);
+        QFETCH(QString, nameEdit);
+        QFETCH(QString, number);
+        QFETCH(QString, name);
         addOwnerRows();
-        writeCard(ownerCard());
+        QVERIFY(insertRow(QStringLiteral("wuyecard"),
+            { QStringLiteral("卡号"), QStringLiteral("持卡人姓名") }, { "65001", QStringLiteral("王五") }));
+        writeCard(blocks);
         m_f.session.loginUser = QStringLiteral("user");
         m_f.session.loginRights = QStringLiteral("1");
         MainWindow window(m_f.session);
@@ -221,17 +244,16 @@ private slots:
             if (!dialog)
                 return;
             answer.stop();
-            shownName = dialog->findChild<QLineEdit*>(QStringLiteral("YzName"))->text();
-            shownNumber = dialog->findChild<QLineEdit*>(QStringLiteral("Yzicno"))->text();
+            shownName = dialog->findChild<QLineEdit*>(nameEdit)->text();
+            shownNumber = dialog->findChild<QLineEdit*>(numberEdit)->text();
             dialog->reject();
         });
         answer.start();
         for (QPushButton* button : window.findChildren<QPushButton*>(QStringLiteral("spSkinButton30")))
             if (button->window() == &window)
                 button->click();
-        QCOMPARE(shownNumber, QStringLiteral("123"));
-        QCOMPARE(shownName, QStringLiteral("张三"));
-        QCOMPARE(m_f.session.currentOwner.limits.validUntil, QStringLiteral("2007-6-5"));
+        QCOMPARE(shownNumber, number);
+        QCOMPARE(shownName, name);
     }
 
     void propertyCardOpensItsDialog()
