@@ -8,6 +8,7 @@
 #include "app/LocalSettingsTab.h"
 #include "app/MainStatusBar.h"
 #include "app/MessageBox.h"
+#include "app/OwnerDialog.h"
 #include "app/OwnerTab.h"
 #include "app/PropertyTab.h"
 #include "app/ReadCardTab.h"
@@ -18,6 +19,7 @@
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "issuer/CardLinkBusy.h"
+#include "registers/OwnerRegister.h"
 #include "lanbus/LanBusLink.h"
 #include "lanbus/ServerLink.h"
 #include "registers/Session.h"
@@ -64,6 +66,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     connect(m_elevators, &ElevatorTab::elevatorListFilled, this, &MainWindow::showElevatorNames);
     connect(m_elevators, &ElevatorTab::elevatorAdded, this, &MainWindow::addElevatorName);
     connect(m_elevators, &ElevatorTab::patrolRequested, this, [this] { m_requestIndex = 0; });
+    connectReadCard();
     m_remote->setCommunitySource([this] { return communityText(); });
     m_serverLink = new ServerLink(LanBusLink::shared(), this);
     if (auto* community = m_localSettings->findChild<QLineEdit*>(QStringLiteral("spSkinEdit13")))
@@ -205,8 +208,10 @@ void MainWindow::startServerLink(const QString& address)
 
 void MainWindow::fillRegisterLists()
 {
+    m_issueRecords->FillIssueList();
     m_elevators->FillDeviceList();
     m_owners->FillOwnerList();
+    m_properties->FillPropertyList();
 }
 
 void MainWindow::showElevatorNames(const QStringList& names)
@@ -226,6 +231,19 @@ bool MainWindow::autoChangeKeys() const
 {
     const auto* box = m_localSettings->findChild<QCheckBox*>(QStringLiteral("spSkinCheckBox2"));
     return box && box->isChecked();
+}
+
+void MainWindow::connectReadCard()
+{
+    m_readCard->setRecordLoaders(
+        [](const QString& number, Owner* owner, QString* error) {
+            return OwnerRegister::LoadOwner(number, *owner, error);
+        },
+        {});
+    connect(m_readCard, &ReadCardTab::ownerCardRead, this, [this] {
+        m_owners->ownerDialog()->editCurrentOwner();
+        m_owners->FillOwnerList();
+    });
 }
 
 void MainWindow::markCardCommandButtons()

@@ -68,6 +68,8 @@ private:
     // The elevator choosers of the other tabs follow the elevator list.
     void showElevatorNames(const QStringList& names);
     void addElevatorName(const QString& name);
+    // An owner card read on the read-card tab opens in the owner dialog.
+    void connectReadCard();
     // Card command buttons are disabled while a card transaction runs.
     void markCardCommandButtons();
     void cardLinkBusyChanged(bool busy);
