@@ -118,11 +118,11 @@ void LanBusWorker::send()
     m_reply.clear();
     if (m_socket->bytesAvailable() > 0)
         m_socket->readAll(); // whatever came late for an earlier exchange
-    // Out now, in one write, rather than on the next pass of the event loop.
-    if (m_socket->write(m_current->frame) != m_current->frame.size() || !m_socket->flush()) {
+    if (m_socket->write(m_current->frame) != m_current->frame.size()) {
         finish(LanFrame::Reply());
         return;
     }
+    m_socket->flush(); // out now rather than on the next pass of the event loop
     m_sent = true;
     m_replyTimer->start();
 }
