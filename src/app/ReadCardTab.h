@@ -35,6 +35,7 @@ public:
 
     void readCard(); // 读取IC卡信息
     void clearContent(); // 清空内容
+    void wipeCard(); // "数据清除"
     void readRecords(); // 读记录
     void saveRecords(); // 保存到EXCEL
     void clearRecords(); // 清空
