@@ -19,9 +19,9 @@
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "issuer/CardLinkBusy.h"
-#include "registers/OwnerRegister.h"
 #include "lanbus/LanBusLink.h"
 #include "lanbus/ServerLink.h"
+#include "registers/OwnerRegister.h"
 #include "registers/Session.h"
 
 #include <QAbstractButton>
