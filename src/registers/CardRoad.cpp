@@ -29,10 +29,13 @@ CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const C
 
     CardRoadOutcome out;
     out.caption = QStringLiteral("制卡提示");
+    error.clear();
     out.result = WriteCard(settings, image, changeKeys, progress, &error);
+    // The result's text, and on a second line the reason when the transaction gave one (why
+    // the port could not be opened, which setting is wrong).
     out.message = CardResultText(out.result);
-    if (out.message.isEmpty())
-        out.message = error;
+    if (!error.isEmpty())
+        out.message += (out.message.isEmpty() ? QString() : QStringLiteral("\n")) + error;
     if (!out.written())
         return out;
     if (progress)
