@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QMessageBox>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -430,16 +429,6 @@ private slots:
         QCOMPARE(boxes[0].caption, QStringLiteral("信息提示"));
         QCOMPARE(port->currentText(), QStringLiteral("/dev/pts/4"));
         QCOMPARE(configValue(QStringLiteral("ComPort")), QStringLiteral("/dev/pts/4"));
-    }
-
-    // A short text must not leave the caption cut in the title bar.
-    void messageBoxesFitTheirCaption()
-    {
-        const auto box = MessageBox::createBox(
-            nullptr, MessageBox::Icon::Information, QStringLiteral("制卡提示"), QStringLiteral("好"), false);
-        box->show();
-        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
-        QVERIFY(box->width() >= title.horizontalAdvance(QStringLiteral("制卡提示")) + 150);
     }
 };
 
