@@ -1,8 +1,10 @@
 #include "app/OwnerTab.h"
 
 #include "app/AdminCheck.h"
+#include "app/BlacklistDialog.h"
 #include "app/Controls.h"
 #include "app/MessageBox.h"
+#include "app/OwnerCardCommand.h"
 #include "app/OwnerDialog.h"
 #include "app/OwnerListModel.h"
 #include "registers/OwnerRegister.h"
@@ -70,8 +72,8 @@ QWidget* OwnerTab::buildListPanel()
         { "spSkinButtonAddyz", "添加", &OwnerTab::addOwner },
         { "spSkinButtonReEdityz", "修改", &OwnerTab::editOwner },
         { "spSkinButtonDELyz", "删除", &OwnerTab::deleteOwner },
-        { "spSkinButtonMakeyz", "制卡", nullptr }, // the owner card routine wires it
-        { "spSkinButton54", "黑名单", nullptr }, // the blacklist dialog wires it
+        { "spSkinButtonMakeyz", "制卡", &OwnerTab::makeOwnerCard },
+        { "spSkinButton54", "黑名单", &OwnerTab::openBlacklist },
     };
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -249,6 +251,14 @@ void OwnerTab::editOwner()
     ShowOwnerDetail();
 }
 
+void OwnerTab::openBlacklist()
+{
+    if (!m_blacklist)
+        m_blacklist = new BlacklistDialog(m_context, this);
+    m_blacklist->exec();
+    FillOwnerList();
+}
+
 void OwnerTab::deleteOwner()
 {
     if (!requireAdmin(m_context.session, this))
@@ -273,4 +283,14 @@ void OwnerTab::deleteOwner()
     m_owners->clearSelection();
     m_model->removeOwnerRow(row);
     clearDetails();
+}
+
+void OwnerTab::makeOwnerCard()
+{
+    if (selectedRow() < 0) {
+        MessageBox::information(this, kNotice, kChooseOwner);
+        return;
+    }
+    if (OwnerCardCommand::run(m_context, this, m_context.session.currentOwner).written())
+        selectOwner(); // the card joins the owner's issued cards
 }

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class BlacklistDialog;
 class OwnerDialog;
 class OwnerListModel;
 class QComboBox;
@@ -37,6 +38,9 @@ public:
     void addOwner(); // "添加"
     void editOwner(); // "修改"
     void deleteOwner(); // "删除"
+    void makeOwnerCard(); // "制卡": the selected owner's card
+    // "黑名单": the blacklist dialog; the owner list is filled again once it has closed.
+    void openBlacklist();
 
     // The dialog "用户信息", for the tabs that open an owner in it.
     OwnerDialog* ownerDialog() const { return m_dialog; }
@@ -55,6 +59,7 @@ private:
     TabContext m_context;
     OwnerListModel* m_model = nullptr;
     OwnerDialog* m_dialog = nullptr;
+    BlacklistDialog* m_blacklist = nullptr;
     int m_numberCandidate = 1; // where the proposal for a new owner's number starts
     QComboBox* m_searchField = nullptr; // searchtj
     QLineEdit* m_searchText = nullptr; // searchcon

@@ -176,6 +176,11 @@ bool Db::open(const QString& path, QString* error)
         return fail(error, QStringLiteral("%1 不是本系统的数据库文件").arg(path), probe.lastError());
     if (!existed)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A write-ahead log makes a commit one flush of the log instead of a journal file written,
+    // flushed and removed: issuing a card commits twice (its storage addresses and its record).
+    // Every commit is still flushed before it returns.
+    probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    probe.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     if (!hasTables())
         return createTables(error);
     return true;

@@ -19,7 +19,7 @@ QSqlDatabase connection();
 // first failing statement and returns false with *error.
 bool upgradeSchema(QStringList* executed = nullptr, QString* error = nullptr);
 
-// The statement list of the upgrade for a file missing every upgrade column (114 statements).
+// The statement list of the upgrade for a file missing every upgrade column (115 statements).
 QStringList upgradeStatements();
 
 // Tables of the database, in creation order.

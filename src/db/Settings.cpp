@@ -91,6 +91,7 @@ bool LoadSettings(LocalSettings& s, QString* error)
     s.autoTopUp = text(r, QStringLiteral("自动充值开关"));
     s.autoChangeCardKey = text(r, QStringLiteral("自动修改卡密码"));
     s.lanBusAddress = text(r, QStringLiteral("局域总线IP"));
+    s.serverAddress = text(r, QStringLiteral("服务器地址"));
     s.error = QStringLiteral("0");
     return true;
 }

@@ -182,6 +182,18 @@ void ReadCard(const LocalSettings& settings, CardImage& image, const CardProgres
         image.blocks = blocks;
 }
 
+int ReadCardUid(const LocalSettings& settings, CardUid& uid, QString* error)
+{
+    CardLinkBusy busy;
+    if (!busy.acquired())
+        return fail(CardResult::Busy, busyMessage(), error);
+    CardIssuerLink link;
+    if (link.OpenComPort(settings.port) != CardIssuerLink::kOpened) // the link closes what it opened
+        return fail(CardResult::PortNotOpened, link.openFailureText(), error);
+    quint8 kind = 0;
+    return requestCard(link, settings.port, uid, kind, error);
+}
+
 QString CardResultText(int code)
 {
     switch (code) {

@@ -12,6 +12,20 @@ CardRoadOutcome stopped(const QString& message)
     return out;
 }
 
+// The outcome of a card-issuer exchange: its CardResult with the result's message, and on a
+// second line the reason when the exchange gave one (why the port could not be opened, which
+// setting is wrong).
+CardRoadOutcome finished(int result, const QString& error)
+{
+    CardRoadOutcome out;
+    out.caption = QStringLiteral("制卡提示");
+    out.result = result;
+    out.message = CardResultText(result);
+    if (!error.isEmpty())
+        out.message += (out.message.isEmpty() ? QString() : QStringLiteral("\n")) + error;
+    return out;
+}
+
 } // namespace
 
 CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const CardProgress& progress,
@@ -26,18 +40,14 @@ CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const C
     if (!port.isEmpty())
         settings.port = port;
     CardImage image;
-    if (!build(settings, image, &error))
+    if (!build(settings, image, &error)) {
+        if (image.result != CardResult::Success)
+            return finished(image.result, error);
         return stopped(error.isEmpty() ? QStringLiteral("无法生成卡片数据") : error);
+    }
 
-    CardRoadOutcome out;
-    out.caption = QStringLiteral("制卡提示");
     error.clear();
-    out.result = WriteCard(settings, image, changeKeys, progress, &error);
-    // The result's text, and on a second line the reason when the transaction gave one (why
-    // the port could not be opened, which setting is wrong).
-    out.message = CardResultText(out.result);
-    if (!error.isEmpty())
-        out.message += (out.message.isEmpty() ? QString() : QStringLiteral("\n")) + error;
+    CardRoadOutcome out = finished(WriteCard(settings, image, changeKeys, progress, &error), error);
     if (!out.written())
         return out;
     if (progress)

@@ -5,6 +5,8 @@
 #include "CliRun.h"
 #include "InProcessIssuer.h"
 #include "app/BlacklistDialog.h"
+#include "app/OwnerListModel.h"
+#include "app/OwnerTab.h"
 #include "db/Settings.h"
 #include "issuer/CardTransactions.h"
 #include "reading/CardDecoders.h"
@@ -254,6 +256,33 @@ private slots:
             QList<MessageBox::Record>({ box(QStringLiteral("提示"), QStringLiteral("请选输入卡号!")),
                 box(QStringLiteral("提示"), QStringLiteral("请选选择一部电梯!")),
                 box(QStringLiteral("提示"), QStringLiteral("请选选择一部电梯!")) }));
+    }
+
+    void ownerTabOpensTheDialogAndRefreshesItsList()
+    {
+        m_issuer->model().placeCard(SimCard::blank({ 1, 2, 3, 4 }, 1));
+        OwnerTab tab(TabContext { m_session, nullptr, {} });
+        tab.FillOwnerList();
+        onNextModal([this](QDialog* dialog) {
+            auto* elevators = dialog->findChild<QTreeWidget*>(QStringLiteral("KZQList"));
+            elevators->setCurrentItem(elevators->topLevelItem(0));
+            static_cast<BlacklistDialog*>(dialog)->selectElevator();
+            tick(dialog->findChild<QTreeWidget*>(QStringLiteral("KZQBMDlist")), QStringLiteral("102"));
+            dialog->findChild<QPushButton*>(QStringLiteral("spSkinButton40"))->click();
+        });
+        tab.findChild<QPushButton*>(QStringLiteral("spSkinButton54"))->click();
+        QCOMPARE(flagOf(QStringLiteral("102")), QStringLiteral("0"));
+        const OwnerListModel* model = tab.model();
+        int cancelColumn = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("注销"))
+                cancelColumn = c;
+        QVERIFY(cancelColumn >= 0);
+        QStringList cancelled;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, cancelColumn).data().toString() == QStringLiteral("已注销"))
+                cancelled << model->index(r, 0).data().toString() + model->index(r, 1).data().toString();
+        QCOMPARE(cancelled.size(), 2); // 102 now, 104 before
     }
 
     void commandLineRemovesAndRefusesStrangers()
