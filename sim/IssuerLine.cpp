@@ -55,10 +55,3 @@ qint64 IssuerLine::arrivalOf(int n) const
 {
     return n >= 1 && n <= m_pending.size() ? m_pending[n - 1].at : -1;
 }
-
-void IssuerLine::dropPending()
-{
-    m_pending.clear();
-    m_inboundFreeAt = 0;
-    m_outboundFreeAt = 0;
-}

@@ -25,9 +25,6 @@ public:
     qint64 arrivalOf(int n) const;
     // When the next byte arrives; -1 when none is coming.
     qint64 nextArrival() const { return arrivalOf(1); }
-    // Forgets the bytes still on their way and what the device was busy with (the port was
-    // closed).
-    void dropPending();
 
     // What crossed the line: bytes in both directions and the commands that were answered.
     qint64 bytesSent() const { return m_bytesSent; }

@@ -7,7 +7,9 @@ namespace {
 constexpr char kStart = char(0xEE);
 constexpr char kEnd = char(0xDD);
 constexpr int kSumCheck = -1;
+constexpr quint8 kChangeKey = 0x26;
 constexpr quint8 kReadSector = 0x27;
+constexpr quint8 kWriteSector = 0x28;
 
 // What the device accepts: the frame of each command code, and the data its reply carries.
 struct FrameSpec {
@@ -23,7 +25,7 @@ const FrameSpec kFrames[] = {
     { 0x18, 5, 0x01, 0x07, -1 }, // done signal
     { 0x23, 5, 0x01, 0x00, 5 }, // request card: UID and kind
     { 0x24, 21, 0x11, 0x0F, 0 }, // load key
-    { 0x26, 6, 0x02, kSumCheck, 5 }, // change key: the area and four reserved bytes
+    { 0x26, 6, 0x02, kSumCheck, 4 }, // change key: the area named, then four reserved bytes
     { 0x27, 6, 0x02, 0x0F, 48 }, // read sector
     { 0x28, 54, 0x33, kSumCheck, 0 }, // write sector
 };
@@ -52,16 +54,23 @@ bool frameCheckHolds(const FrameSpec& entry, const QByteArray& frame)
     return check == sumOf(frame.mid(2, frame.size() - 4));
 }
 
-QByteArray replyFrame(quint8 code, quint8 status, const QByteArray& data)
+// EE, length (the bytes after it), echo, status, then the command's own part. A reply about a
+// sector names it at byte 4. The read and write replies end with what the program waits for
+// (the data, the sector): a byte after it could land in front of the next reply.
+QByteArray replyFrame(quint8 code, quint8 status, quint8 sector, const QByteArray& data)
 {
     QByteArray body;
     body += char(code);
     body += char(status);
-    if (code == kReadSector) { // the data close the reply: their check goes first
-        body += char(sumOf(data));
+    if (code == kReadSector || code == kWriteSector) {
+        body += char(sector);
         body += data;
+        if (code == kWriteSector)
+            body += kEnd;
         return QByteArray(1, kStart) + char(body.size()) + body;
     }
+    if (code == kChangeKey)
+        body += char(sector);
     body += data;
     return QByteArray(1, kStart) + char(body.size() + 2) + body + char(sumOf(body)) + kEnd;
 }
@@ -125,7 +134,7 @@ std::optional<IssuerReply> IssuerModel::handleFrame(const QByteArray& frame)
     if (status != kOk)
         data.fill('\0');
 
-    IssuerReply reply { code, replyFrame(code, status, data), m_latencyMs };
+    IssuerReply reply { code, replyFrame(code, status, quint8(frame[3]), data), m_latencyMs };
     switch (fault) {
     case IssuerFault::Short:
         reply.bytes.truncate(std::max(0, shortLength));
@@ -168,12 +177,11 @@ quint8 IssuerModel::execute(quint8 code, const QByteArray& frame, QByteArray& da
         m_loadedKey = key;
         return kOk;
     }
-    case 0x26:
-        data[0] = char(sector);
+    case kChangeKey:
         return changeKey(sector);
     case kReadSector:
         return readSector(sector, data);
-    case 0x28:
+    case kWriteSector:
         return writeSector(sector, frame.mid(4, 48));
     default:
         return kBadFrame;

@@ -2,9 +2,10 @@
 // The card issuer as a device model: frame bytes in, reply bytes and their delay out. No I/O
 // and no clock: the pseudo-terminal server and the in-process port put it on a line.
 //
-// Replies have a fixed length per command, failures included: EE, length (the bytes after
-// it), echo, status, data, check (sum of echo, status and data), DD. The read-sector reply
-// puts the check of the data ahead of the data and ends with the data: EE 33 27 st ck D0..D47.
+// Replies have a fixed length per command, failures included, and end where the program stops
+// waiting: EE, length (the bytes after it), echo, status, data, check (sum of echo, status and
+// data), DD. The replies about a sector name it at byte 4: the key change EE 09 26 st S
+// 00 00 00 00 ck DD, the read EE 33 27 st S D0..D47 and the write EE 04 28 st S DD.
 
 #include "SimCard.h"
 

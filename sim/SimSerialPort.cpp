@@ -11,12 +11,15 @@ SimSerialPort::~SimSerialPort()
 bool SimSerialPort::open(const QString& name)
 {
     InProcessIssuer* issuer = InProcessIssuer::find(name);
+    m_failure = !issuer ? PortOpenFailure::Missing : PortOpenFailure::Busy;
     if (!issuer || issuer->m_openPort) // like a device node: one user at a time
         return false;
+    m_failure = PortOpenFailure::None;
     m_issuer = issuer;
     m_issuer->m_openPort = this;
     ++m_issuer->m_opens;
     m_input.clear();
+    m_issuer->m_line.takeArrived(IssuerLine::steadyNow()); // sent while nobody listened: lost
     return true;
 }
 
@@ -75,7 +78,7 @@ void SimSerialPort::close()
 {
     if (!m_issuer)
         return;
-    m_issuer->m_line.dropPending();
+    // What the device still sends goes on: it reaches whoever opens the line next.
     m_issuer->m_openPort = nullptr;
     m_issuer = nullptr;
     m_input.clear();

@@ -12,6 +12,7 @@ public:
     ~SimSerialPort() override;
 
     bool open(const QString& name) override;
+    PortOpenFailure openFailure() const override { return m_failure; }
     bool setLineSettings() override;
     void clear() override;
     qint64 write(const QByteArray& bytes) override;
@@ -29,4 +30,5 @@ private:
 
     InProcessIssuer* m_issuer = nullptr;
     QByteArray m_input;
+    PortOpenFailure m_failure = PortOpenFailure::None;
 };

@@ -29,6 +29,12 @@ QString rightsText(const QString& rights)
     return rights == kAdminRights ? QStringLiteral("管理员") : QStringLiteral("操作员");
 }
 
+// The login refuses an empty password, so no account may get one.
+QString emptyPasswordText()
+{
+    return QStringLiteral("密码不能为空！");
+}
+
 QHBoxLayout* rightAligned(QWidget* widget)
 {
     auto* row = new QHBoxLayout;
@@ -63,9 +69,13 @@ QWidget* AccountsPage::buildChangePasswordPage()
     QFont bold = m_loginName->font();
     bold.setBold(true);
     m_loginName->setFont(bold);
-    m_current = new PlaceholderLineEdit(QStringLiteral("spSkinEdit2"), QStringLiteral("当前密码"), page);
-    m_newPassword = new PlaceholderLineEdit(QStringLiteral("spSkinEdit4"), QStringLiteral("新密码"), page);
-    m_confirm = new PlaceholderLineEdit(QStringLiteral("spSkinEdit5"), QStringLiteral("确认新密码"), page);
+    const auto password = PlaceholderLineEdit::Echo::Password;
+    m_current
+        = new PlaceholderLineEdit(QStringLiteral("spSkinEdit2"), QStringLiteral("当前密码"), page, password);
+    m_newPassword
+        = new PlaceholderLineEdit(QStringLiteral("spSkinEdit4"), QStringLiteral("新密码"), page, password);
+    m_confirm = new PlaceholderLineEdit(
+        QStringLiteral("spSkinEdit5"), QStringLiteral("确认新密码"), page, password);
     QPushButton* change = Controls::button(page, QStringLiteral("spSkinButton3"), QStringLiteral("更改密码"));
 
     auto* form = new QFormLayout;
@@ -91,8 +101,8 @@ QWidget* AccountsPage::buildCreateAccountPage()
     rightsGroup->addButton(m_operator);
     rightsGroup->addButton(m_admin);
     m_newName = new PlaceholderLineEdit(QStringLiteral("spSkinEdit7"), QStringLiteral("新帐户名"), page);
-    m_newAccountPassword
-        = new PlaceholderLineEdit(QStringLiteral("spSkinEdit8"), QStringLiteral("密码"), page);
+    m_newAccountPassword = new PlaceholderLineEdit(
+        QStringLiteral("spSkinEdit8"), QStringLiteral("密码"), page, PlaceholderLineEdit::Echo::Password);
     QPushButton* create
         = Controls::button(page, QStringLiteral("spSkinButton10"), QStringLiteral("创建帐户"));
 
@@ -137,6 +147,11 @@ void AccountsPage::prepareToShow()
 
 void AccountsPage::changeOwnPassword()
 {
+    // An empty password could never be used to log in.
+    if (m_newPassword->text().isEmpty()) {
+        MessageBox::information(this, kNotice, emptyPasswordText());
+        return;
+    }
     QString error;
     switch (Accounts::changePassword(
         m_session.loginUser, m_current->text(), m_newPassword->text(), m_confirm->text(), &error)) {
@@ -147,6 +162,9 @@ void AccountsPage::changeOwnPassword()
         MessageBox::information(this, kNotice, QStringLiteral("确认密码与新密码不一致!"));
         break;
     case Accounts::ChangeResult::Changed:
+        m_current->clear(); // no password stays on the screen
+        m_newPassword->clear();
+        m_confirm->clear();
         MessageBox::information(this, kNotice, QStringLiteral("修改成功!"));
         break;
     case Accounts::ChangeResult::Error:
@@ -160,8 +178,12 @@ void AccountsPage::createAccount()
     if (!requireAdmin(m_session, this))
         return;
     const QString name = m_newName->text();
-    if (name.isEmpty() || name == m_newName->hint()) {
+    if (name.isEmpty()) {
         MessageBox::warning(this, kWarning, QStringLiteral("请输入的用户名!"));
+        return;
+    }
+    if (m_newAccountPassword->text().isEmpty()) {
+        MessageBox::warning(this, kWarning, emptyPasswordText());
         return;
     }
     const QString rights = m_admin->isChecked() ? kAdminRights : kOperatorRights;
@@ -172,6 +194,8 @@ void AccountsPage::createAccount()
         break;
     case Accounts::CreateResult::Created:
         addAccountLine(name, rights);
+        m_newName->clear();
+        m_newAccountPassword->clear();
         MessageBox::warning(this, kNotice, QStringLiteral("新用户创建成功!"));
         break;
     case Accounts::CreateResult::Error:

@@ -122,6 +122,9 @@ void LocalSettingsTab::leaveSubPage(int leaving)
 
 void LocalSettingsTab::enterSubPage(int page)
 {
+    // A refused or cancelled prompt goes back to the page shown before, as it was shown.
+    const bool accountWasOpen = !m_accountPanel->isHidden();
+    const bool factoryWasOpen = !m_factoryPanel->isHidden();
     hideGuardedPanels();
     if (!m_context.session.isAdmin()) {
         MessageBox::information(this, kNotice, noRightsText());
@@ -133,8 +136,14 @@ void LocalSettingsTab::enterSubPage(int page)
         entered = passFactoryGuard();
     else if (page == AccountPage)
         entered = passAccountGuard();
-    if (!entered)
-        selectSubPage(m_lastPage);
+    if (entered)
+        return;
+    // A guarded page that was never opened would be an empty page: "功能设置" then.
+    const bool backToAccounts = m_lastPage == AccountPage && accountWasOpen;
+    const bool backToFactory = m_lastPage == FactoryPage && factoryWasOpen;
+    selectSubPage(backToAccounts || backToFactory ? m_lastPage : FunctionPage);
+    m_accountPanel->setVisible(backToAccounts);
+    m_factoryPanel->setVisible(backToFactory);
 }
 
 void LocalSettingsTab::hideGuardedPanels()

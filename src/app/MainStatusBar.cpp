@@ -122,9 +122,13 @@ void MainStatusBar::scanPorts()
         MessageBox::information(this, kScanCaption, QStringLiteral("正在进行其他读写卡操作，请稍后再扫描！"));
         return;
     }
+    // Cards keep going to the saved port until another is found: it stays shown.
     m_port->clear();
     m_port->addItems(outcome.ports);
-    m_port->setCurrentIndex(int(outcome.ports.indexOf(outcome.found)));
+    const QString shown = outcome.found.isEmpty() ? m_savedPort : outcome.found;
+    if (!shown.isEmpty() && !outcome.ports.contains(shown))
+        m_port->insertItem(0, shown);
+    m_port->setCurrentIndex(m_port->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive));
     if (outcome.ports.isEmpty()) {
         MessageBox::information(this, kScanCaption, QStringLiteral("未找到串口！"));
         return;

@@ -1,10 +1,15 @@
 #include "app/MessageBox.h"
 
+#include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
 
 namespace {
+
+// Room for the window icon and the minimise, maximise and close buttons of a title bar.
+constexpr int kTitleBarButtonsWidth = 160;
 
 struct RecordingState {
     bool on = false;
@@ -88,16 +93,32 @@ MessageBox::Button MessageBox::show(
         return yesNo ? No : Ok;
     }
 
-    QMessageBox box(toQtIcon(icon), caption, text, QMessageBox::NoButton, parent);
+    const std::unique_ptr<QMessageBox> box = createBox(parent, icon, caption, text, yesNo);
+    box->exec();
+    if (!yesNo)
+        return Ok;
+    return box->clickedButton() == box->escapeButton() ? No : Yes;
+}
+
+std::unique_ptr<QMessageBox> MessageBox::createBox(
+    QWidget* parent, Icon icon, const QString& caption, const QString& text, bool yesNo)
+{
+    auto box = std::make_unique<QMessageBox>(toQtIcon(icon), caption, text, QMessageBox::NoButton, parent);
     if (yesNo) {
-        box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
-        QAbstractButton* noButton = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
-        box.setDefaultButton(qobject_cast<QPushButton*>(noButton));
-        box.setEscapeButton(noButton);
-        box.exec();
-        return box.clickedButton() == noButton ? No : Yes;
+        box->addButton(QStringLiteral("是"), QMessageBox::YesRole);
+        QAbstractButton* noButton = box->addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        box->setDefaultButton(qobject_cast<QPushButton*>(noButton));
+        box->setEscapeButton(noButton);
+    } else {
+        box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     }
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.exec();
-    return Ok;
+    // A box sizes itself to its text; a short text would leave the caption cut ("制…"). A row
+    // as wide as the caption plus the title bar's icon and buttons keeps it whole.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        const int width = title.horizontalAdvance(caption) * 3 / 2 + kTitleBarButtonsWidth;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+            0, 1, grid->columnCount());
+    }
+    return box;
 }

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class QMessageBox;
 class QWidget;
 
 class MessageBox {
@@ -34,6 +37,11 @@ public:
     static void setNextAnswer(Button answer);
     // The boxes recorded since the last call, in order; the record is cleared.
     static QList<Record> takeRecords();
+
+    // The box as it is shown, wide enough that the window's title bar shows the whole caption
+    // next to its buttons. Buttons "确定", or "是" and "否" (the default and the escape button).
+    static std::unique_ptr<QMessageBox> createBox(
+        QWidget* parent, Icon icon, const QString& caption, const QString& text, bool yesNo);
 
 private:
     static Button show(QWidget* parent, Icon icon, const QString& caption, const QString& text, bool yesNo);

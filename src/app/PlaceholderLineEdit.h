@@ -1,7 +1,6 @@
 #pragma once
-// A plain text edit that shows a hint as its text while it is empty: a mouse press on the
-// hint empties the edit, and leaving an empty edit puts the hint back. A hint left in the
-// edit counts as typed text.
+// A plain text edit that shows a hint while it is empty. The hint is drawn as a placeholder, in
+// grey, and is never the edit's text: an edit the operator has not touched is empty.
 
 #include <QLineEdit>
 
@@ -9,18 +8,8 @@ class PlaceholderLineEdit : public QLineEdit {
     Q_OBJECT
 
 public:
-    PlaceholderLineEdit(const QString& name, const QString& hint, QWidget* parent = nullptr);
+    enum class Echo { Plain, Password };
 
-    QString hint() const { return m_hint; }
-    void restoreHint() { setText(m_hint); }
-
-    void mouseDown();
-    void mouseLeave();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    QString m_hint;
+    PlaceholderLineEdit(
+        const QString& name, const QString& hint, QWidget* parent = nullptr, Echo echo = Echo::Plain);
 };

@@ -154,7 +154,7 @@ int runCardRead(const QStringList& arguments, CliStreams& io)
     io.out << ReadResultText(image.result) << "\n";
     if (!error.isEmpty())
         io.err << error << "\n";
-    if (image.result == CardResult::Success || image.result == CardResult::SectorFailed)
+    if (image.result == CardResult::Success) // a failed read has no blocks to show
         for (const QString& block : image.blocks)
             io.out << block << "\n";
     return image.result == CardResult::Success ? 0 : 1;

@@ -1,5 +1,7 @@
 #include "issuer/CardIssuerLink.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 constexpr char kStart = char(0xEE);
@@ -58,10 +60,15 @@ CardIssuerLink::~CardIssuerLink()
 int CardIssuerLink::OpenComPort(const QString& portName)
 {
     CloseComPort(); // one port at a time
-    if (!m_port->open(portName))
+    m_openFailure.clear();
+    if (!m_port->open(portName)) {
+        m_openFailure = PortFailureText(m_port->openFailure(), portName, m_port->openFailureDetail());
         return kCannotOpen;
-    if (!m_port->setLineSettings())
+    }
+    if (!m_port->setLineSettings()) {
+        m_openFailure = PortFailureText(PortOpenFailure::LineSettingsRefused, portName);
         return kSettingsRefused;
+    }
     return kOpened;
 }
 
@@ -113,10 +120,11 @@ bool CardIssuerLink::LoadCardKey(const CardKey& a, const CardKey& b)
 int CardIssuerLink::ChangeCardKey(quint8 sector)
 {
     const quint8 code = IssuerCommands::ChangeKey.code;
-    exchange(
-        IssuerCommands::ChangeKey, frame(0x02, code, QByteArray(1, byteChar(sector)), quint8(code + sector)));
-    // A missing or short reply is no proof that the key was changed.
-    if (m_reply.size() < 6 || static_cast<quint8>(m_reply[2]) != code)
+    exchange(IssuerCommands::ChangeKey,
+        frame(0x02, code, QByteArray(1, byteChar(sector)), quint8(code + sector)), sector);
+    // A missing or short reply, or one about another sector, is no proof that the key was
+    // changed.
+    if (m_reply.size() < 6 || !answersCommand(IssuerCommands::ChangeKey, sector))
         return 255;
     return static_cast<quint8>(m_reply[3]);
 }
@@ -124,9 +132,9 @@ int CardIssuerLink::ChangeCardKey(quint8 sector)
 bool CardIssuerLink::ReadSectorData(quint8 sector, SectorData& data)
 {
     exchange(IssuerCommands::ReadSector,
-        frame(0x02, IssuerCommands::ReadSector.code, QByteArray(1, byteChar(sector)), 0x0F));
+        frame(0x02, IssuerCommands::ReadSector.code, QByteArray(1, byteChar(sector)), 0x0F), sector);
     // The data run to byte 52: a shorter reply would hand out bytes that never came.
-    if (!replyAccepted(IssuerCommands::ReadSector, 53))
+    if (!replyAccepted(IssuerCommands::ReadSector, 53, sector))
         return false;
     std::copy(m_reply.constBegin() + 5, m_reply.constBegin() + 53, data.begin());
     return true;
@@ -136,26 +144,79 @@ int CardIssuerLink::WriteSectorData(const SectorData& data, quint8 sector)
 {
     const quint8 code = IssuerCommands::WriteSector.code;
     const QByteArray payload = QByteArray(1, byteChar(sector)) + bytesOf(data);
-    exchange(IssuerCommands::WriteSector, frame(0x33, code, payload, sumCheck(code, payload)));
+    exchange(IssuerCommands::WriteSector, frame(0x33, code, payload, sumCheck(code, payload)), sector);
     if (m_reply.isEmpty())
         return kNoReply;
     // A short reply is a failed sector, whatever its bytes say.
-    return replyAccepted(IssuerCommands::WriteSector, 6) ? kSectorWritten : 0;
+    return replyAccepted(IssuerCommands::WriteSector, 6, sector) ? kSectorWritten : 0;
 }
 
-void CardIssuerLink::exchange(const IssuerCommandSpec& command, const QByteArray& bytes)
+void CardIssuerLink::exchange(const IssuerCommandSpec& command, const QByteArray& bytes, int sector)
 {
     m_reply.clear(); // nothing of an older reply is ever judged again
     m_port->clear();
     m_port->write(bytes);
-    m_port->waitForBytes(command.threshold, IssuerCommands::boundMs(command));
+    const bool complete = m_port->waitForBytes(command.threshold, IssuerCommands::boundMs(command));
     const qint64 available = m_port->bytesAvailable();
     if (available > 0)
         m_reply = m_port->read(std::min<qint64>(available, kReceiveBufferSize));
+    // The rest of a late reply, or the own reply queued behind another's, must not reach the
+    // next command.
+    if (!complete || !answersCommand(command, sector))
+        drainLine();
 }
 
-bool CardIssuerLink::replyAccepted(const IssuerCommandSpec& command, int minimumBytes) const
+bool CardIssuerLink::answersCommand(const IssuerCommandSpec& command, int sector) const
 {
-    return m_reply.size() >= minimumBytes && static_cast<quint8>(m_reply[2]) == command.code
-        && m_reply[3] == 0;
+    if (m_reply.size() < 3 || static_cast<quint8>(m_reply[2]) != command.code)
+        return false;
+    return sector == kNoSector || (m_reply.size() >= 5 && static_cast<quint8>(m_reply[4]) == sector);
+}
+
+void CardIssuerLink::drainLine()
+{
+    QElapsedTimer drained;
+    drained.start();
+    while (drained.elapsed() < IssuerCommands::kLongestDrainMs) {
+        m_port->read(m_port->bytesAvailable());
+        const int left = IssuerCommands::kLongestDrainMs - int(drained.elapsed());
+        if (!m_port->waitForBytes(1, std::min(IssuerCommands::kQuietMs, std::max(left, 0))))
+            return;
+    }
+    m_port->clear();
+}
+
+bool CardIssuerLink::replyAccepted(const IssuerCommandSpec& command, int minimumBytes, int sector) const
+{
+    return m_reply.size() >= minimumBytes && answersCommand(command, sector) && m_reply[3] == 0;
+}
+
+QString PortFailureText(PortOpenFailure failure, const QString& portName, const QString& detail)
+{
+    const QString port = portName.trimmed();
+    QString text;
+    switch (failure) {
+    case PortOpenFailure::Missing:
+        text = port.isEmpty() ? QStringLiteral("未设置串口") : QStringLiteral("串口%1不存在").arg(port);
+        break;
+    case PortOpenFailure::Busy:
+        text = QStringLiteral("串口%1正被其他程序使用").arg(port);
+        break;
+    case PortOpenFailure::NotSerialPort:
+        text = QStringLiteral("%1不是串口").arg(port);
+        break;
+    case PortOpenFailure::NoPermission:
+        text = QStringLiteral("没有打开串口%1的权限").arg(port);
+        break;
+    case PortOpenFailure::LineSettingsRefused:
+        text = QStringLiteral("串口%1不接受通信参数（9600，8位数据，无校验，1位停止）").arg(port);
+        break;
+    case PortOpenFailure::None:
+    case PortOpenFailure::Other:
+        text = QStringLiteral("无法打开串口%1").arg(port);
+        break;
+    }
+    if (!detail.isEmpty())
+        text += QStringLiteral("（%1）").arg(detail);
+    return text;
 }

@@ -34,6 +34,10 @@ constexpr int boundMs(const IssuerCommandSpec& c)
 {
     return c.polls * kTickMs;
 }
+// The line counts as quiet after this long without a byte; a drain never lasts longer than
+// the longest bound, whatever keeps arriving.
+constexpr int kQuietMs = 3 * kTickMs;
+constexpr int kLongestDrainMs = ReadSector.polls * kTickMs;
 } // namespace IssuerCommands
 
 class CardIssuerLink {
@@ -56,6 +60,9 @@ public:
     // 0 opened; 2 the port cannot be opened; 3 the line settings were refused (the port is
     // then open and must be closed like any other).
     int OpenComPort(const QString& portName);
+    // Why the last OpenComPort failed, in the operator's words with the system's reason;
+    // empty after a successful open.
+    QString openFailureText() const { return m_openFailure; }
     void CloseComPort();
     bool isOpen() const;
     // Opens the port, sends the probe, closes it again: the number of reply bytes, or -1 when
@@ -79,10 +86,22 @@ public:
     const QByteArray& lastReply() const { return m_reply; }
 
 private:
-    // Clears the line and the receive buffer, sends the frame, waits and reads the reply.
-    void exchange(const IssuerCommandSpec& command, const QByteArray& frame);
-    bool replyAccepted(const IssuerCommandSpec& command, int minimumBytes) const;
+    static constexpr int kNoSector = -1;
+
+    // Clears the line and the receive buffer, sends the frame, waits and reads the reply; then
+    // drains the line when the reply missed its bound or answers another command.
+    void exchange(const IssuerCommandSpec& command, const QByteArray& frame, int sector = kNoSector);
+    // Whether the reply is this command's: its echo, and the sector it names when it names one.
+    bool answersCommand(const IssuerCommandSpec& command, int sector) const;
+    // Throws away what arrives until the line has been quiet for kQuietMs.
+    void drainLine();
+    bool replyAccepted(const IssuerCommandSpec& command, int minimumBytes, int sector = kNoSector) const;
 
     std::unique_ptr<SerialPort> m_port;
     QByteArray m_reply;
+    QString m_openFailure;
 };
+
+// The operator's words for a port that cannot be opened: the failure and the port's name,
+// then the system's own reason in brackets when there is one.
+QString PortFailureText(PortOpenFailure failure, const QString& portName, const QString& detail = QString());

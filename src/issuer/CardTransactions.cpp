@@ -26,6 +26,20 @@ QString busyMessage()
     return QStringLiteral("另一张卡正在读写，请等它完成后再试！");
 }
 
+// Asks for the card on an open port. A card issuer answers even when no card lies on it: a
+// line that stays silent to both requests has no card issuer on it (a terminal left behind by
+// a simulator that is gone, a port where something else is attached).
+int requestCard(CardIssuerLink& link, const QString& port, CardUid& uid, quint8& kind, QString* error)
+{
+    bool answered = false;
+    if (RequestCardWithRetry(link, uid, kind, &answered))
+        return CardResult::Success;
+    if (answered)
+        return CardResult::NoCard;
+    return fail(
+        CardResult::PortNotOpened, QStringLiteral("串口%1上没有读写器应答").arg(port.trimmed()), error);
+}
+
 // Sets the sector keys to the loaded key: once for the whole card of kind 2 (area 0), else
 // sector by sector, stopping at the first refusal.
 bool changeSectorKeys(
@@ -41,15 +55,68 @@ bool changeSectorKeys(
     return true;
 }
 
+// The read transaction: fills blocks sector by sector and returns the CardResult.
+int readCardBlocks(const LocalSettings& settings, std::array<QString, 15>& blocks,
+    const CardProgress& progress, QStringList* lines, QString* error)
+{
+    CardLinkBusy busy;
+    if (!busy.acquired())
+        return fail(CardResult::Busy, busyMessage(), error);
+    CardIssuerLink link;
+    const bool opened = link.OpenComPort(settings.port) == CardIssuerLink::kOpened;
+    if (lines)
+        *lines << QStringLiteral("串口") + settings.port
+                + (opened ? QStringLiteral(":打开成功") : QStringLiteral(":打开失败"));
+    if (!opened)
+        return fail(CardResult::PortNotOpened, link.openFailureText(), error);
+    report(progress, 10);
+    CardUid uid {};
+    quint8 kind = 0;
+    if (const int found = requestCard(link, settings.port, uid, kind, error); found != CardResult::Success)
+        return found;
+    std::array<quint8, 5> sectors {};
+    QString invalid;
+    if (kind != kFixedAreaCardKind && !ConfiguredSectors(settings, sectors, &invalid))
+        return fail(CardResult::SettingsInvalid, invalid, error);
+    const CardKey key = SectorKey(settings, uid);
+    link.LoadCardKey(key, key);
+
+    int failed = 0;
+    for (int i = 0; i < 5; ++i) {
+        report(progress, 75 + 5 * i);
+        SectorData data {};
+        if (!link.ReadSectorData(ReadSectorNumber(i, kind, sectors), data)) {
+            ++failed; // the next sector is still read
+            continue;
+        }
+        for (int slot = 0; slot < 3; ++slot)
+            blocks[3 * i + slot] = BlockBytesToText(data.data() + 16 * slot);
+    }
+    if (failed > 0)
+        return CardResult::SectorFailed;
+    // A card of kind 2 keeps block 2 in the first slot of its area 1, read here as block 12.
+    if (kind == kFixedAreaCardKind)
+        blocks[2] = blocks[12];
+    report(progress, 100);
+    link.SendDoneSignal();
+    return CardResult::Success;
+}
+
 } // namespace
 
-bool RequestCardWithRetry(CardIssuerLink& link, CardUid& uid, quint8& kind)
+bool RequestCardWithRetry(CardIssuerLink& link, CardUid& uid, quint8& kind, bool* answered)
 {
+    if (answered)
+        *answered = false;
     if (link.RequestCard(uid, kind))
         return true;
+    const bool firstAnswered = !link.lastReply().isEmpty();
     PauseWithEvents(kRetryPauseMs);
     RunQueuedEvents();
-    return link.RequestCard(uid, kind);
+    const bool found = link.RequestCard(uid, kind);
+    if (answered)
+        *answered = firstAnswered || !link.lastReply().isEmpty();
+    return found;
 }
 
 int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys, const CardProgress& progress,
@@ -66,13 +133,13 @@ int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys, c
         return fail(CardResult::SettingsInvalid, invalid, error);
 
     CardIssuerLink link;
-    if (link.OpenComPort(settings.port) != CardIssuerLink::kOpened)
-        return CardResult::PortNotOpened; // the link closes what it opened
+    if (link.OpenComPort(settings.port) != CardIssuerLink::kOpened) // the link closes what it opened
+        return fail(CardResult::PortNotOpened, link.openFailureText(), error);
     report(progress, 10);
     CardUid uid {};
     quint8 kind = 0;
-    if (!RequestCardWithRetry(link, uid, kind))
-        return CardResult::NoCard;
+    if (const int found = requestCard(link, settings.port, uid, kind, error); found != CardResult::Success)
+        return found;
     std::array<quint8, 5> sectors { 0, 0, 0, 0, fifth };
     if (kind != kFixedAreaCardKind && !ConfiguredSectors(settings, sectors, &invalid))
         return fail(CardResult::SettingsInvalid, invalid, error);
@@ -107,57 +174,12 @@ int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys, c
 void ReadCard(const LocalSettings& settings, CardImage& image, const CardProgress& progress,
     QStringList* lines, QString* error)
 {
-    CardLinkBusy busy;
-    if (!busy.acquired()) {
-        image.result = fail(CardResult::Busy, busyMessage(), error);
-        return;
-    }
-    CardIssuerLink link;
-    const bool opened = link.OpenComPort(settings.port) == CardIssuerLink::kOpened;
-    if (lines)
-        *lines << QStringLiteral("串口") + settings.port
-                + (opened ? QStringLiteral(":打开成功") : QStringLiteral(":打开失败"));
-    if (!opened) {
-        image.result = CardResult::PortNotOpened;
-        return;
-    }
-    report(progress, 10);
-    CardUid uid {};
-    quint8 kind = 0;
-    if (!RequestCardWithRetry(link, uid, kind)) {
-        image.result = CardResult::NoCard;
-        return;
-    }
-    std::array<quint8, 5> sectors {};
-    QString invalid;
-    if (kind != kFixedAreaCardKind && !ConfiguredSectors(settings, sectors, &invalid)) {
-        image.result = fail(CardResult::SettingsInvalid, invalid, error);
-        return;
-    }
-    const CardKey key = SectorKey(settings, uid);
-    link.LoadCardKey(key, key);
-
-    int failed = 0;
-    for (int i = 0; i < 5; ++i) {
-        report(progress, 75 + 5 * i);
-        SectorData data {};
-        if (!link.ReadSectorData(ReadSectorNumber(i, kind, sectors), data)) {
-            ++failed; // the next sector is still read
-            continue;
-        }
-        for (int slot = 0; slot < 3; ++slot)
-            image.blocks[3 * i + slot] = BlockBytesToText(data.data() + 16 * slot);
-    }
-    // A card of kind 2 keeps block 2 in the first slot of its area 1, read here as block 12.
-    if (kind == kFixedAreaCardKind)
-        image.blocks[2] = image.blocks[12];
-    if (failed > 0) {
-        image.result = CardResult::SectorFailed;
-        return;
-    }
-    report(progress, 100);
-    image.result = CardResult::Success;
-    link.SendDoneSignal();
+    // The blocks are handed over only when every sector was read: a failed read shows nothing
+    // that could pass for the card's content.
+    std::array<QString, 15> blocks = image.blocks;
+    image.result = readCardBlocks(settings, blocks, progress, lines, error);
+    if (image.result == CardResult::Success)
+        image.blocks = blocks;
 }
 
 int ReadCardUid(const LocalSettings& settings, CardUid& uid, QString* error)
@@ -166,12 +188,10 @@ int ReadCardUid(const LocalSettings& settings, CardUid& uid, QString* error)
     if (!busy.acquired())
         return fail(CardResult::Busy, busyMessage(), error);
     CardIssuerLink link;
-    if (link.OpenComPort(settings.port) != CardIssuerLink::kOpened)
-        return CardResult::PortNotOpened; // the link closes what it opened
+    if (link.OpenComPort(settings.port) != CardIssuerLink::kOpened) // the link closes what it opened
+        return fail(CardResult::PortNotOpened, link.openFailureText(), error);
     quint8 kind = 0;
-    if (!RequestCardWithRetry(link, uid, kind))
-        return CardResult::NoCard;
-    return CardResult::Success;
+    return requestCard(link, settings.port, uid, kind, error);
 }
 
 QString CardResultText(int code)

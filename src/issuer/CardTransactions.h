@@ -29,12 +29,14 @@ using CardProgress = std::function<void(int)>;
 
 // Writes the image to the card on the reader. changeKeys is the state of the check box
 // "自动修改IC卡密码": the sector keys are set to the selected key first. Returns the CardResult;
-// *error receives a Chinese explanation for results 5 and 6.
+// *error receives a Chinese explanation for results 1 (why the port failed: missing, in use,
+// not a serial port, no card issuer answering), 5 and 6.
 int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys,
     const CardProgress& progress = {}, QString* error = nullptr);
 
 // Reads the card on the reader into image.blocks and sets image.result to the CardResult (never
-// 3). Blocks that could not be read keep what the caller put there. The line
+// 3). The blocks change only when every sector was read; after a failure they keep what the
+// caller put there. The line
 // "串口<port>:打开成功" or "串口<port>:打开失败" is appended to *lines; *error as for WriteCard.
 void ReadCard(const LocalSettings& settings, CardImage& image, const CardProgress& progress = {},
     QStringList* lines = nullptr, QString* error = nullptr);
@@ -51,5 +53,6 @@ QString CardResultText(int code);
 QString ReadResultText(int code);
 
 // The request-card command with its single retry: after a failure it waits 10 ms, lets the
-// queued window messages run once and asks again.
-bool RequestCardWithRetry(CardIssuerLink& link, CardUid& uid, quint8& kind);
+// queued window messages run once and asks again. *answered tells whether any reply byte came
+// back to either request.
+bool RequestCardWithRetry(CardIssuerLink& link, CardUid& uid, quint8& kind, bool* answered = nullptr);

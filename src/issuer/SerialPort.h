@@ -8,6 +8,17 @@
 #include <functional>
 #include <memory>
 
+// Why a port could not be opened.
+enum class PortOpenFailure {
+    None,
+    Missing, // no such port (or no name at all)
+    Busy, // another program or transaction holds it
+    NotSerialPort, // the name leads to something that is not a serial line
+    NoPermission,
+    LineSettingsRefused, // it opened but refused 9600 baud, 8 data bits, no parity, 1 stop bit
+    Other,
+};
+
 class SerialPort {
 public:
     virtual ~SerialPort() = default;
@@ -15,6 +26,9 @@ public:
     // Opens the port by the name the system gives it ("ttyUSB0", "/dev/ttyUSB0", "COM3", a
     // pseudo-terminal path). Returns false when it cannot be opened.
     virtual bool open(const QString& name) = 0;
+    // Why the last open failed, and the system's own words for it (may be empty).
+    virtual PortOpenFailure openFailure() const { return PortOpenFailure::Other; }
+    virtual QString openFailureDetail() const { return QString(); }
     // 9600 baud, 8 data bits, no parity, one stop bit. Returns false when refused.
     virtual bool setLineSettings() = 0;
     // Discards what has arrived and what waits to be sent.

@@ -3,14 +3,64 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
+
+namespace {
+
+// The device file behind a port name: "ttyUSB0" is /dev/ttyUSB0, a path is itself. Empty where
+// ports are no files (COM3).
+QString deviceFile(const QString& portName)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(portName);
+    return QString();
+#else
+    return portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+#endif
+}
+
+} // namespace
 
 bool SystemSerialPort::open(const QString& name)
 {
-    if (name.trimmed().isEmpty())
+    m_failure = PortOpenFailure::None;
+    m_failureDetail.clear();
+    if (name.trimmed().isEmpty()) {
+        m_failure = PortOpenFailure::Missing;
         return false;
+    }
     m_port.setPortName(name.trimmed());
-    return m_port.open(QIODevice::ReadWrite);
+    if (m_port.open(QIODevice::ReadWrite))
+        return true;
+    m_failure = failureOf(m_port.error());
+    m_failureDetail = m_port.errorString();
+    return false;
+}
+
+PortOpenFailure SystemSerialPort::failureOf(QSerialPort::SerialPortError error) const
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return PortOpenFailure::Missing;
+    case QSerialPort::OpenError: // already open
+        return PortOpenFailure::Busy;
+    case QSerialPort::UnsupportedOperationError: // the terminal calls are refused
+        return PortOpenFailure::NotSerialPort;
+    case QSerialPort::PermissionError: {
+        // The same error stands for a device in use (its lock file, EBUSY) and for a device
+        // this user may not open; a port in use is the usual case.
+        const QString location = deviceFile(m_port.portName());
+        if (location.isEmpty())
+            return PortOpenFailure::Busy;
+        const QFileInfo device(location);
+        return device.isReadable() && device.isWritable() ? PortOpenFailure::Busy
+                                                          : PortOpenFailure::NoPermission;
+    }
+    default: // a directory, say
+        return QFileInfo(deviceFile(m_port.portName())).isDir() ? PortOpenFailure::NotSerialPort
+                                                                : PortOpenFailure::Other;
+    }
 }
 
 bool SystemSerialPort::setLineSettings()

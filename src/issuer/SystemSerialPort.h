@@ -8,6 +8,8 @@
 class SystemSerialPort : public SerialPort {
 public:
     bool open(const QString& name) override;
+    PortOpenFailure openFailure() const override { return m_failure; }
+    QString openFailureDetail() const override { return m_failureDetail; }
     bool setLineSettings() override;
     void clear() override;
     qint64 write(const QByteArray& bytes) override;
@@ -18,5 +20,9 @@ public:
     bool isOpen() const override;
 
 private:
+    PortOpenFailure failureOf(QSerialPort::SerialPortError error) const;
+
     QSerialPort m_port;
+    PortOpenFailure m_failure = PortOpenFailure::None;
+    QString m_failureDetail;
 };

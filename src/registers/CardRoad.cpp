@@ -12,15 +12,17 @@ CardRoadOutcome stopped(const QString& message)
     return out;
 }
 
-// The outcome of a card-issuer exchange: its CardResult with the result's message.
+// The outcome of a card-issuer exchange: its CardResult with the result's message, and on a
+// second line the reason when the exchange gave one (why the port could not be opened, which
+// setting is wrong).
 CardRoadOutcome finished(int result, const QString& error)
 {
     CardRoadOutcome out;
     out.caption = QStringLiteral("制卡提示");
     out.result = result;
     out.message = CardResultText(result);
-    if (out.message.isEmpty())
-        out.message = error;
+    if (!error.isEmpty())
+        out.message += (out.message.isEmpty() ? QString() : QStringLiteral("\n")) + error;
     return out;
 }
 
@@ -44,6 +46,7 @@ CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const C
         return stopped(error.isEmpty() ? QStringLiteral("无法生成卡片数据") : error);
     }
 
+    error.clear();
     CardRoadOutcome out = finished(WriteCard(settings, image, changeKeys, progress, &error), error);
     if (!out.written())
         return out;

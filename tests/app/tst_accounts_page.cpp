@@ -68,60 +68,66 @@ private slots:
         Db::close();
     }
 
+    // An untouched edit is empty: its hint is only drawn. Passwords never show in clear.
     void placeholders()
     {
-        PlaceholderLineEdit* name = edit("spSkinEdit7");
-        QCOMPARE(name->text(), QStringLiteral("新帐户名"));
-        QTest::mouseClick(name, Qt::LeftButton);
-        QVERIFY(name->text().isEmpty());
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(name, &leave);
-        QCOMPARE(name->text(), QStringLiteral("新帐户名"));
-
-        name->setText(QStringLiteral("bob"));
-        QApplication::sendEvent(name, &leave);
-        QTest::mouseClick(name, Qt::LeftButton);
-        QCOMPARE(name->text(), QStringLiteral("bob"));
+        const QList<QPair<const char*, const char*>> hints
+            = { { "spSkinEdit2", "当前密码" }, { "spSkinEdit4", "新密码" }, { "spSkinEdit5", "确认新密码" },
+                  { "spSkinEdit7", "新帐户名" }, { "spSkinEdit8", "密码" } };
+        for (const auto& [name, hint] : hints) {
+            QVERIFY(edit(name)->text().isEmpty());
+            QCOMPARE(edit(name)->placeholderText(), QString::fromUtf8(hint));
+            const bool password = qstrcmp(name, "spSkinEdit7") != 0;
+            QCOMPARE(edit(name)->echoMode(), password ? QLineEdit::Password : QLineEdit::Normal);
+        }
     }
 
     void createAccount_data()
     {
-        QTest::addColumn<QString>("name"); // empty: the hint stays in the edit
+        QTest::addColumn<QString>("name"); // empty: the edit is left untouched
+        QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("administrator");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("rights"); // of the named account afterwards
-        QTest::addRow("hint left as name") << QString() << false << kWarning << "请输入的用户名!"
-                                           << "(none)";
-        QTest::addRow("existing name") << "op" << true << kWarning << "输入的用户名已存在，请更改!"
+        QTest::addRow("name untouched") << QString() << "pw9" << false << kWarning << "请输入的用户名!"
+                                        << "(none)";
+        QTest::addRow("password untouched") << "alice" << QString() << false << kWarning << "密码不能为空！"
+                                            << "(none)";
+        QTest::addRow("existing name") << "op"
+                                       << "pw9" << true << kWarning << "输入的用户名已存在，请更改!"
                                        << "0";
-        QTest::addRow("operator") << "alice" << false << kNotice << "新用户创建成功!"
+        QTest::addRow("operator") << "alice"
+                                  << "pw9" << false << kNotice << "新用户创建成功!"
                                   << "0";
-        QTest::addRow("administrator with quote") << "o'neil \"x\"" << true << kNotice << "新用户创建成功!"
+        QTest::addRow("administrator with quote") << "o'neil \"x\""
+                                                  << "pw9" << true << kNotice << "新用户创建成功!"
                                                   << "1";
     }
 
     void createAccount()
     {
         QFETCH(QString, name);
+        QFETCH(QString, password);
         QFETCH(bool, administrator);
         QFETCH(QString, caption);
         QFETCH(QString, message);
         QFETCH(QString, rights);
-        if (!name.isEmpty())
-            edit("spSkinEdit7")->setText(name);
+        edit("spSkinEdit7")->setText(name);
+        edit("spSkinEdit8")->setText(password);
         control<QRadioButton>(administrator ? "gly" : "czy")->setChecked(true);
         click("spSkinButton10");
         QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(caption, message) });
+        QCOMPARE(Accounts::list().size(), caption == kNotice ? 3 : 2);
         if (name.isEmpty())
             return;
         QCOMPARE(rightsOf(name), rights);
         if (caption == kNotice) {
-            // The password edit was never touched: its hint is the password.
-            QVERIFY(Accounts::verifyPassword(name, QStringLiteral("密码")));
+            QVERIFY(Accounts::verifyPassword(name, password));
             const QString line
                 = name + (administrator ? QStringLiteral("/管理员") : QStringLiteral("/操作员"));
             QCOMPARE(listLines(control<QTreeWidget>("zhlist")), QStringList { line });
+            QVERIFY(edit("spSkinEdit7")->text().isEmpty() && edit("spSkinEdit8")->text().isEmpty());
         }
     }
 
@@ -137,7 +143,7 @@ private slots:
     void changePassword_data()
     {
         QTest::addColumn<QString>("current");
-        QTest::addColumn<QString>("newPassword"); // empty: the hint stays in the edit
+        QTest::addColumn<QString>("newPassword"); // empty: the edits are left untouched
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("passwordAfter");
@@ -146,8 +152,8 @@ private slots:
                                        << "n1"
                                        << "密码错误!"
                                        << "pw1";
-        QTest::addRow("hints left in both") << "pw1" << QString() << QString() << "确认密码与新密码不一致!"
-                                            << "pw1";
+        QTest::addRow("new password untouched") << "pw1" << QString() << QString() << "密码不能为空！"
+                                                << "pw1";
         QTest::addRow("mismatch") << "pw1"
                                   << "n1"
                                   << "n2"
@@ -168,13 +174,15 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, passwordAfter);
         edit("spSkinEdit2")->setText(current);
-        if (!newPassword.isEmpty()) {
-            edit("spSkinEdit4")->setText(newPassword);
-            edit("spSkinEdit5")->setText(confirm);
-        }
+        edit("spSkinEdit4")->setText(newPassword);
+        edit("spSkinEdit5")->setText(confirm);
         click("spSkinButton3");
         QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(kNotice, message) });
         QVERIFY(Accounts::verifyPassword(QStringLiteral("admin"), passwordAfter));
+        // After a change no password stays in the edits.
+        if (message == QLatin1String("修改成功!"))
+            for (const char* name : { "spSkinEdit2", "spSkinEdit4", "spSkinEdit5" })
+                QVERIFY(edit(name)->text().isEmpty());
     }
 
     void listAndDelete()

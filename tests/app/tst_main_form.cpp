@@ -179,7 +179,8 @@ private slots:
         QCOMPARE(subPages()->currentIndex(), entered ? int(LocalSettingsTab::FactoryPage) : before);
         QCOMPARE(m_form->LastPage(), before);
         QCOMPARE(panel("spSkinPanel8")->isVisibleTo(m_form.get()), entered);
-        QVERIFY(!panel("spSkinPanel27")->isVisibleTo(m_form.get()));
+        // Back on "账户管理" its page shows again, not an empty one.
+        QCOMPARE(panel("spSkinPanel27")->isVisibleTo(m_form.get()), fromAccounts && !entered);
     }
 
     // The prompt checks the password of the user who is logged in, not that of the
@@ -420,6 +421,14 @@ private slots:
         QTest::keyClick(port->lineEdit(), Qt::Key_Return);
         QCOMPARE(configValue(QStringLiteral("ComPort")), QStringLiteral("/dev/pts/4"));
         QVERIFY(MessageBox::takeRecords().isEmpty());
+
+        // A scan that finds no card issuer leaves the port where cards still go on show.
+        control<QPushButton>(QStringLiteral("spSkinButton51"))->click();
+        const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].caption, QStringLiteral("信息提示"));
+        QCOMPARE(port->currentText(), QStringLiteral("/dev/pts/4"));
+        QCOMPARE(configValue(QStringLiteral("ComPort")), QStringLiteral("/dev/pts/4"));
     }
 };
 

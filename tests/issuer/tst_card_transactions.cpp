@@ -80,6 +80,7 @@ private slots:
     void faults_data();
     void faults();
     void silentDeviceStaysWithinBounds();
+    void lateReplyIsNeverTakenForALaterOne();
     void progressPositions();
     void oneTransactionAtATime();
     void settingsInvalidLeavesPortAlone();
@@ -161,23 +162,42 @@ void TestCardTransactions::portCannotOpen()
     InProcessIssuer issuer;
     issuer.model().placeCard(blankCard(1));
     LocalSettings settings = settingsFor(QStringLiteral("ttyUSB7"));
-    QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::PortNotOpened);
+    QString error;
+    QCOMPARE(WriteCard(settings, ownerImage(), true, {}, &error), CardResult::PortNotOpened);
+    QCOMPARE(error, QStringLiteral("串口ttyUSB7不存在"));
     CardImage read;
     QStringList lines;
-    ReadCard(settings, read, {}, &lines);
+    error.clear();
+    ReadCard(settings, read, {}, &lines, &error);
     QCOMPARE(read.result, CardResult::PortNotOpened);
     QCOMPARE(lines, QStringList { QStringLiteral("串口ttyUSB7:打开失败") });
+    QCOMPARE(error, QStringLiteral("串口ttyUSB7不存在"));
     QCOMPARE(issuer.opens(), 0);
+
+    // Held by another user of the line.
+    settings.port = issuer.portName();
+    {
+        CardIssuerLink holder;
+        QCOMPARE(holder.OpenComPort(issuer.portName()), CardIssuerLink::kOpened);
+        QCOMPARE(WriteCard(settings, ownerImage(), true, {}, &error), CardResult::PortNotOpened);
+        QCOMPARE(error, QStringLiteral("串口sim0正被其他程序使用"));
+    }
 
     // The port opens but refuses its line settings: it is closed again.
     issuer.setLineSettingsRefused(true);
-    settings.port = issuer.portName();
-    QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::PortNotOpened);
+    QCOMPARE(WriteCard(settings, ownerImage(), true, {}, &error), CardResult::PortNotOpened);
+    QVERIFY(error.startsWith(QStringLiteral("串口sim0不接受通信参数")));
     ReadCard(settings, read);
     QCOMPARE(read.result, CardResult::PortNotOpened);
-    QCOMPARE(issuer.opens(), 2);
+    QCOMPARE(issuer.opens(), 3);
     QVERIFY(!issuer.portOpen());
     QCOMPARE(issuer.model().framesReceived(0x23), 0);
+
+    // A line where nothing answers at all has no card issuer on it, card or no card.
+    issuer.setLineSettingsRefused(false);
+    issuer.model().injectFault(IssuerFault::Silent, 0, 0x23, 2);
+    QCOMPARE(WriteCard(settings, ownerImage(), true, {}, &error), CardResult::PortNotOpened);
+    QCOMPARE(error, QStringLiteral("串口sim0上没有读写器应答"));
 }
 
 void TestCardTransactions::foreignKey_data()
@@ -229,8 +249,9 @@ void TestCardTransactions::faults_data()
         = [](const char* name, bool reading, IssuerFault fault, int n, int code, int times, int result) {
               QTest::addRow("%s", name) << reading << int(fault) << n << code << times << result;
           };
-    row("request silent twice", false, IssuerFault::Silent, 0, 0x23, 2, CardResult::NoCard);
-    row("request late", false, IssuerFault::Late, 0, 0x23, 1, CardResult::NoCard);
+    row("request silent twice", false, IssuerFault::Silent, 0, 0x23, 2, CardResult::PortNotOpened);
+    row("request silent once, retry works", false, IssuerFault::Silent, 0, 0x23, 1, CardResult::Success);
+    row("request late", false, IssuerFault::Late, 0, 0x23, 1, CardResult::PortNotOpened);
     row("request refused once, retry works", false, IssuerFault::Status, 0, 0x23, 1, CardResult::Success);
     row("request garbage twice", true, IssuerFault::Garbage, 0, 0x23, 2, CardResult::NoCard);
     row("key change silent", false, IssuerFault::Silent, 0, kChangeKey, 1, CardResult::KeyChangeFailed);
@@ -297,6 +318,57 @@ void TestCardTransactions::silentDeviceStaysWithinBounds()
     using namespace IssuerCommands;
     QVERIFY(elapsed >= boundMs(ReadSector) + 5 * boundMs(WriteSector));
     QCOMPARE(issuer.model().framesReceived(kWriteSector), 5);
+}
+
+// Each sector of the card holds its own byte, so that data read from the wrong sector shows. At
+// 9600 baud a reply takes longer than the pause before the retry of the request.
+void TestCardTransactions::lateReplyIsNeverTakenForALaterOne()
+{
+    InProcessIssuer issuer(QStringLiteral("sim0"), 9600);
+    SimCard card = blankCard(1);
+    for (int s = 3; s <= 7; ++s)
+        card.sectors[s].data.fill(quint8(0x30 + s));
+    issuer.model().placeCard(card);
+    LocalSettings settings = settingsFor(issuer.portName());
+    settings.sectorKeyMode = QStringLiteral("1");
+    settings.sectorKey = QStringLiteral("FFFFFFFFFFFF");
+    CardImage expected;
+    for (int k = 0; k < 15; ++k)
+        expected.blocks[k] = QString::number(0x33 + k / 3, 16).repeated(16);
+
+    // Sector 3 answers after its bound, while the command for sector 4 waits for its reply.
+    {
+        CardIssuerLink link;
+        QCOMPARE(link.OpenComPort(issuer.portName()), CardIssuerLink::kOpened);
+        CardUid uid {};
+        quint8 kind = 0;
+        QVERIFY(link.RequestCard(uid, kind));
+        const CardKey key = SectorKey(settings, uid);
+        QVERIFY(link.LoadCardKey(key, key));
+        issuer.model().injectFault(IssuerFault::Late, 0, kReadSector);
+        for (int sector = 3; sector <= 5; ++sector) {
+            SectorData data {};
+            const bool read = link.ReadSectorData(quint8(sector), data);
+            QCOMPARE(read, sector == 5);
+            QCOMPARE(data, read ? card.sectors[sector].data : SectorData {});
+        }
+    }
+
+    // The last sector of a read answers late: the read fails and hands over no blocks ...
+    const auto lateLastSector = [&](int position) {
+        if (position == 95)
+            issuer.model().injectFault(IssuerFault::Late, 0, kReadSector);
+    };
+    CardImage failed;
+    ReadCard(settings, failed, lateLastSector);
+    QCOMPARE(failed.result, CardResult::SectorFailed);
+    QCOMPARE(failed.blocks, CardImage().blocks);
+    // ... and the next transaction, whose first command meets the late reply, still works.
+    CardImage read;
+    ReadCard(settings, read);
+    QCOMPARE(read.result, CardResult::Success);
+    QCOMPARE(read.blocks, expected.blocks);
+    QCOMPARE(WriteCard(settings, ownerImage(), false), CardResult::Success);
 }
 
 void TestCardTransactions::progressPositions()

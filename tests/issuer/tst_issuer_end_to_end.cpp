@@ -6,6 +6,7 @@
 #include "cards/WritePreparation.h"
 
 #include <QProcess>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +72,8 @@ private slots:
     void writeThenRead();
     void wrongKey();
     void missingCardAndPort();
+    void portFailuresGiveTheirReason();
+    void issuerGone();
 
 private:
     // Sends a command line to the simulator and waits for its acknowledgement.
@@ -164,6 +167,13 @@ void TestIssuerEndToEnd::wrongKey()
     SimCard after;
     QVERIFY(loadSimCard(file, after));
     QCOMPARE(after.sectors[1].data, SectorData {});
+
+    // A failed read shows no block data.
+    run = runCli({ QStringLiteral("card"), QStringLiteral("read"), QStringLiteral("--port"), port() });
+    QCOMPARE(run.out,
+        (QStringList { QStringLiteral("串口") + port() + QStringLiteral(":打开成功"),
+            QStringLiteral("错误：读卡失败！") }));
+    QCOMPARE(run.exitCode, 1);
 }
 
 void TestIssuerEndToEnd::missingCardAndPort()
@@ -181,10 +191,13 @@ void TestIssuerEndToEnd::missingCardAndPort()
     run = runCli(
         { QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), none }, "");
     QCOMPARE(run.out, QStringList { QStringLiteral("未检测到读写器！") });
+    QVERIFY2(
+        run.err.startsWith(QStringLiteral("串口") + none + QStringLiteral("不存在")), qPrintable(run.err));
     run = runCli({ QStringLiteral("card"), QStringLiteral("read"), QStringLiteral("--port"), none });
     QCOMPARE(run.out,
         (QStringList { QStringLiteral("串口") + none + QStringLiteral(":打开失败"),
             QStringLiteral("警告：串口号有误,请检查！") }));
+    QVERIFY(run.err.startsWith(QStringLiteral("串口") + none + QStringLiteral("不存在")));
 
     // The scan finds the issuer among the named ports.
     run = runCli(
@@ -197,6 +210,52 @@ void TestIssuerEndToEnd::missingCardAndPort()
         "00GG\n");
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.err.contains(QStringLiteral("第1行")));
+}
+
+void TestIssuerEndToEnd::portFailuresGiveTheirReason()
+{
+    const auto writeTo = [](const QString& name) {
+        return runCli(
+            { QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), name }, "");
+    };
+    QFile regular(m_dir.filePath(QStringLiteral("regular")));
+    QVERIFY(regular.open(QIODevice::WriteOnly));
+    regular.close();
+    for (const QString& name : { regular.fileName(), m_dir.path() }) {
+        const CliRun run = writeTo(name);
+        QCOMPARE(run.out, QStringList { QStringLiteral("未检测到读写器！") });
+        QVERIFY2(run.err.startsWith(name + QStringLiteral("不是串口")), qPrintable(run.err));
+    }
+
+    // Held by another program: the port is in use.
+    QSerialPort holder(port());
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+    const CliRun run = writeTo(port());
+    holder.close();
+    QCOMPARE(run.out, QStringList { QStringLiteral("未检测到读写器！") });
+    QVERIFY2(run.err.startsWith(QStringLiteral("串口") + port() + QStringLiteral("正被其他程序使用")),
+        qPrintable(run.err));
+}
+
+// The simulator is killed and leaves its link behind: the port failure, not "no card".
+void TestIssuerEndToEnd::issuerGone()
+{
+    const QString link = m_dir.filePath(QStringLiteral("gone"));
+    QProcess sim;
+    sim.start(
+        kSim, { QStringLiteral("issuer"), QStringLiteral("--no-card"), QStringLiteral("--link"), link });
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 10000);
+    sim.kill();
+    QVERIFY(sim.waitForFinished(10000));
+    QVERIFY(QFileInfo(link).isSymLink());
+    if (QFileInfo::exists(link))
+        QSKIP("another program took the terminal's number at once");
+
+    const CliRun run = runCli(
+        { QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), link }, "");
+    QCOMPARE(run.out, QStringList { QStringLiteral("未检测到读写器！") });
+    QCOMPARE(run.exitCode, 1);
 }
 
 QTEST_GUILESS_MAIN(TestIssuerEndToEnd)

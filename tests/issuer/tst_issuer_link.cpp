@@ -3,7 +3,9 @@
 
 #include "issuer/CardIssuerLink.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -11,6 +13,7 @@ namespace {
 // has taken the port.
 struct Script {
     bool opens = true;
+    bool babbles = false; // a byte arrives at every wait: the line never falls quiet
     bool acceptsSettings = true;
     bool open = false;
     QList<QByteArray> replies; // one per frame written; bytes land in the input at once
@@ -38,6 +41,10 @@ public:
     bool waitForBytes(qint64 count, int timeoutMs) override
     {
         m_s->waits << qMakePair(count, timeoutMs);
+        if (m_s->babbles) {
+            QThread::msleep(1);
+            m_s->input += char(0x5A);
+        }
         return m_s->input.size() >= count;
     }
     qint64 bytesAvailable() override { return m_s->input.size(); }
@@ -59,14 +66,15 @@ QByteArray hex(const char* text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
-// A reply: EE, length, echo, status, then filler up to n bytes.
-QByteArray reply(quint8 echo, quint8 status, int n)
+// A reply: EE, length, echo, status, the sector it names, then filler up to n bytes.
+QByteArray reply(quint8 echo, quint8 status, int n, quint8 sector = 0x5A)
 {
     QByteArray bytes;
     bytes += char(0xEE);
     bytes += char(n - 2);
     bytes += char(echo);
     bytes += char(status);
+    bytes += char(sector);
     return bytes.leftJustified(n, char(0x5A), true);
 }
 
@@ -133,6 +141,7 @@ private slots:
     void readSectorData();
     void shortWriteReplyNeverJudgedByStaleBytes();
     void replyCutToReceiveBuffer();
+    void drainEndsWithinTheLongestBound();
     void openFailures();
 };
 
@@ -144,44 +153,62 @@ void TestIssuerLink::commands_data()
     QTest::addColumn<int>("threshold"); // -1: no wait
     QTest::addColumn<int>("boundMs");
     QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("drained"); // the reply missed its bound or answers another command
 
     const QByteArray probe = hex("EE 01 14 03 DD");
-    QTest::addRow("probe answered") << int(Probe) << reply(0x14, 0, 9) << probe << 9 << 256 << 9;
-    QTest::addRow("probe silent") << int(Probe) << QByteArray() << probe << 9 << 256 << 0;
-    QTest::addRow("done signal") << int(Done) << QByteArray() << hex("EE 01 18 07 DD") << -1 << 0 << 0;
+    QTest::addRow("probe answered") << int(Probe) << reply(0x14, 0, 9) << probe << 9 << 256 << 9 << false;
+    QTest::addRow("probe silent") << int(Probe) << QByteArray() << probe << 9 << 256 << 0 << true;
+    QTest::addRow("done signal") << int(Done) << QByteArray() << hex("EE 01 18 07 DD") << -1 << 0 << 0
+                                 << false;
 
     const QByteArray request = hex("EE 01 23 00 DD");
-    QTest::addRow("request ok") << int(Request) << reply(0x23, 0, 11) << request << 11 << 336 << 1;
+    QTest::addRow("request ok") << int(Request) << reply(0x23, 0, 11) << request << 11 << 336 << 1 << false;
     QTest::addRow("request 10 bytes is no card")
-        << int(Request) << reply(0x23, 0, 10) << request << 11 << 336 << 0;
-    QTest::addRow("request status") << int(Request) << reply(0x23, 1, 11) << request << 11 << 336 << 0;
-    QTest::addRow("request echo") << int(Request) << reply(0x24, 0, 11) << request << 11 << 336 << 0;
+        << int(Request) << reply(0x23, 0, 10) << request << 11 << 336 << 0 << true;
+    QTest::addRow("request status") << int(Request) << reply(0x23, 1, 11) << request << 11 << 336 << 0
+                                    << false;
+    QTest::addRow("request echo") << int(Request) << reply(0x24, 0, 11) << request << 11 << 336 << 0 << true;
 
     const QByteArray load = hex("EE 11 24 0102030405060708 1112131415161718 0F DD");
-    QTest::addRow("load key ok") << int(LoadKey) << reply(0x24, 0, 6) << load << 6 << 336 << 1;
-    QTest::addRow("load key status") << int(LoadKey) << reply(0x24, 2, 6) << load << 6 << 336 << 0;
+    QTest::addRow("load key ok") << int(LoadKey) << reply(0x24, 0, 6) << load << 6 << 336 << 1 << false;
+    QTest::addRow("load key status") << int(LoadKey) << reply(0x24, 2, 6) << load << 6 << 336 << 0 << false;
 
     const QByteArray change = hex("EE 02 26 05 2B DD");
-    QTest::addRow("change key ok") << int(ChangeKey) << reply(0x26, 0, 11) << change << 11 << 336 << 0;
-    QTest::addRow("change key 6 bytes ok") << int(ChangeKey) << reply(0x26, 0, 6) << change << 11 << 336 << 0;
-    QTest::addRow("change key refused") << int(ChangeKey) << reply(0x26, 4, 11) << change << 11 << 336 << 4;
-    QTest::addRow("change key echo") << int(ChangeKey) << reply(0x27, 0, 11) << change << 11 << 336 << 255;
+    QTest::addRow("change key ok") << int(ChangeKey) << reply(0x26, 0, 11, 5) << change << 11 << 336 << 0
+                                   << false;
+    QTest::addRow("change key 6 bytes ok")
+        << int(ChangeKey) << reply(0x26, 0, 6, 5) << change << 11 << 336 << 0 << true;
+    QTest::addRow("change key refused")
+        << int(ChangeKey) << reply(0x26, 4, 11, 5) << change << 11 << 336 << 4 << false;
+    QTest::addRow("change key echo") << int(ChangeKey) << reply(0x27, 0, 11, 5) << change << 11 << 336 << 255
+                                     << true;
+    QTest::addRow("change key of another sector")
+        << int(ChangeKey) << reply(0x26, 0, 11, 4) << change << 11 << 336 << 255 << true;
     // No reply, or too little of one, is no proof of a changed key.
-    QTest::addRow("change key silent") << int(ChangeKey) << QByteArray() << change << 11 << 336 << 255;
-    QTest::addRow("change key 5 bytes") << int(ChangeKey) << reply(0x26, 0, 5) << change << 11 << 336 << 255;
+    QTest::addRow("change key silent")
+        << int(ChangeKey) << QByteArray() << change << 11 << 336 << 255 << true;
+    QTest::addRow("change key 5 bytes")
+        << int(ChangeKey) << reply(0x26, 0, 5, 5) << change << 11 << 336 << 255 << true;
 
     const QByteArray read = hex("EE 02 27 07 0F DD");
-    QTest::addRow("read ok") << int(ReadSector) << reply(0x27, 0, 53) << read << 53 << 736 << 1;
-    QTest::addRow("read 52 bytes") << int(ReadSector) << reply(0x27, 0, 52) << read << 53 << 736 << 0;
-    QTest::addRow("read status") << int(ReadSector) << reply(0x27, 2, 53) << read << 53 << 736 << 0;
+    QTest::addRow("read ok") << int(ReadSector) << reply(0x27, 0, 53, 7) << read << 53 << 736 << 1 << false;
+    QTest::addRow("read 52 bytes") << int(ReadSector) << reply(0x27, 0, 52, 7) << read << 53 << 736 << 0
+                                   << true;
+    QTest::addRow("read status") << int(ReadSector) << reply(0x27, 2, 53, 7) << read << 53 << 736 << 0
+                                 << false;
+    QTest::addRow("read of another sector")
+        << int(ReadSector) << reply(0x27, 0, 53, 6) << read << 53 << 736 << 0 << true;
 
     const QByteArray write = writeSectorFrame();
-    QTest::addRow("write ok") << int(WriteSector) << reply(0x28, 0, 6) << write << 6 << 576 << 1;
-    QTest::addRow("write status") << int(WriteSector) << reply(0x28, 2, 6) << write << 6 << 576 << 0;
-    QTest::addRow("write echo") << int(WriteSector) << reply(0x27, 0, 6) << write << 6 << 576 << 0;
-    QTest::addRow("write silent") << int(WriteSector) << QByteArray() << write << 6 << 576 << 101;
+    QTest::addRow("write ok") << int(WriteSector) << reply(0x28, 0, 6, 7) << write << 6 << 576 << 1 << false;
+    QTest::addRow("write status") << int(WriteSector) << reply(0x28, 2, 6, 7) << write << 6 << 576 << 0
+                                  << false;
+    QTest::addRow("write echo") << int(WriteSector) << reply(0x27, 0, 6, 7) << write << 6 << 576 << 0 << true;
+    QTest::addRow("write of another sector")
+        << int(WriteSector) << reply(0x28, 0, 6, 8) << write << 6 << 576 << 0 << true;
+    QTest::addRow("write silent") << int(WriteSector) << QByteArray() << write << 6 << 576 << 101 << true;
     QTest::addRow("write 5 bytes status 01")
-        << int(WriteSector) << reply(0x28, 1, 5) << write << 6 << 576 << 0;
+        << int(WriteSector) << reply(0x28, 1, 5, 7) << write << 6 << 576 << 0 << true;
 }
 
 void TestIssuerLink::commands()
@@ -192,6 +219,7 @@ void TestIssuerLink::commands()
     QFETCH(int, threshold);
     QFETCH(int, boundMs);
     QFETCH(int, result);
+    QFETCH(bool, drained);
 
     auto script = std::make_shared<Script>();
     script->input = hex("EE 09 23 00"); // left over from an earlier exchange
@@ -205,9 +233,11 @@ void TestIssuerLink::commands()
     if (threshold < 0) {
         QVERIFY(script->waits.isEmpty());
     } else {
-        QCOMPARE(script->waits.size(), 1);
+        QCOMPARE(script->waits.size(), drained ? 2 : 1);
         QCOMPARE(script->waits[0].first, qint64(threshold));
         QCOMPARE(script->waits[0].second, boundMs);
+        if (drained) // for one byte more, until the line has been quiet a while
+            QCOMPARE(script->waits[1], qMakePair(qint64(1), IssuerCommands::kQuietMs));
         QCOMPARE(link.lastReply(), answer); // the old bytes were cleared before sending
     }
     if (command == Probe)
@@ -232,7 +262,7 @@ void TestIssuerLink::requestCardOutputs()
 void TestIssuerLink::readSectorData()
 {
     auto script = std::make_shared<Script>();
-    QByteArray answer = hex("EE 33 27 00 77");
+    QByteArray answer = hex("EE 33 27 00 01");
     for (quint8 b : sectorOf(0x40))
         answer += char(b);
     script->replies << answer << reply(0x27, 2, 53);
@@ -262,13 +292,30 @@ void TestIssuerLink::shortWriteReplyNeverJudgedByStaleBytes()
 void TestIssuerLink::replyCutToReceiveBuffer()
 {
     auto script = std::make_shared<Script>();
-    script->replies << reply(0x27, 0, 400);
+    script->replies << reply(0x27, 0, 400, 1);
     CardIssuerLink link(std::make_unique<ScriptedPort>(script));
     QCOMPARE(link.OpenComPort(QStringLiteral("p")), 0);
     SectorData data {};
     QVERIFY(link.ReadSectorData(1, data));
     QCOMPARE(link.lastReply().size(), 304);
     QCOMPARE(script->input.size(), 96); // the rest waits to be cleared by the next command
+}
+
+// A line that never falls quiet is not drained for ever.
+void TestIssuerLink::drainEndsWithinTheLongestBound()
+{
+    auto script = std::make_shared<Script>();
+    script->babbles = true;
+    CardIssuerLink link(std::make_unique<ScriptedPort>(script));
+    QCOMPARE(link.OpenComPort(QStringLiteral("p")), 0);
+    QElapsedTimer timer;
+    timer.start();
+    CardUid uid {};
+    quint8 kind = 0;
+    QVERIFY(!link.RequestCard(uid, kind));
+    QVERIFY(timer.elapsed() >= IssuerCommands::kLongestDrainMs);
+    QVERIFY(timer.elapsed() < IssuerCommands::kLongestDrainMs + 200);
+    QVERIFY(script->input.isEmpty()); // what came meanwhile is thrown away
 }
 
 void TestIssuerLink::openFailures()
