@@ -295,19 +295,21 @@ QStringList kinds()
 
 int runCardImage(const QStringList& arguments, CliStreams& io)
 {
-    QStringList args = arguments;
-    bool missingValue = false;
-    const QString inputPath = takeOption(args, QStringLiteral("--input"), QString(), &missingValue);
-    const QString kind = args.value(0);
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringLiteral("input"), QString(), QStringLiteral("FILE")));
+    const bool parsed = parseArgs(parser, arguments, io);
+    const QStringList words = parser.positionalArguments();
+    const QString kind = words.value(0);
     const auto builder = std::find_if(
         builders().begin(), builders().end(), [&kind](const auto& entry) { return entry.first == kind; });
-    if (missingValue || args.size() != 1 || builder == builders().end()) {
-        if (args.size() == 1 && !missingValue)
-            io.err << "未知的卡类型: " << args.at(0) << "\n";
+    if (!parsed || words.size() != 1 || builder == builders().end()) {
+        if (parsed && words.size() == 1)
+            io.err << "未知的卡类型: " << kind << "\n";
         io.err << "用法: liftcard-cli card image KIND [--input FILE]\n  KIND: "
                << kinds().join(QStringLiteral(", ")) << "\n";
         return 2;
     }
+    const QString inputPath = parser.value(QStringLiteral("input"));
 
     QByteArray json;
     if (inputPath.isEmpty()) {

@@ -178,8 +178,8 @@ void TestIssuerEndToEnd::missingCardAndPort()
     QCOMPARE(run.out.value(1), QStringLiteral("提示：未检测到IC卡！"));
 
     const QString none = m_dir.filePath(QStringLiteral("none"));
-    run = runCli(
-        { QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), none }, "");
+    run = runCli({ QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), none },
+        linesOf(elevatorImage()));
     QCOMPARE(run.out, QStringList { QStringLiteral("未检测到读写器！") });
     run = runCli({ QStringLiteral("card"), QStringLiteral("read"), QStringLiteral("--port"), none });
     QCOMPARE(run.out,
