@@ -40,6 +40,8 @@ int main(int argc, char* argv[])
             nullptr, QStringLiteral("警告"), QStringLiteral("无法打开数据库文件“%1”：\n%2").arg(path, error));
         return 1;
     }
+    // Before the login, which needs the accounts table itself.
+    MainWindow::checkDatabase(nullptr);
 
     Session session;
     LoginDialog login(session);
