@@ -14,9 +14,10 @@ bool isNegativeNumber(const QString& word)
     return word.size() > 1 && word.at(0) == QLatin1Char('-') && word.at(1).isDigit();
 }
 
+// A lone "-" is an ordinary word too.
 bool isOption(const QString& word)
 {
-    return word.startsWith(QLatin1Char('-')) && !isNegativeNumber(word);
+    return word.size() > 1 && word.startsWith(QLatin1Char('-')) && !isNegativeNumber(word);
 }
 
 // A stand-in for the word at index i that the parser cannot take for an option.

@@ -145,8 +145,11 @@ bool openFile(const QString& path, bool mayCreate, QString* error)
         const int tables = tableCount(error);
         ok = tables > 0 || (tables == 0 && createTables(error));
     }
-    if (!ok)
+    if (!ok) {
         Db::close();
+        if (error && !error->contains(path))
+            *error = path + QStringLiteral("：") + *error; // every message names the file
+    }
     return ok;
 }
 
