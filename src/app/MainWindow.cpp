@@ -189,6 +189,7 @@ void MainWindow::setLanBusAddress(const QString& host)
 void MainWindow::fillRegisterLists()
 {
     m_elevators->FillDeviceList();
+    m_owners->FillOwnerList();
 }
 
 void MainWindow::showElevatorNames(const QStringList& names)

@@ -1,11 +1,19 @@
 #include "app/OwnerTab.h"
 
+#include "app/AdminCheck.h"
+#include "app/BlacklistDialog.h"
 #include "app/Controls.h"
+#include "app/MessageBox.h"
+#include "app/OwnerDialog.h"
+#include "app/OwnerListModel.h"
+#include "registers/OwnerRegister.h"
 #include "registers/Session.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +24,8 @@
 
 namespace {
 constexpr int kDetailListHeight = 152;
+const QString kNotice = QStringLiteral("提示");
+const QString kChooseOwner = QStringLiteral("请选中一条用户信息!");
 } // namespace
 
 OwnerTab::OwnerTab(const TabContext& context, QWidget* parent)
@@ -26,31 +36,57 @@ OwnerTab::OwnerTab(const TabContext& context, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(buildListPanel(), 3);
     layout->addWidget(buildDetailPanel(), 1);
+    m_dialog = new OwnerDialog(context, this);
 }
 
 QWidget* OwnerTab::buildListPanel()
 {
     QGroupBox* box = Controls::group(this, QStringLiteral("用户卡列表"));
-    auto* search = new QHBoxLayout;
-    search->addWidget(Controls::chooser(box, QStringLiteral("searchtj"),
-        { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("住址") }, 0));
-    search->addWidget(Controls::edit(box, QStringLiteral("searchcon")), 1);
-    Controls::addButtons(search, box, { { "spSkinButton1", "查询" }, { "spSkinButton2", "显示全部" } });
+    auto* searchBar = new QHBoxLayout;
+    m_searchField = Controls::chooser(box, QStringLiteral("searchtj"), OwnerRegister::searchFields(), 0);
+    m_searchText = Controls::edit(box, QStringLiteral("searchcon"));
+    QPushButton* search = Controls::button(box, QStringLiteral("spSkinButton1"), QStringLiteral("查询"));
+    QPushButton* showAll = Controls::button(box, QStringLiteral("spSkinButton2"), QStringLiteral("显示全部"));
+    searchBar->addWidget(m_searchField);
+    searchBar->addWidget(m_searchText, 1);
+    searchBar->addWidget(search);
+    searchBar->addWidget(showAll);
+    connect(search, &QPushButton::clicked, this, &OwnerTab::search);
+    connect(m_searchText, &QLineEdit::returnPressed, this, &OwnerTab::search);
+    connect(showAll, &QPushButton::clicked, this, &OwnerTab::FillOwnerList);
 
-    m_owners = Controls::reportView(box, QStringLiteral("spSkinListViewYZ"),
-        { QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("住址"), QStringLiteral("电话"),
-            QStringLiteral("注销"), QStringLiteral("次数"), QStringLiteral("截止日期"),
-            QStringLiteral("星期"), QStringLiteral("起始时间"), QStringLiteral("截止时间") });
+    m_owners = Controls::reportView(box, QStringLiteral("spSkinListViewYZ"), OwnerRegister::listHeaders());
+    QAbstractItemModel* placeholder = m_owners->model();
+    m_model = new OwnerListModel(m_owners);
+    m_owners->setModel(m_model);
+    delete placeholder;
+    connect(m_owners->selectionModel(), &QItemSelectionModel::selectionChanged, this, &OwnerTab::selectOwner);
+    connect(m_owners->header(), &QHeaderView::sectionClicked, this, &OwnerTab::sortByColumn);
 
+    const struct {
+        const char* name;
+        const char* caption;
+        void (OwnerTab::*handler)();
+    } commands[] = {
+        { "spSkinButtonAddyz", "添加", &OwnerTab::addOwner },
+        { "spSkinButtonReEdityz", "修改", &OwnerTab::editOwner },
+        { "spSkinButtonDELyz", "删除", &OwnerTab::deleteOwner },
+        { "spSkinButtonMakeyz", "制卡", nullptr }, // the owner card routine wires it
+        { "spSkinButton54", "黑名单", &OwnerTab::openBlacklist },
+    };
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    Controls::addButtons(buttons, box,
-        { { "spSkinButtonAddyz", "添加" }, { "spSkinButtonReEdityz", "修改" },
-            { "spSkinButtonDELyz", "删除" }, { "spSkinButtonMakeyz", "制卡" },
-            { "spSkinButton54", "黑名单" } });
+    for (const auto& c : commands) {
+        QPushButton* b = Controls::button(box, QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
+        buttons->addWidget(b);
+        if (c.handler)
+            connect(b, &QPushButton::clicked, this, c.handler);
+        else
+            b->setEnabled(false);
+    }
 
     auto* layout = new QVBoxLayout(box);
-    layout->addLayout(search);
+    layout->addLayout(searchBar);
     layout->addWidget(m_owners, 1);
     layout->addLayout(buttons);
     return box;
@@ -65,8 +101,9 @@ QWidget* OwnerTab::buildDetailPanel()
     m_floors = new QListWidget(panel);
     m_floors->setObjectName(QStringLiteral("lclb"));
     m_floors->setFixedHeight(kDetailListHeight);
-    QTreeWidget* cards = Controls::reportList(panel, QStringLiteral("spSkinListView2"),
+    m_cards = Controls::reportList(panel, QStringLiteral("spSkinListView2"),
         { QStringLiteral("类型"), QStringLiteral("ID"), QStringLiteral("备注") });
+    connect(m_elevators, &QTreeWidget::itemClicked, this, &OwnerTab::showElevatorFloors);
 
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -75,7 +112,7 @@ QWidget* OwnerTab::buildDetailPanel()
     layout->addWidget(Controls::label(panel, QStringLiteral("可用楼层")));
     layout->addWidget(m_floors);
     layout->addWidget(Controls::label(panel, QStringLiteral("已发卡")));
-    layout->addWidget(cards, 1);
+    layout->addWidget(m_cards, 1);
     return panel;
 }
 
@@ -85,4 +122,164 @@ void OwnerTab::tabEntered()
     m_elevators->clear();
     m_floors->clear();
     m_context.session.sortAscending = true;
+}
+
+void OwnerTab::FillOwnerList()
+{
+    QString error;
+    m_numberCandidate = 1;
+    m_model->setRows(OwnerRegister::allRows(&m_numberCandidate, &error));
+    if (!error.isEmpty())
+        MessageBox::databaseError(this, error);
+    clearDetails();
+}
+
+void OwnerTab::search()
+{
+    const QString text = m_searchText->text();
+    if (text.isEmpty()) {
+        MessageBox::information(
+            this, kNotice, QStringLiteral("请先输入") + m_searchField->currentText() + QStringLiteral("!"));
+        return;
+    }
+    QString error;
+    const auto field = OwnerRegister::SearchField(qMax(0, m_searchField->currentIndex()));
+    m_model->setRows(OwnerRegister::search(field, text, &error));
+    if (!error.isEmpty())
+        MessageBox::databaseError(this, error);
+    clearDetails();
+}
+
+void OwnerTab::sortByColumn(int column)
+{
+    bool& ascending = m_context.session.sortAscending;
+    const bool up = ascending;
+    ascending = !ascending;
+    m_model->sortRows(column, up);
+    m_owners->header()->setSortIndicatorShown(true);
+    m_owners->header()->setSortIndicator(column, up ? Qt::AscendingOrder : Qt::DescendingOrder);
+    const int row = selectedRow();
+    if (row >= 0)
+        m_owners->scrollTo(m_model->index(row, 0));
+}
+
+int OwnerTab::selectedRow() const
+{
+    const QModelIndexList rows = m_owners->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void OwnerTab::selectRow(int row)
+{
+    m_owners->setCurrentIndex(m_model->index(row, 0));
+    m_owners->selectionModel()->select(
+        m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_owners->scrollTo(m_model->index(row, 0));
+}
+
+void OwnerTab::selectOwner()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    QString error;
+    if (!OwnerRegister::LoadOwner(m_model->number(row), m_context.session.currentOwner, &error)
+        && !error.isEmpty())
+        MessageBox::databaseError(this, error);
+    ShowOwnerDetail();
+}
+
+void OwnerTab::clearDetails()
+{
+    m_elevators->clear();
+    m_floors->clear();
+    m_cards->clear();
+}
+
+void OwnerTab::ShowOwnerDetail()
+{
+    clearDetails();
+    const Owner& owner = m_context.session.currentOwner;
+    for (int i = 0; i < owner.cardCount && i < owner.cards.size(); ++i) {
+        if (!owner.cards.at(i).uid.isEmpty())
+            new QTreeWidgetItem(
+                m_cards, { QStringLiteral("卡"), owner.cards.at(i).uid, owner.cards.at(i).remarks });
+    }
+    for (int s = 0; s < 8; ++s) {
+        const OwnerElevator& e = owner.elevators.at(size_t(s));
+        if (e.number.isEmpty())
+            continue;
+        auto* item = new QTreeWidgetItem(m_elevators, { e.name, e.roomNumber });
+        item->setData(0, Qt::UserRole, s);
+    }
+    if (m_elevators->topLevelItemCount() > 0)
+        showElevatorFloors(m_elevators->topLevelItem(0));
+}
+
+void OwnerTab::showElevatorFloors(QTreeWidgetItem* item)
+{
+    m_floors->clear();
+    if (!item)
+        return;
+    const int slot = item->data(0, Qt::UserRole).toInt();
+    m_floors->addItems(
+        OwnerRegister::floorDisplay(m_context.session.currentOwner.elevators.at(size_t(slot))));
+}
+
+void OwnerTab::addOwner()
+{
+    if (!m_dialog->addOwner(m_numberCandidate))
+        return;
+    const Owner& owner = m_context.session.currentOwner;
+    OwnerRegister::advanceCandidate(m_numberCandidate, owner.number);
+    selectRow(m_model->appendRow(OwnerRegister::listRow(owner)));
+    ShowOwnerDetail();
+}
+
+void OwnerTab::editOwner()
+{
+    const int row = selectedRow();
+    if (row < 0) {
+        MessageBox::information(this, kNotice, kChooseOwner);
+        return;
+    }
+    selectOwner(); // the dialog shows the selected owner as the register holds it
+    if (!m_dialog->editCurrentOwner())
+        return;
+    m_model->setRow(row, OwnerRegister::listRow(m_context.session.currentOwner));
+    ShowOwnerDetail();
+}
+
+void OwnerTab::openBlacklist()
+{
+    if (!m_blacklist)
+        m_blacklist = new BlacklistDialog(m_context, this);
+    m_blacklist->exec();
+    FillOwnerList();
+}
+
+void OwnerTab::deleteOwner()
+{
+    if (!requireAdmin(m_context.session, this))
+        return;
+    const int row = selectedRow();
+    if (row < 0) {
+        MessageBox::information(this, kNotice, kChooseOwner);
+        return;
+    }
+    selectOwner();
+    const bool blacklisted = m_context.session.currentOwner.limits.active == QLatin1String("0");
+    const QString question = blacklisted ? QStringLiteral("此用户已加入黑名单，确认删除此用户信息吗？")
+                                         : QStringLiteral("确认删除此用户信息吗？");
+    if (MessageBox::question(this, kNotice, question) != MessageBox::Yes)
+        return;
+    QString error;
+    if (OwnerRegister::DeleteOwner(m_model->number(row), &error) != 1) {
+        if (!error.isEmpty())
+            MessageBox::databaseError(this, error);
+        return;
+    }
+    m_owners->clearSelection();
+    m_model->removeOwnerRow(row);
+    clearDetails();
 }

@@ -101,6 +101,17 @@ QString databasePath(const QCommandLineParser& parser)
     return parser.value(QStringLiteral("database"));
 }
 
+void addPortOption(QCommandLineParser& parser)
+{
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("port"), QStringLiteral("读写器串口"), QStringLiteral("NAME")));
+}
+
+QString portOption(const QCommandLineParser& parser)
+{
+    return parser.value(QStringLiteral("port"));
+}
+
 bool openExistingDatabase(const QString& path, CliStreams& io)
 {
     QString error;
@@ -155,8 +166,12 @@ static void printUsage(QTextStream& s)
          "T]\n"
          "               [--public P] [--order LIST] [--database PATH]   (编号1到255，不能与已有电梯重复)\n"
          "  elevator list [--database PATH]\n"
+         "  blacklist add|remove ELEVATOR OWNER... [--port NAME] [--key-change] [--database PATH]\n"
          "  elevator card NUM [--clock] [--key-change] [--database PATH]   "
-         "(用本地配置的串口制作电梯编号卡)\n";
+         "(用本地配置的串口制作电梯编号卡)\n"
+         "  owner add|edit [--input FILE] [--database PATH]          (JSON从文件或标准输入读取)\n"
+         "  owner show NUM | owner delete NUM [--database PATH]\n"
+         "  owner list [--search 卡号|姓名|住址 TEXT] [--database PATH]\n";
 }
 
 int runCli(const QStringList& args, CliStreams& io)
@@ -171,6 +186,10 @@ int runCli(const QStringList& args, CliStreams& io)
         return runSettings(args.mid(1), io);
     if (first == QLatin1String("elevator"))
         return runElevator(args.mid(1), io);
+    if (first == QLatin1String("owner"))
+        return runOwner(args.mid(1), io);
+    if (first == QLatin1String("blacklist"))
+        return runBlacklist(args.mid(1), io);
     if (first == QLatin1String("scan"))
         return runScan(args.mid(1), io);
     if (first == QLatin1String("card")) {

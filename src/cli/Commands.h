@@ -23,6 +23,10 @@ bool parseArgs(QCommandLineParser& parser, const QStringList& args, CliStreams& 
 void addDatabaseOption(QCommandLineParser& parser);
 // The path --database names, or CardDbase.db in the working folder.
 QString databasePath(const QCommandLineParser& parser);
+// Adds --port NAME to parser: the card issuer's port instead of the configured one.
+void addPortOption(QCommandLineParser& parser);
+// The port --port names, empty when the configured one applies.
+QString portOption(const QCommandLineParser& parser);
 // Opens an existing database: a missing file gives "数据库文件不存在：PATH" and creates nothing.
 // On error prints the message and returns false.
 bool openExistingDatabase(const QString& path, CliStreams& io);
@@ -44,3 +48,5 @@ int runCardWriteImage(const QStringList& args, CliStreams& io); // card write-im
 int runScan(const QStringList& args, CliStreams& io); // scan
 int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
+int runOwner(const QStringList& args, CliStreams& io); // owner add|edit|show|list|delete
+int runBlacklist(const QStringList& args, CliStreams& io); // blacklist add|remove ELEVATOR OWNER...

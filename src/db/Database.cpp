@@ -61,7 +61,7 @@ QString createTableSql(const TableDef& t)
     QStringList cols = { QStringLiteral("rid INTEGER PRIMARY KEY AUTOINCREMENT") };
     for (const QString& c : t.baseColumns) {
         QString def = Db::quoted(c) + QStringLiteral(" TEXT");
-        if (t.name == QLatin1String("UserIcinfo") && c == QLatin1String("注销"))
+        if (t.name == QLatin1String("UserIcinfo") && c == QStringLiteral("注销"))
             def += QStringLiteral(" DEFAULT '1'"); // new owners are active
         cols << def;
     }

@@ -15,7 +15,7 @@ CardRoadOutcome stopped(const QString& message)
 } // namespace
 
 CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const CardProgress& progress,
-    const AfterCardWritten& after)
+    const AfterCardWritten& after, const QString& port)
 {
     if (progress)
         progress(0);
@@ -23,6 +23,8 @@ CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const C
     QString error;
     if (!LoadSettings(settings, &error))
         return stopped(error);
+    if (!port.isEmpty())
+        settings.port = port;
     CardImage image;
     if (!build(settings, image, &error))
         return stopped(error.isEmpty() ? QStringLiteral("无法生成卡片数据") : error);
@@ -37,7 +39,9 @@ CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const C
         return out;
     if (progress)
         progress(100);
-    if (after && !after(settings, &error))
+    if (after && !after(settings, &error)) {
+        out.afterFailed = true;
         out.message += QLatin1Char('\n') + error; // the card is written; say what was not recorded
+    }
     return out;
 }

@@ -18,10 +18,12 @@ struct CardRoadOutcome {
     int result = -1; // the CardResult, -1 when the command stopped before writing
     QString caption; // "制卡提示" for a write's result, "提示" when it stopped before writing
     QString message;
+    bool afterFailed = false; // the card was written but the step after it failed (in message)
     bool written() const { return result == CardResult::Success; }
 };
 
-// changeKeys: the state of "自动修改IC卡密码". progress follows the transaction (0 at the start,
-// 100 after a successful write); the caller sets it back to 0 once the message was shown.
+// changeKeys: the state of "自动修改IC卡密码". port, when not empty, names the card issuer's
+// port instead of the configured one (the command-line tool's --port). progress follows the transaction (0 at
+// the start, 100 after a successful write); the caller sets it back to 0 once the message was shown.
 CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const CardProgress& progress = {},
-    const AfterCardWritten& after = {});
+    const AfterCardWritten& after = {}, const QString& port = QString());

@@ -1,0 +1,128 @@
+#include "app/AddElevatorDialog.h"
+
+#include "app/Controls.h"
+#include "app/FloorChecks.h"
+#include "app/MessageBox.h"
+#include "registers/OwnerRegister.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kWarning = QStringLiteral("警告");
+} // namespace
+
+AddElevatorDialog::AddElevatorDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AddElevatorDialog"));
+    setWindowTitle(QStringLiteral("选择电梯及设置楼层"));
+    setModal(true);
+    // The number and floor layout ride along in hidden cells, as the elevator list keeps them.
+    m_elevators = Controls::reportList(this, QStringLiteral("devinfolist"),
+        { QStringLiteral("电梯名称"), QStringLiteral("编号"), QStringLiteral("地下楼层"),
+            QStringLiteral("顶层楼层"), QStringLiteral("楼层顺序") });
+    for (int c = 1; c < 5; ++c)
+        m_elevators->setColumnHidden(c, true);
+    m_floors = Controls::checkList(this, QStringLiteral("lc"));
+    m_selectAll = Controls::checkBox(this, QStringLiteral("spSkinCheckBox1"), QStringLiteral("全选"));
+    FloorChecks::connectSelectAll(m_selectAll, m_floors);
+    m_room = Controls::edit(this, QStringLiteral("spSkinEdit1"));
+    m_room->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_room));
+    m_room->setMaxLength(5);
+    QPushButton* add = Controls::button(this, QStringLiteral("spSkinButton1"), QStringLiteral("添加"));
+    QPushButton* cancel = Controls::button(this, QStringLiteral("spSkinButton2"), QStringLiteral("取消"));
+
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(m_elevators, 1);
+    lists->addWidget(m_floors, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_selectAll);
+    bottom->addWidget(Controls::label(this, QStringLiteral("门牌号：")));
+    bottom->addWidget(m_room);
+    bottom->addStretch(1);
+    bottom->addWidget(add);
+    bottom->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addWidget(
+        Controls::label(this, QStringLiteral("在左侧选中一部电梯，再在右侧勾选楼层，然后点击添加按钮！")));
+    layout->addLayout(bottom);
+    resize(560, 440);
+
+    connect(m_elevators, &QTreeWidget::itemSelectionChanged, this, &AddElevatorDialog::showChosenElevator);
+    connect(add, &QPushButton::clicked, this, &AddElevatorDialog::add);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void AddElevatorDialog::offer(const QVector<Elevator>& elevators, OwnerElevators* target)
+{
+    m_offered = elevators;
+    m_slots = target;
+    m_elevators->clear();
+    for (const Elevator& e : elevators)
+        new QTreeWidgetItem(m_elevators, { e.name, e.number, e.basements, e.topFloor, e.floorOrder });
+}
+
+void AddElevatorDialog::showEvent(QShowEvent* event)
+{
+    prepareToShow();
+    QDialog::showEvent(event);
+}
+
+void AddElevatorDialog::prepareToShow()
+{
+    m_floors->clear();
+    if (m_elevators->topLevelItemCount() > 0)
+        m_elevators->setCurrentItem(m_elevators->topLevelItem(0));
+    showChosenElevator();
+}
+
+void AddElevatorDialog::showChosenElevator()
+{
+    m_selectAll->setChecked(false);
+    m_room->clear();
+    const int row = m_elevators->indexOfTopLevelItem(m_elevators->currentItem());
+    if (row < 0 || row >= m_offered.size())
+        return;
+    m_table = OwnerRegister::floorTableOf(OwnerRegister::slotFor(m_offered.at(row)));
+    FloorChecks::fill(m_floors, m_table);
+}
+
+void AddElevatorDialog::add()
+{
+    const int row = m_elevators->indexOfTopLevelItem(m_elevators->currentItem());
+    if (row < 0 || row >= m_offered.size() || m_elevators->selectedItems().isEmpty()) {
+        MessageBox::warning(this, kWarning, QStringLiteral("请选中对应电梯!"));
+        return;
+    }
+    const Elevator& elevator = m_offered.at(row);
+    if (elevator.name.isEmpty()) {
+        MessageBox::warning(this, kWarning, QStringLiteral("不能添加没有名称的电梯!"));
+        return;
+    }
+    const QList<int> checked = FloorChecks::checked(m_floors);
+    if (checked.isEmpty()) {
+        MessageBox::warning(this, kWarning, QStringLiteral("楼层不能为空,请添加!"));
+        return;
+    }
+    const int free = m_slots ? m_slots->firstFree() : -1;
+    if (free >= 0) {
+        OwnerElevator slot = OwnerRegister::slotFor(elevator);
+        slot.autoValue = m_slots->elevators.at(free).autoValue; // carried along unchanged
+        slot.basements = QString::number(elevator.basements.trimmed().toInt());
+        slot.topFloor = QString::number(elevator.topFloor.trimmed().toInt());
+        slot.roomNumber = m_room->text();
+        slot.floors = OwnerFloorString(m_table, checked);
+        m_slots->elevators.at(free) = slot;
+    }
+    accept();
+}

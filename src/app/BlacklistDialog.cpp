@@ -1,0 +1,265 @@
+#include "app/BlacklistDialog.h"
+
+#include "app/CardCommand.h"
+#include "app/Controls.h"
+#include "app/ListSort.h"
+#include "app/MessageBox.h"
+#include "registers/ElevatorRegister.h"
+#include "registers/Session.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNotice = QStringLiteral("提示");
+const QString kChooseElevator = QStringLiteral("请选选择一部电梯!");
+
+QGroupBox* panel(QWidget* parent, const QString& title, QWidget* content)
+{
+    QGroupBox* box = Controls::group(parent, title);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(content);
+    return box;
+}
+
+} // namespace
+
+BlacklistDialog::BlacklistDialog(const TabContext& context, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("BlacklistDialog"));
+    setWindowTitle(QStringLiteral("黑名单"));
+    setModal(true);
+
+    const QStringList ownerHeads { QStringLiteral("编号"), QStringLiteral("姓名") };
+    m_elevators = Controls::reportList(
+        this, QStringLiteral("KZQList"), { QStringLiteral("电梯编号"), QStringLiteral("电梯名称") });
+    m_users = Controls::reportList(this, QStringLiteral("KZQBMDlist"), ownerHeads);
+    m_blacklist = Controls::reportList(this, QStringLiteral("KZQHMDlist"), ownerHeads);
+
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(panel(this, QStringLiteral("电梯列表"), m_elevators));
+    lists->addWidget(panel(this, QStringLiteral("用户列表"), m_users));
+    lists->addWidget(panel(this, QStringLiteral("黑名单"), m_blacklist));
+
+    m_searchField = Controls::chooser(this, QStringLiteral("HMDSearchtj"), Blacklist::searchFields(), 0);
+    m_searchText = Controls::edit(this, QStringLiteral("HMDSearchCon"));
+    QPushButton* searchButton
+        = Controls::button(this, QStringLiteral("spSkinButton17"), QStringLiteral("查询"));
+    QPushButton* refreshButton
+        = Controls::button(this, QStringLiteral("refreshhmdKZQ"), QStringLiteral("刷新"));
+    QPushButton* add = Controls::button(this, QStringLiteral("spSkinButton40"), QStringLiteral("加入黑名单"));
+    QPushButton* remove
+        = Controls::button(this, QStringLiteral("spSkinButton41"), QStringLiteral("移出黑名单"));
+    CardCommand::markButton(add);
+    CardCommand::markButton(remove);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(Controls::label(this, QStringLiteral("查询条件")));
+    bar->addWidget(m_searchField);
+    bar->addWidget(m_searchText, 1);
+    bar->addWidget(searchButton);
+    bar->addWidget(refreshButton);
+    bar->addStretch(1);
+    bar->addWidget(add);
+    bar->addWidget(remove);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addLayout(bar);
+    resize(860, 480);
+
+    connect(m_elevators, &QTreeWidget::itemClicked, this, &BlacklistDialog::selectElevator);
+    connect(refreshButton, &QPushButton::clicked, this, &BlacklistDialog::refresh);
+    connect(searchButton, &QPushButton::clicked, this, &BlacklistDialog::search);
+    connect(add, &QPushButton::clicked, this, &BlacklistDialog::addToBlacklist);
+    connect(remove, &QPushButton::clicked, this, &BlacklistDialog::removeFromBlacklist);
+    connect(m_users->header(), &QHeaderView::sectionClicked, this,
+        [this](int column) { sortOwners(m_users, column); });
+    connect(m_blacklist->header(), &QHeaderView::sectionClicked, this,
+        [this](int column) { sortOwners(m_blacklist, column); });
+}
+
+void BlacklistDialog::showEvent(QShowEvent* event)
+{
+    prepareToShow();
+    QDialog::showEvent(event);
+}
+
+void BlacklistDialog::prepareToShow()
+{
+    m_elevators->clear();
+    m_users->clear();
+    m_blacklist->clear();
+    QString error;
+    const auto rows = ElevatorRegister::allRows(&error);
+    if (!error.isEmpty()) {
+        MessageBox::databaseError(this, error);
+        return;
+    }
+    for (const auto& row : rows)
+        new QTreeWidgetItem(m_elevators, { row.dev.number, row.dev.name });
+}
+
+bool BlacklistDialog::chosenElevator(QString* number, QString* name)
+{
+    const QTreeWidgetItem* item = m_elevators->currentItem();
+    if (!item) {
+        MessageBox::information(this, kNotice, kChooseElevator);
+        return false;
+    }
+    *number = item->text(0);
+    *name = item->text(1);
+    return true;
+}
+
+QTreeWidgetItem* BlacklistDialog::appendOwner(QTreeWidget* list, const Blacklist::Entry& entry)
+{
+    auto* item = new QTreeWidgetItem(list, { entry.number, entry.name });
+    item->setCheckState(0, Qt::Unchecked);
+    return item;
+}
+
+void BlacklistDialog::fillOwners(QTreeWidget* list, const QVector<Blacklist::Entry>& entries)
+{
+    list->clear();
+    for (const Blacklist::Entry& e : entries)
+        appendOwner(list, e);
+}
+
+QVector<Blacklist::Entry> BlacklistDialog::entries(QTreeWidget* list, bool tickedOnly) const
+{
+    QVector<Blacklist::Entry> out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        if (!tickedOnly || item->checkState(0) == Qt::Checked)
+            out.append({ item->text(0), item->text(1) });
+    }
+    return out;
+}
+
+void BlacklistDialog::selectElevator()
+{
+    const QTreeWidgetItem* item = m_elevators->currentItem();
+    if (!item)
+        return;
+    Blacklist::Lists lists;
+    QString error;
+    if (!Blacklist::ownersOf(item->text(1), lists, &error)) {
+        MessageBox::databaseError(this, error);
+        return;
+    }
+    fillOwners(m_users, lists.active);
+    fillOwners(m_blacklist, lists.blacklisted);
+}
+
+void BlacklistDialog::refresh()
+{
+    QString number, name;
+    if (!chosenElevator(&number, &name))
+        return;
+    Blacklist::Lists lists;
+    QString error;
+    if (!Blacklist::ownersOf(name, lists, &error)) {
+        MessageBox::databaseError(this, error);
+        return;
+    }
+    fillOwners(m_users, lists.active);
+}
+
+void BlacklistDialog::search()
+{
+    if (m_searchText->text().isEmpty()) {
+        MessageBox::information(
+            this, kNotice, QStringLiteral("请选输入%1!").arg(m_searchField->currentText()));
+        return;
+    }
+    QString number, name;
+    if (!chosenElevator(&number, &name))
+        return;
+    QVector<Blacklist::Entry> found;
+    QString error;
+    if (!Blacklist::searchActive(name, m_searchField->currentIndex(), m_searchText->text(), found, &error)) {
+        MessageBox::databaseError(this, error);
+        return;
+    }
+    fillOwners(m_users, found);
+}
+
+void BlacklistDialog::addToBlacklist()
+{
+    if (m_users->topLevelItemCount() == 0) {
+        MessageBox::information(this, kNotice, QStringLiteral("请选中一部电梯!"));
+        return;
+    }
+    QString number, name;
+    if (!chosenElevator(&number, &name))
+        return;
+    const QVector<Blacklist::Entry> ticked = entries(m_users, true);
+    const QVector<Blacklist::Entry> current = entries(m_blacklist, false);
+    if (Blacklist::exceedsCapacity(ticked.size(), current.size())) {
+        MessageBox::information(this, kNotice, QStringLiteral("黑名单数量超出上限!"));
+        return;
+    }
+    const QVector<Blacklist::Entry> after = Blacklist::withAdded(current, ticked);
+    fillOwners(m_blacklist, after);
+
+    const Blacklist::CardJob job = Blacklist::addJob(number, name, after);
+    const CardRoadOutcome outcome
+        = CardCommand::run(m_context, this, job.build, CardCommand::Rights::Anyone, job.after);
+    if (outcome.written()) {
+        for (int i = m_users->topLevelItemCount() - 1; i >= 0; --i)
+            if (m_users->topLevelItem(i)->checkState(0) == Qt::Checked)
+                delete m_users->takeTopLevelItem(i);
+    } else {
+        // Nothing was written: the lists show again what the controllers know.
+        fillOwners(m_blacklist, current);
+        for (int i = 0; i < m_users->topLevelItemCount(); ++i)
+            m_users->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    }
+    accept();
+}
+
+void BlacklistDialog::removeFromBlacklist()
+{
+    if (m_blacklist->topLevelItemCount() == 0) {
+        MessageBox::information(this, kNotice, QStringLiteral("请选中一部电梯!"));
+        return;
+    }
+    QString number, name;
+    if (!chosenElevator(&number, &name))
+        return;
+    const QVector<Blacklist::Entry> before = entries(m_blacklist, false);
+    const QVector<Blacklist::Entry> users = entries(m_users, false);
+    QVector<Blacklist::Entry> released;
+    for (int i = m_blacklist->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* item = m_blacklist->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        released.append({ item->text(0), item->text(1) });
+        appendOwner(m_users, released.last());
+        delete m_blacklist->takeTopLevelItem(i);
+    }
+    const Blacklist::CardJob job = Blacklist::removeJob(number, entries(m_blacklist, false), released);
+    const CardRoadOutcome outcome
+        = CardCommand::run(m_context, this, job.build, CardCommand::Rights::Anyone, job.after);
+    if (!outcome.written()) {
+        fillOwners(m_blacklist, before);
+        fillOwners(m_users, users);
+    }
+    accept();
+}
+
+void BlacklistDialog::sortOwners(QTreeWidget* list, int column)
+{
+    ListSort::sortByColumn(list, column, column == 0, m_context.session.sortAscending);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The dialog "黑名单": for one elevator, its active owners and its blacklisted owners side by
+// side. Adding or removing ticked owners writes the elevator's blacklist card; the owners'
+// flags follow only once the card was written. The dialog closes after either button.
+
+#include "app/TabContext.h"
+#include "registers/Blacklist.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class BlacklistDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit BlacklistDialog(const TabContext& context, QWidget* parent = nullptr);
+
+    // Empties the three lists and fills the elevator list.
+    void prepareToShow();
+    void selectElevator(); // KZQList clicked: both owner lists of the chosen elevator
+    void refresh(); // refreshhmdKZQ: the user list again
+    void search(); // spSkinButton17
+    void addToBlacklist(); // spSkinButton40 "加入黑名单"
+    void removeFromBlacklist(); // spSkinButton41 "移出黑名单"
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The chosen elevator's number and name; false with the message shown when none is chosen.
+    bool chosenElevator(QString* number, QString* name);
+    void fillOwners(QTreeWidget* list, const QVector<Blacklist::Entry>& entries);
+    QTreeWidgetItem* appendOwner(QTreeWidget* list, const Blacklist::Entry& entry);
+    QVector<Blacklist::Entry> entries(QTreeWidget* list, bool tickedOnly) const;
+    void sortOwners(QTreeWidget* list, int column);
+
+    TabContext m_context;
+    QTreeWidget* m_elevators = nullptr; // KZQList
+    QTreeWidget* m_users = nullptr; // KZQBMDlist
+    QTreeWidget* m_blacklist = nullptr; // KZQHMDlist
+    QComboBox* m_searchField = nullptr; // HMDSearchtj
+    QLineEdit* m_searchText = nullptr; // HMDSearchCon
+};

@@ -1,0 +1,400 @@
+#include "app/OwnerDialog.h"
+
+#include "app/AddElevatorDialog.h"
+#include "app/Controls.h"
+#include "app/FloorsDialog.h"
+#include "app/MessageBox.h"
+#include "cards/Clock.h"
+#include "cards/DateTimeText.h"
+#include "registers/ElevatorRegister.h"
+#include "registers/Session.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNotice = QStringLiteral("提示");
+const QString kWarning = QStringLiteral("警告");
+const QString kDefaultStart = QStringLiteral("00:00:00");
+const QString kDefaultEnd = QStringLiteral("23:59:59");
+
+QLineEdit* limitedEdit(QWidget* parent, const char* name, int maxLength)
+{
+    QLineEdit* e = Controls::edit(parent, QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+QLineEdit* timeEdit(QWidget* parent, const char* name)
+{
+    QLineEdit* e = Controls::edit(parent, QString::fromLatin1(name));
+    e->setInputMask(QStringLiteral("90:00:00; "));
+    return e;
+}
+
+QGroupBox* checkGroup(QWidget* parent, const char* name, const QString& title)
+{
+    QGroupBox* g = Controls::group(parent, title, QString::fromLatin1(name));
+    g->setCheckable(true);
+    g->setChecked(false);
+    return g;
+}
+
+} // namespace
+
+OwnerDialog::OwnerDialog(const TabContext& context, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("OwnerDialog"));
+    setWindowTitle(QStringLiteral("用户信息"));
+    setModal(true);
+    m_chooser = new AddElevatorDialog(this);
+    m_floorsEditor = new FloorsDialog(this);
+
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(buildPersonal());
+    columns->addWidget(buildLimits());
+    columns->addWidget(buildElevators());
+
+    QPushButton* save = Controls::button(this, QStringLiteral("spSkinButton1"), QStringLiteral("保存"));
+    // Making the owner card from here comes with the owner card routine.
+    QPushButton* card = Controls::button(this, QStringLiteral("spSkinButton3"), QStringLiteral("制卡"));
+    card->setEnabled(false);
+    QPushButton* cancel = Controls::button(this, QStringLiteral("spSkinButton2"), QStringLiteral("取消"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    buttons->addWidget(card);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addLayout(buttons);
+
+    connect(save, &QPushButton::clicked, this, &OwnerDialog::save);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QWidget* OwnerDialog::buildPersonal()
+{
+    QGroupBox* box = Controls::group(this, QStringLiteral("用户资料"));
+    m_number = limitedEdit(box, "Yzicno", 20);
+    m_number->setReadOnly(true);
+    m_name = limitedEdit(box, "YzName", 30);
+    m_phone = limitedEdit(box, "YzTel", 18);
+    m_address = limitedEdit(box, "YzAddress", 14);
+    m_remarks = new QPlainTextEdit(box);
+    m_remarks->setObjectName(QStringLiteral("Yzbzinfo"));
+    auto* form = new QFormLayout(box);
+    form->addRow(QStringLiteral("编号"), m_number);
+    form->addRow(QStringLiteral("姓名"), m_name);
+    form->addRow(QStringLiteral("电话"), m_phone);
+    form->addRow(QStringLiteral("地址"), m_address);
+    form->addRow(QStringLiteral("备注信息"), m_remarks);
+    return box;
+}
+
+QWidget* OwnerDialog::buildLimits()
+{
+    auto* panel = new QWidget(this);
+    m_countLimit = checkGroup(panel, "csxz", QStringLiteral("次数限制"));
+    m_count = limitedEdit(m_countLimit, "yxcount", 4);
+    auto* count = new QHBoxLayout(m_countLimit);
+    count->addWidget(m_count);
+    count->addWidget(Controls::label(m_countLimit, QStringLiteral("次")));
+
+    m_dateLimit = checkGroup(panel, "yxqxz", QStringLiteral("截止日期"));
+    m_date = Controls::dateEdit(m_dateLimit, QStringLiteral("yxdate"));
+    auto* date = new QHBoxLayout(m_dateLimit);
+    date->addWidget(m_date);
+
+    m_window = checkGroup(panel, "weekGB", QStringLiteral("星期和时段设置"));
+    m_start = timeEdit(m_window, "Yzstime");
+    m_end = timeEdit(m_window, "Yzetime");
+    m_weekdays = Controls::checkList(m_window, QStringLiteral("Yzweek"));
+    for (const char* day : { "星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日" }) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(day), m_weekdays);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    auto* window = new QFormLayout(m_window);
+    window->addRow(QStringLiteral("起始时间"), m_start);
+    window->addRow(QStringLiteral("截止时间"), m_end);
+    window->addRow(m_weekdays);
+
+    m_passwordRide = checkGroup(panel, "devpassctr", QStringLiteral("密码乘梯"));
+    m_password = limitedEdit(m_passwordRide, "spSkinEditpass", 10);
+    m_password->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_password));
+    auto* password = new QHBoxLayout(m_passwordRide);
+    password->addWidget(m_password);
+
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_countLimit);
+    layout->addWidget(m_dateLimit);
+    layout->addWidget(m_window, 1);
+    layout->addWidget(m_passwordRide);
+    return panel;
+}
+
+QWidget* OwnerDialog::buildElevators()
+{
+    QGroupBox* box = Controls::group(this, QStringLiteral("可用电梯列表"));
+    m_elevatorList = Controls::checkList(box, QStringLiteral("kzqListView"));
+    const struct {
+        const char* name;
+        const char* caption;
+        void (OwnerDialog::*handler)();
+    } commands[] = {
+        { "spSkinButton7", "添加电梯", &OwnerDialog::addElevator },
+        { "spSkinButton8", "修改楼层", &OwnerDialog::changeFloors },
+        { "ClearFloor", "删除电梯", &OwnerDialog::removeElevator },
+    };
+    auto* buttons = new QHBoxLayout;
+    for (const auto& c : commands) {
+        QPushButton* b = Controls::button(box, QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, c.handler);
+    }
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(m_elevatorList, 1);
+    layout->addLayout(buttons);
+    connect(m_elevatorList, &QListWidget::itemClicked, this, &OwnerDialog::changeFloors);
+    return box;
+}
+
+bool OwnerDialog::addOwner(int& numberCandidate)
+{
+    m_isChange = 0;
+    m_candidate = &numberCandidate;
+    exec();
+    m_candidate = nullptr;
+    return m_isSaved;
+}
+
+bool OwnerDialog::editOwner(const QString& number)
+{
+    QString error;
+    if (!OwnerRegister::LoadOwner(number, m_context.session.currentOwner, &error)) {
+        if (error.isEmpty())
+            MessageBox::information(this, kNotice, QStringLiteral("没有卡号为%1的用户!").arg(number));
+        else
+            MessageBox::databaseError(this, error);
+        return false;
+    }
+    return editCurrentOwner();
+}
+
+bool OwnerDialog::editCurrentOwner()
+{
+    m_isChange = -1;
+    exec();
+    return m_isSaved;
+}
+
+void OwnerDialog::showEvent(QShowEvent* event)
+{
+    prepareToShow();
+    QDialog::showEvent(event);
+}
+
+void OwnerDialog::done(int result)
+{
+    m_isCancel = true;
+    QDialog::done(result);
+}
+
+int OwnerDialog::proposeNumber()
+{
+    QString error;
+    int fallback = 0;
+    int& candidate = m_candidate ? *m_candidate : fallback;
+    if (!m_candidate)
+        fallback = OwnerRegister::numberCandidate(&error);
+    const int number = OwnerRegister::NextOwnerNumber(candidate, &error);
+    if (!error.isEmpty())
+        MessageBox::databaseError(this, error);
+    return number;
+}
+
+void OwnerDialog::prepareToShow()
+{
+    m_isCancel = false;
+    m_isSaved = false;
+    if (m_isChange == 0) {
+        Owner fresh;
+        fresh.number = QString::number(proposeNumber());
+        showOwner(fresh);
+    } else {
+        showOwner(m_context.session.currentOwner);
+    }
+    m_name->setFocus();
+}
+
+void OwnerDialog::showOwner(const Owner& owner)
+{
+    m_edited = owner;
+    const OwnerLimits& l = owner.limits;
+    m_number->setText(owner.number);
+    m_name->setText(owner.name);
+    m_phone->setText(owner.phone);
+    m_address->setText(owner.address);
+    m_remarks->setPlainText(owner.remarks);
+    m_countLimit->setChecked(!l.useCount.isEmpty());
+    m_count->setText(l.useCount.isEmpty() ? QStringLiteral("0") : l.useCount);
+    m_dateLimit->setChecked(!l.validUntil.isEmpty());
+    const QDate until = ParseDateText(l.validUntil);
+    m_date->setDate(until.isValid() ? until : Clock::now().date());
+    const bool window = l.timeWindow.enabled == QLatin1String("1");
+    m_window->setChecked(window);
+    m_start->setText(window ? l.timeWindow.start : kDefaultStart);
+    m_end->setText(window ? l.timeWindow.end : kDefaultEnd);
+    const std::array<bool, 7> days = OwnerRegister::checksFromWeekdays(window ? l.weekdays : QString());
+    for (int i = 0; i < 7; ++i)
+        m_weekdays->item(i)->setCheckState(days[size_t(i)] ? Qt::Checked : Qt::Unchecked);
+    m_passwordRide->setChecked(!owner.password.isEmpty());
+    m_password->setText(owner.password);
+    m_slots = OwnerElevators();
+    m_slots.elevators = owner.elevators;
+    for (int s = 0; s < 8; ++s)
+        if (m_slots.elevators.at(s).number.isEmpty())
+            m_slots.clear(s);
+    refillElevatorList();
+}
+
+Owner OwnerDialog::ownerFromControls() const
+{
+    Owner o = m_edited;
+    o.number = m_number->text();
+    o.name = m_name->text();
+    o.phone = m_phone->text();
+    o.address = m_address->text();
+    o.remarks = m_remarks->toPlainText();
+    OwnerLimits& l = o.limits;
+    l.useCount = m_countLimit->isChecked() ? m_count->text() : QString();
+    l.validUntil
+        = m_dateLimit->isChecked() ? m_date->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    l.timeWindow.enabled = m_window->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    l.timeWindow.start = m_start->text();
+    l.timeWindow.end = m_end->text();
+    std::array<bool, 7> days {};
+    for (int i = 0; i < 7; ++i)
+        days[size_t(i)] = m_weekdays->item(i)->checkState() == Qt::Checked;
+    l.weekdays = OwnerRegister::weekdaysFromChecks(days);
+    o.password = m_passwordRide->isChecked() ? m_password->text() : QString();
+    o.elevators = m_slots.elevators;
+    return o;
+}
+
+// One entry per taken slot, in slot order; each entry knows its slot.
+void OwnerDialog::refillElevatorList()
+{
+    m_elevatorList->clear();
+    for (int s = 0; s < 8; ++s) {
+        if (!m_slots.isTaken(s))
+            continue;
+        auto* item = new QListWidgetItem(m_slots.elevators.at(s).name, m_elevatorList);
+        item->setData(Qt::UserRole, s);
+    }
+}
+
+int OwnerDialog::chosenSlot() const
+{
+    const QList<QListWidgetItem*> chosen = m_elevatorList->selectedItems();
+    return chosen.isEmpty() ? -1 : chosen.first()->data(Qt::UserRole).toInt();
+}
+
+void OwnerDialog::addElevator()
+{
+    if (m_elevatorList->count() >= 8) {
+        MessageBox::warning(this, kWarning, QStringLiteral("不能再添加电梯,数量已达到上限值!"));
+        return;
+    }
+    QStringList listed;
+    for (int i = 0; i < m_elevatorList->count(); ++i)
+        listed << m_elevatorList->item(i)->text();
+    QString error;
+    QVector<Elevator> offered;
+    for (const ElevatorRegister::Row& row : ElevatorRegister::allRows(&error))
+        if (!listed.contains(row.dev.name))
+            offered << row.dev;
+    if (!error.isEmpty())
+        MessageBox::databaseError(this, error);
+    m_chooser->offer(offered, &m_slots);
+    m_chooser->exec();
+    refillElevatorList();
+}
+
+void OwnerDialog::changeFloors()
+{
+    const int slot = chosenSlot();
+    if (slot < 0) {
+        MessageBox::information(this, kNotice, QStringLiteral("请选中一部电梯!"));
+        return;
+    }
+    m_floorsEditor->setSlot(&m_slots.elevators.at(size_t(slot)));
+    m_floorsEditor->exec();
+    m_floorsEditor->setSlot(nullptr);
+}
+
+void OwnerDialog::removeElevator()
+{
+    const int slot = chosenSlot();
+    if (slot < 0)
+        return;
+    if (MessageBox::question(this, kNotice, QStringLiteral("确认要删除选中的电梯吗?")) != MessageBox::Yes)
+        return;
+    m_slots.clear(slot);
+    refillElevatorList();
+}
+
+void OwnerDialog::save()
+{
+    if (saveOwner())
+        accept();
+}
+
+bool OwnerDialog::saveOwner()
+{
+    if (m_elevatorList->count() == 0) {
+        MessageBox::information(this, kNotice, QStringLiteral("请为此用户添加可用电梯!"));
+        return false;
+    }
+    const Owner owner = ownerFromControls();
+    const auto mode = m_isChange == 0 ? OwnerRegister::SaveMode::Add : OwnerRegister::SaveMode::Edit;
+    QString error;
+    switch (OwnerRegister::SaveOwner(owner, mode, &error)) {
+    case OwnerRegister::SaveResult::Saved:
+        break;
+    case OwnerRegister::SaveResult::NumberTaken:
+        MessageBox::warning(this, kWarning, error);
+        // The number cannot be typed: the next free one is proposed instead.
+        if (m_candidate)
+            OwnerRegister::advanceCandidate(*m_candidate, owner.number);
+        m_number->setText(QString::number(proposeNumber()));
+        return false;
+    case OwnerRegister::SaveResult::Refused:
+        MessageBox::warning(this, kWarning, error);
+        return false;
+    case OwnerRegister::SaveResult::DatabaseError:
+        MessageBox::databaseError(this, error);
+        return false;
+    }
+    m_isSaved = true;
+    MessageBox::information(this, kNotice, OwnerRegister::savedText());
+    error.clear();
+    if (!OwnerRegister::LoadOwner(owner.number, m_context.session.currentOwner, &error) && !error.isEmpty())
+        MessageBox::databaseError(this, error);
+    return true;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The dialog "用户信息": adds an owner or edits one, with the owner's limits and elevators.
+//
+// Opening it:
+//   addOwner(candidate)     add mode; proposes a number from the owner list's candidate.
+//   editOwner(number)       edit mode for the owner of that number, loaded into the session's
+//                           current owner first (the read-card tab opens an owner card so).
+//   editCurrentOwner()      edit mode for the session's current owner as it stands.
+// Each returns true when the owner was saved; the session's current owner is then the saved
+// owner as the register holds it. The lower-level setEditMode() + exec() + isSaved() does the
+// same for callers that need it.
+
+#include "app/TabContext.h"
+#include "registers/OwnerRegister.h"
+
+#include <QDialog>
+
+class AddElevatorDialog;
+class FloorsDialog;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+
+class OwnerDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit OwnerDialog(const TabContext& context, QWidget* parent = nullptr);
+
+    bool addOwner(int& numberCandidate);
+    bool editOwner(const QString& number);
+    bool editCurrentOwner();
+
+    void setEditMode(int isChange) { m_isChange = isChange; } // 0 add, -1 edit
+    int editMode() const { return m_isChange; }
+    // The candidate an add proposes its number from; none: the largest stored number + 1.
+    void setNumberCandidate(int* candidate) { m_candidate = candidate; }
+    bool isSaved() const { return m_isSaved; }
+    bool isCancelled() const { return m_isCancel; } // set whenever the dialog closes
+    // The elevator slots being edited.
+    const OwnerElevators& elevators() const { return m_slots; }
+
+    void prepareToShow();
+    void addElevator(); // "添加电梯"
+    void changeFloors(); // "修改楼层"
+    void removeElevator(); // "删除电梯"
+    void save(); // "保存"
+    // Saves the owner as the controls show it and reloads it as the session's current owner;
+    // false, with the reason shown and the dialog left open, when it was not saved. "制卡"
+    // saves through this too before it makes the card.
+    bool saveOwner();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildPersonal();
+    QWidget* buildLimits();
+    QWidget* buildElevators();
+    void showOwner(const Owner& owner);
+    Owner ownerFromControls() const;
+    void refillElevatorList();
+    int chosenSlot() const;
+    int proposeNumber();
+
+    TabContext m_context;
+    AddElevatorDialog* m_chooser = nullptr;
+    FloorsDialog* m_floorsEditor = nullptr;
+    int m_isChange = 0;
+    bool m_isSaved = false;
+    bool m_isCancel = false;
+    int* m_candidate = nullptr;
+    Owner m_edited; // the owner as opened; fields the dialog does not show ride along
+    OwnerElevators m_slots;
+
+    QLineEdit* m_number = nullptr; // Yzicno
+    QLineEdit* m_name = nullptr; // YzName
+    QLineEdit* m_phone = nullptr; // YzTel
+    QLineEdit* m_address = nullptr; // YzAddress
+    QPlainTextEdit* m_remarks = nullptr; // Yzbzinfo
+    QGroupBox* m_countLimit = nullptr; // csxz
+    QLineEdit* m_count = nullptr; // yxcount
+    QGroupBox* m_dateLimit = nullptr; // yxqxz
+    QDateEdit* m_date = nullptr; // yxdate
+    QGroupBox* m_window = nullptr; // weekGB
+    QLineEdit* m_start = nullptr; // Yzstime
+    QLineEdit* m_end = nullptr; // Yzetime
+    QListWidget* m_weekdays = nullptr; // Yzweek
+    QGroupBox* m_passwordRide = nullptr; // devpassctr
+    QLineEdit* m_password = nullptr; // spSkinEditpass
+    QListWidget* m_elevatorList = nullptr; // kzqListView
+};

@@ -1,0 +1,260 @@
+// owner add|edit --input FILE, owner show NUM, owner list [--search FIELD TEXT],
+// owner delete NUM: the owner register with the keys of the owner record.
+
+#include "cli/Commands.h"
+
+#include "registers/ElevatorRegister.h"
+#include "registers/OwnerRegister.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QString kUsage
+    = QStringLiteral("用法: liftcard-cli owner add|edit [--input FILE] | show NUM | list [--search "
+                     "卡号|姓名|住址 TEXT] | delete NUM [--database PATH]\n");
+
+// A text value; numbers are accepted as their decimal text.
+QString text(const QJsonObject& o, const QString& key)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isDouble())
+        return QString::number(static_cast<qint64>(v.toDouble()));
+    return v.toString();
+}
+
+// Sets *field from the key when the input has it.
+void take(const QJsonObject& o, const char* key, QString* field)
+{
+    const QString k = QString::fromLatin1(key);
+    if (o.contains(k))
+        *field = text(o, k);
+}
+
+// One slot from {"Num", "Floors" | "floors", "PassNum", "CtrNum"}: the elevator by its number,
+// the floors as the 64-character floor string or as floor names.
+bool slotOf(const QJsonObject& dev, OwnerElevator* slot, QString* error)
+{
+    *slot = OwnerElevator();
+    const QString number = text(dev, QStringLiteral("Num")).trimmed();
+    if (number.isEmpty())
+        return true;
+    Elevator elevator;
+    if (!ElevatorRegister::LoadDevice(number, elevator, error)) {
+        if (error->isEmpty())
+            *error = QStringLiteral("没有编号为%1的电梯!").arg(number);
+        return false;
+    }
+    *slot = OwnerRegister::slotFor(elevator);
+    slot->roomNumber = text(dev, QStringLiteral("PassNum"));
+    slot->autoValue = text(dev, QStringLiteral("CtrNum"));
+    QJsonValue floors = dev.value(QStringLiteral("Floors"));
+    if (floors.isUndefined())
+        floors = dev.value(QStringLiteral("floors"));
+    if (!floors.isArray()) {
+        slot->floors = floors.toString();
+        return true;
+    }
+    QStringList names;
+    for (const QJsonValue& name : floors.toArray())
+        names << (name.isDouble() ? QString::number(name.toInt()) : name.toString());
+    return OwnerRegister::floorStringFromNames(*slot, names, &slot->floors, error);
+}
+
+// The owner with the input's keys laid over it; a key left out keeps the owner's value.
+bool applyInput(const QJsonObject& in, Owner* owner, QString* error)
+{
+    take(in, "ID", &owner->number);
+    take(in, "Pas", &owner->password);
+    take(in, "Name", &owner->name);
+    take(in, "Tel", &owner->phone);
+    take(in, "Addr", &owner->address);
+    take(in, "info", &owner->remarks);
+    const QJsonObject enable = in.value(QStringLiteral("UEnable")).toObject();
+    take(enable, "Times", &owner->limits.useCount);
+    take(enable, "DisDay", &owner->limits.validUntil);
+    take(enable, "EnWeek", &owner->limits.weekdays);
+    const QJsonObject window = enable.value(QStringLiteral("EnTime")).toObject();
+    take(window, "flg", &owner->limits.timeWindow.enabled);
+    take(window, "TStart", &owner->limits.timeWindow.start);
+    take(window, "TEnd", &owner->limits.timeWindow.end);
+    if (!in.contains(QStringLiteral("Devs")))
+        return true;
+    const QJsonArray devs = in.value(QStringLiteral("Devs")).toArray();
+    if (devs.size() > 8) {
+        *error = QStringLiteral("不能再添加电梯,数量已达到上限值!");
+        return false;
+    }
+    for (int s = 0; s < 8; ++s)
+        if (!slotOf(devs.at(s).toObject(), &owner->elevators[size_t(s)], error))
+            return false;
+    return true;
+}
+
+QJsonObject ownerJson(const Owner& o)
+{
+    const OwnerLimits& l = o.limits;
+    QJsonArray devs;
+    for (const OwnerElevator& e : o.elevators) {
+        QJsonArray floors;
+        for (const QString& name : OwnerRegister::floorDisplay(e))
+            floors.append(name.chopped(1)); // without "层"
+        devs.append(QJsonObject { { "Num", e.number }, { "CtrNum", e.autoValue }, { "Floors", e.floors },
+            { "floors", floors }, { "PassNum", e.roomNumber }, { "Name", e.name }, { "FDown", e.basements },
+            { "FTop", e.topFloor }, { "FDefine", e.floorOrder } });
+    }
+    QJsonArray cards;
+    for (const IssuedCard& c : o.cards)
+        cards.append(QJsonObject { { "Num", c.uid }, { "Cinfo", c.remarks } });
+    const QJsonObject window { { "flg", l.timeWindow.enabled }, { "TStart", l.timeWindow.start },
+        { "TEnd", l.timeWindow.end } };
+    return QJsonObject { { "ID", o.number }, { "Pas", o.password }, { "Name", o.name }, { "Tel", o.phone },
+        { "Addr", o.address },
+        { "UEnable",
+            QJsonObject { { "DisDay", l.validUntil }, { "Times", l.useCount }, { "EnWeek", l.weekdays },
+                { "EnTime", window }, { "Enable", l.active } } },
+        { "PayDayTimes", o.topUpCounter }, { "CreateDay", o.createdDate }, { "CreateTime", o.createdTime },
+        { "info", o.remarks }, { "Devs", devs }, { "CardCount", o.cardCount }, { "Cards", cards } };
+}
+
+bool readInput(const QCommandLineParser& parser, CliStreams& io, QJsonObject* input)
+{
+    QByteArray bytes;
+    const QString path = parser.value(QStringLiteral("input"));
+    if (path.isEmpty()) {
+        bytes = io.in.readAll().toUtf8();
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            io.err << "无法读取文件：" << path << "\n";
+            return false;
+        }
+        bytes = file.readAll();
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (!doc.isObject()) {
+        io.err << "输入不是JSON对象：" << parseError.errorString() << "\n";
+        return false;
+    }
+    *input = doc.object();
+    return true;
+}
+
+int save(const QCommandLineParser& parser, bool add, CliStreams& io)
+{
+    QJsonObject input;
+    if (!readInput(parser, io, &input))
+        return 1;
+    Owner owner;
+    QString error;
+    if (!add) {
+        const QString number = text(input, QStringLiteral("ID"));
+        if (!OwnerRegister::LoadOwner(number, owner, &error)) {
+            io.err << (error.isEmpty() ? QStringLiteral("没有卡号为%1的用户!").arg(number) : error) << "\n";
+            return 1;
+        }
+    }
+    if (!applyInput(input, &owner, &error)) {
+        io.err << error << "\n";
+        return 1;
+    }
+    if (add && owner.number.trimmed().isEmpty()) {
+        int candidate = OwnerRegister::numberCandidate(&error);
+        owner.number = QString::number(OwnerRegister::NextOwnerNumber(candidate, &error));
+    }
+    const auto mode = add ? OwnerRegister::SaveMode::Add : OwnerRegister::SaveMode::Edit;
+    if (OwnerRegister::SaveOwner(owner, mode, &error) != OwnerRegister::SaveResult::Saved) {
+        io.err << error << "\n";
+        return 1;
+    }
+    io.out << OwnerRegister::savedText() << "\n"
+           << "卡号：" << owner.number.trimmed().toInt() << "\n";
+    return 0;
+}
+
+int show(const QString& number, CliStreams& io)
+{
+    Owner owner;
+    QString error;
+    if (!OwnerRegister::LoadOwner(number, owner, &error)) {
+        io.err << (error.isEmpty() ? QStringLiteral("没有卡号为%1的用户!").arg(number) : error) << "\n";
+        return 1;
+    }
+    io.out << QString::fromUtf8(QJsonDocument(ownerJson(owner)).toJson(QJsonDocument::Indented));
+    return 0;
+}
+
+int list(const QCommandLineParser& parser, CliStreams& io)
+{
+    QString error;
+    QVector<OwnerRegister::ListRow> rows;
+    if (parser.isSet(QStringLiteral("search"))) {
+        const int field = int(OwnerRegister::searchFields().indexOf(parser.value(QStringLiteral("search"))));
+        const QString text = parser.positionalArguments().value(1);
+        if (field < 0 || parser.positionalArguments().size() != 2) {
+            io.err << kUsage;
+            return 2;
+        }
+        if (text.isEmpty()) {
+            io.err << "请先输入" << parser.value(QStringLiteral("search")) << "!\n";
+            return 1;
+        }
+        rows = OwnerRegister::search(OwnerRegister::SearchField(field), text, &error);
+    } else {
+        rows = OwnerRegister::allRows(nullptr, &error);
+    }
+    if (!error.isEmpty()) {
+        io.err << error << "\n";
+        return 1;
+    }
+    for (const OwnerRegister::ListRow& row : rows)
+        io.out << QStringList(row.begin(), row.end()).join(QLatin1Char('\t')) << "\n";
+    return 0;
+}
+
+int remove(const QString& number, CliStreams& io)
+{
+    QString error;
+    if (OwnerRegister::DeleteOwner(number, &error) == 1) {
+        io.out << "已删除卡号为" << number.trimmed() << "的用户\n";
+        return 0;
+    }
+    io.err << (error.isEmpty() ? QStringLiteral("没有卡号为%1的用户!").arg(number) : error) << "\n";
+    return 1;
+}
+
+} // namespace
+
+int runOwner(const QStringList& args, CliStreams& io)
+{
+    QCommandLineParser parser;
+    addDatabaseOption(parser);
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("input"), QStringLiteral("JSON文件"), QStringLiteral("FILE")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("search"), QStringLiteral("查询字段"), QStringLiteral("FIELD")));
+    if (!parseArgs(parser, args, io))
+        return 2;
+    const QStringList words = parser.positionalArguments();
+    const QString action = words.value(0);
+    const bool needsNumber = action == QLatin1String("show") || action == QLatin1String("delete");
+    const bool known = needsNumber || action == QLatin1String("add") || action == QLatin1String("edit")
+        || action == QLatin1String("list");
+    if (!known || (needsNumber && words.size() != 2)) {
+        io.err << kUsage;
+        return 2;
+    }
+    if (!openExistingDatabase(databasePath(parser), io))
+        return 1;
+    if (action == QLatin1String("add") || action == QLatin1String("edit"))
+        return save(parser, action == QLatin1String("add"), io);
+    if (action == QLatin1String("show"))
+        return show(words.at(1), io);
+    if (action == QLatin1String("delete"))
+        return remove(words.at(1), io);
+    return list(parser, io);
+}

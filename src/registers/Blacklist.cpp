@@ -1,0 +1,171 @@
+#include "registers/Blacklist.h"
+
+#include "cards/OwnerCards.h"
+#include "db/Database.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kActive = QStringLiteral("1");
+const QString kBlacklisted = QStringLiteral("0");
+
+QString readError(const QSqlQuery& q)
+{
+    return QStringLiteral("读取用户信息失败：") + q.lastError().text();
+}
+
+// "kzqname1 = ? OR ... OR kzqname8 = ?": the owner has the elevator in one of his slots.
+QString hasElevator()
+{
+    QStringList tests;
+    for (int i = 1; i <= 8; ++i)
+        tests << Db::quoted(QStringLiteral("kzqname%1").arg(i)) + QStringLiteral(" = ?");
+    return tests.join(QStringLiteral(" OR "));
+}
+
+// The owner rows of the elevator in table order, each once, with the chosen extra column.
+// visit(number, name, cancelFlag, extra) is called for each.
+template <typename Visit>
+bool walkOwnersOf(const QString& elevatorName, const QString& extraColumn, QString* error, Visit visit)
+{
+    QSqlQuery q(Db::connection());
+    q.prepare(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 ORDER BY rid")
+                  .arg(Db::quoted(QStringLiteral("卡号")), Db::quoted(QStringLiteral("姓名")),
+                      Db::quoted(QStringLiteral("注销")), Db::quoted(extraColumn),
+                      Db::quoted(QStringLiteral("UserIcinfo")), hasElevator()));
+    for (int i = 0; i < 8; ++i)
+        q.addBindValue(elevatorName);
+    if (!q.exec()) {
+        if (error)
+            *error = readError(q);
+        return false;
+    }
+    while (q.next())
+        visit(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+    return true;
+}
+
+QStringList numbersOf(const QVector<Blacklist::Entry>& entries)
+{
+    QStringList out;
+    for (const Blacklist::Entry& e : entries)
+        out << e.number;
+    return out;
+}
+
+// Sets 注销 of the owners in one transaction: first every owner of the elevator (when
+// elevatorName is given) from "0" to "1", then the listed owners to flag.
+bool setFlags(const QString& elevatorName, const QStringList& numbers, const QString& flag, QString* error)
+{
+    QSqlDatabase db = Db::connection();
+    const auto fail = [&](const QSqlError& e) {
+        db.rollback();
+        if (error)
+            *error = QStringLiteral("保存黑名单标志失败：") + e.text();
+        return false;
+    };
+    if (!db.transaction()) {
+        if (error)
+            *error = QStringLiteral("保存黑名单标志失败：") + db.lastError().text();
+        return false;
+    }
+    const QString table = Db::quoted(QStringLiteral("UserIcinfo"));
+    const QString cancel = Db::quoted(QStringLiteral("注销"));
+    QSqlQuery q(db);
+    if (!elevatorName.isEmpty()) {
+        q.prepare(
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ? AND (%3)").arg(table, cancel, hasElevator()));
+        q.addBindValue(kActive);
+        q.addBindValue(kBlacklisted);
+        for (int i = 0; i < 8; ++i)
+            q.addBindValue(elevatorName);
+        if (!q.exec())
+            return fail(q.lastError());
+    }
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                  .arg(table, cancel, Db::quoted(QStringLiteral("卡号"))));
+    for (const QString& number : numbers) {
+        q.addBindValue(flag);
+        q.addBindValue(number);
+        if (!q.exec())
+            return fail(q.lastError());
+    }
+    if (!db.commit())
+        return fail(db.lastError());
+    return true;
+}
+
+CardImageBuilder blacklistCard(const QString& elevatorNumber, const QVector<Blacklist::Entry>& blacklist)
+{
+    const QStringList numbers = numbersOf(blacklist);
+    return [elevatorNumber, numbers](const LocalSettings& settings, CardImage& image, QString* error) {
+        return BuildOwnerBlacklistImage(settings, elevatorNumber, numbers, image, error);
+    };
+}
+
+} // namespace
+
+namespace Blacklist {
+
+bool ownersOf(const QString& elevatorName, Lists& lists, QString* error)
+{
+    lists = Lists();
+    return walkOwnersOf(elevatorName, QStringLiteral("住址"), error,
+        [&lists](const QString& number, const QString& name, const QString& flag, const QString&) {
+            if (flag == kActive)
+                lists.active.append({ number, name });
+            else if (flag == kBlacklisted)
+                lists.blacklisted.append({ number, name });
+        });
+}
+
+QStringList searchFields()
+{
+    return { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("住址") };
+}
+
+bool searchActive(
+    const QString& elevatorName, int field, const QString& text, QVector<Entry>& found, QString* error)
+{
+    found.clear();
+    const QString column = searchFields().value(field, QStringLiteral("卡号"));
+    return walkOwnersOf(elevatorName, column, error,
+        [&](const QString& number, const QString& name, const QString& flag, const QString& value) {
+            if (flag == kActive && value == text)
+                found.append({ number, name });
+        });
+}
+
+bool exceedsCapacity(int ticked, int alreadyBlacklisted)
+{
+    return ticked + alreadyBlacklisted > kCapacity;
+}
+
+QVector<Entry> withAdded(const QVector<Entry>& blacklisted, const QVector<Entry>& ticked)
+{
+    QVector<Entry> out = blacklisted;
+    for (auto it = ticked.crbegin(); it != ticked.crend(); ++it)
+        out.append(*it);
+    return out;
+}
+
+CardJob addJob(const QString& elevatorNumber, const QString& elevatorName, const QVector<Entry>& blacklist)
+{
+    const QStringList numbers = numbersOf(blacklist);
+    return { blacklistCard(elevatorNumber, blacklist), [=](const LocalSettings&, QString* error) {
+                return setFlags(elevatorName, numbers, kBlacklisted, error);
+            } };
+}
+
+CardJob removeJob(
+    const QString& elevatorNumber, const QVector<Entry>& blacklist, const QVector<Entry>& released)
+{
+    const QStringList numbers = numbersOf(released);
+    return { blacklistCard(elevatorNumber, blacklist),
+        [=](const LocalSettings&, QString* error) { return setFlags(QString(), numbers, kActive, error); } };
+}
+
+} // namespace Blacklist

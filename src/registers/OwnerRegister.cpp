@@ -1,0 +1,638 @@
+#include "registers/OwnerRegister.h"
+
+#include "cards/Clock.h"
+#include "cards/DateTimeText.h"
+#include "db/Database.h"
+#include "registers/ElevatorRegister.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+bool OwnerElevators::isTaken(int slot) const
+{
+    return !elevators.at(slot).name.isEmpty() || !elevators.at(slot).number.isEmpty();
+}
+
+int OwnerElevators::takenCount() const
+{
+    int n = 0;
+    for (int s = 0; s < int(elevators.size()); ++s)
+        n += isTaken(s) ? 1 : 0;
+    return n;
+}
+
+int OwnerElevators::firstFree() const
+{
+    for (int s = 0; s < int(elevators.size()); ++s)
+        if (!isTaken(s))
+            return s;
+    return -1;
+}
+
+void OwnerElevators::clear(int slot)
+{
+    OwnerElevator& e = elevators.at(slot);
+    e.name.clear();
+    e.number.clear();
+    e.floors.clear();
+    e.roomNumber.clear();
+}
+
+namespace OwnerRegister {
+
+namespace {
+
+    const QString kTable = QStringLiteral("UserIcinfo");
+    const QString kOne = QStringLiteral("1");
+
+    // The columns the list shows, in this order.
+    const QStringList kListColumns = { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("住址"),
+        QStringLiteral("电话"), QStringLiteral("注销"), QStringLiteral("有效次数"),
+        QStringLiteral("有效日期"), QStringLiteral("星期限制"), QStringLiteral("时段标志"),
+        QStringLiteral("起始时间"), QStringLiteral("截止时间") };
+
+    QString dbError(const QString& what, const QSqlError& e)
+    {
+        return what + QStringLiteral("：") + e.text();
+    }
+
+    void setError(QString* error, const QString& text)
+    {
+        if (error)
+            *error = text;
+    }
+
+    QString selectList(const QString& where)
+    {
+        QStringList cols;
+        for (const QString& c : kListColumns)
+            cols << Db::quoted(c);
+        return QStringLiteral("SELECT ") + cols.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
+            + Db::quoted(kTable) + where + QStringLiteral(" ORDER BY rid");
+    }
+
+    ListRow rowFromQuery(const QSqlQuery& q)
+    {
+        Owner o;
+        o.number = q.value(0).toString();
+        o.name = q.value(1).toString();
+        o.address = q.value(2).toString();
+        o.phone = q.value(3).toString();
+        o.limits.active = q.value(4).toString();
+        o.limits.useCount = q.value(5).toString();
+        o.limits.validUntil = q.value(6).toString();
+        o.limits.weekdays = q.value(7).toString();
+        o.limits.timeWindow.enabled = q.value(8).toString();
+        o.limits.timeWindow.start = q.value(9).toString();
+        o.limits.timeWindow.end = q.value(10).toString();
+        return listRow(o);
+    }
+
+    QVector<ListRow> selectRows(
+        const QString& where, const QVariantList& values, int* candidate, QString* error)
+    {
+        QVector<ListRow> rows;
+        QSqlQuery q(Db::connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(selectList(where))) {
+            setError(error, dbError(QStringLiteral("读取用户信息失败"), q.lastError()));
+            return rows;
+        }
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            setError(error, dbError(QStringLiteral("读取用户信息失败"), q.lastError()));
+            return rows;
+        }
+        int next = 1;
+        while (q.next()) {
+            rows.append(rowFromQuery(q));
+            advanceCandidate(next, rows.last()[NumberColumn]);
+        }
+        if (candidate)
+            *candidate = next;
+        return rows;
+    }
+
+    QString text(const QSqlRecord& r, const QString& column)
+    {
+        const int i = r.indexOf(column);
+        return i < 0 ? QString() : r.value(i).toString();
+    }
+
+    QString numbered(const char* stem, int slot)
+    {
+        return QString::fromUtf8(stem) + QString::number(slot + 1);
+    }
+
+    void lookUpElevator(OwnerElevator& slot, QString* error)
+    {
+        Elevator e;
+        if (!slot.number.isEmpty() && ElevatorRegister::LoadDevice(slot.number, e, error)) {
+            slot.name = e.name;
+            slot.basements = e.basements;
+            slot.topFloor = e.topFloor;
+            slot.floorOrder = e.floorOrder;
+            return;
+        }
+        slot.name.clear();
+        slot.basements = QStringLiteral("0");
+        slot.topFloor = QStringLiteral("64");
+        slot.floorOrder.clear();
+    }
+
+    bool loadCards(const QString& number, Owner& owner, QString* error)
+    {
+        QSqlQuery q(Db::connection());
+        q.setForwardOnly(true);
+        q.prepare(
+            QStringLiteral("SELECT \"卡ID\", \"备注\" FROM \"用户发卡\" WHERE \"用户ID\" = ? ORDER BY rid"));
+        q.addBindValue(number);
+        if (!q.exec()) {
+            setError(error, dbError(QStringLiteral("读取用户发卡失败"), q.lastError()));
+            return false;
+        }
+        owner.cards.clear();
+        QSet<QString> seen;
+        while (q.next() && owner.cards.size() < kMaxCards) {
+            const QString uid = q.value(0).toString();
+            if (seen.contains(uid))
+                continue;
+            seen.insert(uid);
+            owner.cards.append({ uid, q.value(1).toString() });
+        }
+        owner.cardCount = int(owner.cards.size());
+        return true;
+    }
+
+    // A whole number of digits only within [low, high].
+    bool digitsWithin(const QString& text, qint64 low, qint64 high, qint64* value = nullptr)
+    {
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+        if (!digits.match(text.trimmed()).hasMatch())
+            return false;
+        const qint64 v = text.trimmed().toLongLong();
+        if (value)
+            *value = v;
+        return v >= low && v <= high;
+    }
+
+    bool isFloorString(const QString& floors)
+    {
+        static const QRegularExpression bits(QStringLiteral("^[01]{64}$"));
+        return floors.isEmpty() || bits.match(floors).hasMatch();
+    }
+
+    // The owner as it is stored: validated, numbers without leading zeros, dates "yyyy-MM-dd",
+    // times "HH:mm:ss". Returns the refusal message, empty when the owner can be saved.
+    QString normalize(const Owner& in, Owner& out)
+    {
+        out = in;
+        qint64 v = 0;
+        if (!digitsWithin(in.number, 1, kMaxOwnerNumber, &v))
+            return QStringLiteral("卡号必须是1到65535之间的整数!");
+        out.number = QString::number(v);
+        OwnerLimits& l = out.limits;
+        if (!l.useCount.isEmpty()) {
+            if (!digitsWithin(l.useCount, 0, 9999, &v))
+                return QStringLiteral("有效次数必须是0到9999之间的整数!");
+            l.useCount = QString::number(v);
+        }
+        if (!l.validUntil.isEmpty()) {
+            const QDate date = ParseDateText(l.validUntil);
+            if (!date.isValid())
+                return QStringLiteral("截止日期“%1”不是有效的日期!").arg(l.validUntil);
+            l.validUntil = date.toString(QStringLiteral("yyyy-MM-dd"));
+        }
+        if (l.timeWindow.enabled == kOne) {
+            static const QRegularExpression week(QStringLiteral("^[01]{7}$"));
+            if (!week.match(l.weekdays).hasMatch())
+                return QStringLiteral("星期限制必须是7位0/1字符!");
+            const struct {
+                QString* text;
+                const char* field;
+            } times[] = { { &l.timeWindow.start, "起始时间" }, { &l.timeWindow.end, "截止时间" } };
+            for (const auto& t : times) {
+                const QTime time = ParseTimeText(*t.text);
+                if (!time.isValid() || t.text->count(QLatin1Char(':')) != 2)
+                    return QStringLiteral("%1“%2”不是有效的时间(时:分:秒)!")
+                        .arg(QString::fromUtf8(t.field), *t.text);
+                *t.text = time.toString(QStringLiteral("HH:mm:ss"));
+            }
+        }
+        if (!out.password.isEmpty()) {
+            if (!digitsWithin(out.password, 0, 0xFFFFFFFFLL, &v))
+                return QStringLiteral("乘梯密码必须是0到4294967295之间的数字!");
+            out.password = QString::number(v);
+        }
+        OwnerElevators taken { out.elevators };
+        if (taken.takenCount() == 0)
+            return QStringLiteral("请为此用户添加可用电梯!");
+        QSet<QString> numbers;
+        for (int s = 0; s < 8; ++s) {
+            if (!taken.isTaken(s))
+                continue;
+            OwnerElevator& e = out.elevators[s];
+            const QString which = e.name.isEmpty() ? QStringLiteral("电梯%1").arg(s + 1) : e.name;
+            if (numbers.contains(e.number.trimmed()))
+                return QStringLiteral("%1重复添加!").arg(which);
+            numbers.insert(e.number.trimmed());
+            if (!isFloorString(e.floors))
+                return QStringLiteral("%1的楼层必须是64位0/1字符!").arg(which);
+            if (!e.roomNumber.isEmpty()) {
+                if (!digitsWithin(e.roomNumber, 0, 65535, &v))
+                    return QStringLiteral("%1的门牌号必须是0到65535之间的整数!").arg(which);
+                e.roomNumber = QString::number(v);
+            }
+        }
+        return QString();
+    }
+
+    // Column and value of every column the save writes.
+    QList<QPair<QString, QString>> storedColumns(const Owner& o, const QDateTime& now)
+    {
+        const OwnerLimits& l = o.limits;
+        const bool window = l.timeWindow.enabled == kOne;
+        QList<QPair<QString, QString>> c = {
+            { QStringLiteral("卡号"), o.number },
+            { QStringLiteral("姓名"), o.name },
+            { QStringLiteral("住址"), o.address },
+            { QStringLiteral("电话"), o.phone },
+            { QStringLiteral("有效次数"), l.useCount },
+            { QStringLiteral("有效日期"), l.validUntil },
+            { QStringLiteral("限制类型"),
+                QLatin1String(l.useCount.isEmpty() ? "0" : "1")
+                    + QLatin1String(l.validUntil.isEmpty() ? "0" : "1") },
+            { QStringLiteral("收费标准"), QString() },
+            { QStringLiteral("收费标志"), QStringLiteral("0") },
+            { QStringLiteral("星期限制"), window ? l.weekdays : QStringLiteral("0000000") },
+            { QStringLiteral("起始时间"), window ? l.timeWindow.start : QStringLiteral("01:00:00") },
+            { QStringLiteral("截止时间"), window ? l.timeWindow.end : QStringLiteral("23:59:59") },
+            { QStringLiteral("时段标志"), window ? kOne : QStringLiteral("0") },
+            { QStringLiteral("创建日期"), now.date().toString(QStringLiteral("yyyy-MM-dd")) },
+            { QStringLiteral("创建时间"), now.time().toString(QStringLiteral("HH:mm:ss")) },
+            { QStringLiteral("备注信息"), o.remarks },
+            { QStringLiteral("PassNew"), o.password },
+        };
+        for (int s = 0; s < 8; ++s) {
+            const OwnerElevator& e = o.elevators[s];
+            c << qMakePair(numbered("kzqname", s), e.name) << qMakePair(numbered("kzqno", s), e.number)
+              << qMakePair(numbered("lc", s), e.floors) << qMakePair(numbered("auto", s), e.autoValue)
+              << qMakePair(numbered("地下楼层", s), e.basements)
+              << qMakePair(numbered("顶层楼层", s), e.topFloor)
+              << qMakePair(numbered("楼层顺序", s), e.floorOrder)
+              << qMakePair(numbered("门牌号", s), e.roomNumber);
+        }
+        return c;
+    }
+
+    // Writes the row: an UPDATE of rid when it is valid, else an INSERT.
+    bool writeRow(QSqlQuery& q, const QList<QPair<QString, QString>>& columns, const QVariant& rid)
+    {
+        QStringList names, marks;
+        for (const auto& c : columns) {
+            names << Db::quoted(c.first) + (rid.isValid() ? QStringLiteral(" = ?") : QString());
+            marks << QStringLiteral("?");
+        }
+        const QString sql = rid.isValid() ? QStringLiteral("UPDATE ") + Db::quoted(kTable)
+                + QStringLiteral(" SET ") + names.join(QLatin1Char(',')) + QStringLiteral(" WHERE rid = ?")
+                                          : QStringLiteral("INSERT INTO ") + Db::quoted(kTable)
+                + QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        if (!q.prepare(sql))
+            return false;
+        for (const auto& c : columns)
+            q.addBindValue(c.second.isNull() ? QStringLiteral("") : c.second);
+        if (rid.isValid())
+            q.addBindValue(rid);
+        return q.exec();
+    }
+
+    QSet<int> usedNumbers(int* rows, QString* error)
+    {
+        QSet<int> used;
+        QSqlQuery q(Db::connection());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT \"卡号\" FROM ") + Db::quoted(kTable))) {
+            setError(error, dbError(QStringLiteral("读取用户信息失败"), q.lastError()));
+            return used;
+        }
+        *rows = 0;
+        while (q.next()) {
+            bool ok = false;
+            const int n = q.value(0).toString().trimmed().toInt(&ok);
+            if (ok)
+                used.insert(n);
+            ++*rows;
+        }
+        return used;
+    }
+
+} // namespace
+
+QStringList listHeaders()
+{
+    return { QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("住址"), QStringLiteral("电话"),
+        QStringLiteral("注销"), QStringLiteral("次数"), QStringLiteral("截止日期"), QStringLiteral("星期"),
+        QStringLiteral("起始时间"), QStringLiteral("截止时间") };
+}
+
+QString weekdayCell(const QString& weekdays)
+{
+    static const char* const days[] = { "日 ", "六 ", "五 ", "四 ", "三 ", "二 ", "一 " };
+    QString cell;
+    for (int i = qMin(int(weekdays.size()), 7) - 1; i >= 0; --i)
+        if (weekdays.at(i) == QLatin1Char('1'))
+            cell += QString::fromUtf8(days[i]);
+    return cell;
+}
+
+ListRow listRow(const Owner& o)
+{
+    const OwnerLimits& l = o.limits;
+    ListRow row;
+    row[NumberColumn] = o.number;
+    row[NameColumn] = o.name;
+    row[AddressColumn] = o.address;
+    row[PhoneColumn] = o.phone;
+    if (l.active == kOne)
+        row[ActiveColumn] = QStringLiteral("否");
+    else if (l.active == QLatin1String("0"))
+        row[ActiveColumn] = QStringLiteral("已注销");
+    row[CountColumn] = l.useCount;
+    row[DateColumn] = l.validUntil;
+    if (l.timeWindow.enabled == kOne) {
+        row[WeekColumn] = weekdayCell(l.weekdays);
+        row[StartColumn] = l.timeWindow.start;
+        row[EndColumn] = l.timeWindow.end;
+    }
+    return row;
+}
+
+QVector<ListRow> allRows(int* candidate, QString* error)
+{
+    return selectRows(QString(), {}, candidate, error);
+}
+
+QStringList searchFields()
+{
+    return { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("住址") };
+}
+
+QVector<ListRow> search(SearchField field, const QString& text, QString* error)
+{
+    const QString column = searchFields().value(field, QStringLiteral("卡号"));
+    return selectRows(
+        QStringLiteral(" WHERE ") + Db::quoted(column) + QStringLiteral(" = ?"), { text }, nullptr, error);
+}
+
+bool LoadOwner(const QString& number, Owner& owner, QString* error)
+{
+    QSqlQuery q(Db::connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT * FROM ") + Db::quoted(kTable)
+        + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
+    q.addBindValue(number.trimmed());
+    if (!q.exec()) {
+        setError(error, dbError(QStringLiteral("读取用户信息失败"), q.lastError()));
+        return false;
+    }
+    if (!q.next())
+        return false;
+    const QSqlRecord r = q.record();
+    Owner o;
+    o.number = text(r, QStringLiteral("卡号"));
+    o.name = text(r, QStringLiteral("姓名"));
+    o.address = text(r, QStringLiteral("住址"));
+    o.phone = text(r, QStringLiteral("电话"));
+    o.password = text(r, QStringLiteral("PassNew"));
+    o.limits.validUntil = text(r, QStringLiteral("有效日期"));
+    o.limits.useCount = text(r, QStringLiteral("有效次数"));
+    o.limits.weekdays = text(r, QStringLiteral("星期限制"));
+    o.limits.timeWindow.enabled = text(r, QStringLiteral("时段标志"));
+    o.limits.timeWindow.start = text(r, QStringLiteral("起始时间"));
+    o.limits.timeWindow.end = text(r, QStringLiteral("截止时间"));
+    o.limits.active = text(r, QStringLiteral("注销"));
+    o.remarks = text(r, QStringLiteral("备注信息"));
+    o.topUpCounter = text(r, QStringLiteral("PayDayTimes"));
+    o.createdDate = text(r, QStringLiteral("创建日期"));
+    o.createdTime = text(r, QStringLiteral("创建时间"));
+    for (int s = 0; s < 8; ++s) {
+        OwnerElevator& e = o.elevators[s];
+        e.number = text(r, numbered("kzqno", s));
+        e.autoValue = text(r, numbered("auto", s));
+        e.floors = text(r, numbered("lc", s));
+        e.roomNumber = text(r, numbered("门牌号", s));
+        QString lookupError;
+        lookUpElevator(e, &lookupError);
+        if (!lookupError.isEmpty()) {
+            setError(error, lookupError);
+            return false;
+        }
+    }
+    if (!loadCards(number.trimmed(), o, error))
+        return false;
+    owner = o;
+    return true;
+}
+
+int DeleteOwner(const QString& number, QString* error)
+{
+    QSqlQuery q(Db::connection());
+    q.prepare(QStringLiteral("DELETE FROM ") + Db::quoted(kTable)
+        + QStringLiteral(" WHERE rid = (SELECT rid FROM ") + Db::quoted(kTable)
+        + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1)"));
+    q.addBindValue(number.trimmed());
+    if (!q.exec()) {
+        setError(error, dbError(QStringLiteral("删除用户信息失败"), q.lastError()));
+        return 0;
+    }
+    return q.numRowsAffected() > 0 ? 1 : 0;
+}
+
+int numberCandidate(QString* error)
+{
+    int rows = 0;
+    const QSet<int> used = usedNumbers(&rows, error);
+    int candidate = 1;
+    for (const int n : used)
+        advanceCandidate(candidate, QString::number(n));
+    return candidate;
+}
+
+int NextOwnerNumber(int& candidate, QString* error)
+{
+    int rows = 0;
+    const QSet<int> used = usedNumbers(&rows, error);
+    int proposal = 1;
+    if (rows == 0) {
+        proposal = 1;
+    } else if (rows < kUntestedProposalRows) {
+        proposal = qMax(candidate, 1);
+        for (int tests = 0; used.contains(proposal) && tests <= rows; ++tests)
+            ++proposal;
+    } else {
+        proposal = candidate; // untested
+    }
+    // Past the last number a card carries, the lowest number no owner has.
+    if (proposal > kMaxOwnerNumber || proposal < 1) {
+        proposal = 1;
+        while (used.contains(proposal) && proposal <= kMaxOwnerNumber)
+            ++proposal;
+    }
+    candidate = proposal;
+    return proposal;
+}
+
+void advanceCandidate(int& candidate, const QString& number)
+{
+    bool ok = false;
+    const int n = number.trimmed().toInt(&ok);
+    if (ok && n >= candidate)
+        candidate = n + 1;
+}
+
+QString validateOwner(const Owner& owner)
+{
+    Owner stored;
+    return normalize(owner, stored);
+}
+
+QString savedText()
+{
+    return QStringLiteral("用户信息保存成功!");
+}
+
+SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error)
+{
+    Owner o;
+    const QString refusal = normalize(owner, o);
+    if (!refusal.isEmpty()) {
+        setError(error, refusal);
+        return SaveResult::Refused;
+    }
+    QSqlDatabase db = Db::connection();
+    if (!db.transaction()) {
+        setError(error, dbError(QStringLiteral("保存用户信息失败"), db.lastError()));
+        return SaveResult::DatabaseError;
+    }
+    const QString taken = QStringLiteral("输入的业主卡号已存在，请重新填写!");
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT rid FROM ") + Db::quoted(kTable)
+        + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
+    q.addBindValue(o.number);
+    if (!q.exec()) {
+        setError(error, dbError(QStringLiteral("保存用户信息失败"), q.lastError()));
+        db.rollback();
+        return SaveResult::DatabaseError;
+    }
+    const QVariant rid = q.next() ? q.value(0) : QVariant();
+    if (rid.isValid() && mode == SaveMode::Add) {
+        db.rollback();
+        setError(error, taken);
+        return SaveResult::NumberTaken;
+    }
+    if (!writeRow(q, storedColumns(o, Clock::now()), rid)) {
+        const QString failure = dbError(QStringLiteral("保存用户信息失败"), q.lastError());
+        db.rollback();
+        // Another workstation may have added the number since it was looked up.
+        Owner other;
+        const bool clash = !rid.isValid() && LoadOwner(o.number, other);
+        setError(error, clash ? taken : failure);
+        return clash ? SaveResult::NumberTaken : SaveResult::DatabaseError;
+    }
+    // The automatic top-up of the controllers belongs here, inside this transaction: it
+    // advances PayDayTimes once per elevator as each controller is told the new limits.
+    if (!db.commit()) {
+        setError(error, dbError(QStringLiteral("保存用户信息失败"), db.lastError()));
+        db.rollback();
+        return SaveResult::DatabaseError;
+    }
+    return SaveResult::Saved;
+}
+
+QString weekdaysFromChecks(const std::array<bool, 7>& mondayFirst)
+{
+    QString text;
+    for (const bool day : mondayFirst)
+        text.prepend(QLatin1Char(day ? '1' : '0'));
+    return text;
+}
+
+std::array<bool, 7> checksFromWeekdays(const QString& weekdays)
+{
+    std::array<bool, 7> checks {};
+    for (int i = 0; i < 7; ++i)
+        checks[i] = weekdays.size() == 7 && weekdays.at(6 - i) == QLatin1Char('1');
+    return checks;
+}
+
+FloorTable floorTableOf(const OwnerElevator& slot)
+{
+    return FloorTableFor(slot.basements.trimmed().toInt(), slot.topFloor.trimmed().toInt(), slot.floorOrder);
+}
+
+QList<int> checkedEntries(const FloorTable& table, const QString& floors)
+{
+    QList<int> entries;
+    for (int i = 0; i < table.FloorPos.size(); ++i)
+        if (OwnerFloorStringHas(floors, table.FloorPos.at(i)))
+            entries << i;
+    return entries;
+}
+
+QStringList floorDisplay(const OwnerElevator& slot)
+{
+    const QStringList order
+        = slot.floorOrder.isEmpty() ? QStringList() : slot.floorOrder.split(QLatin1Char(','));
+    const int top = slot.topFloor.trimmed().toInt();
+    QStringList shown;
+    for (int p = 1; p <= FloorTable::Positions; ++p) {
+        if (!OwnerFloorStringHas(slot.floors, p))
+            continue;
+        QString name;
+        if (slot.floorOrder.isEmpty())
+            name = p <= top ? QString::number(p) : QStringLiteral("-%1").arg(p - top);
+        else
+            name = order.value(p - 1);
+        if (!name.isEmpty() && name != QLatin1String("0"))
+            shown << name + QStringLiteral("层");
+    }
+    return shown;
+}
+
+bool floorStringFromNames(
+    const OwnerElevator& slot, const QStringList& names, QString* floors, QString* error)
+{
+    const FloorTable table = floorTableOf(slot);
+    QList<int> entries;
+    for (QString name : names) {
+        name = name.trimmed();
+        if (name.endsWith(QStringLiteral("层")))
+            name.chop(1);
+        const int entry = int(table.FloorList.indexOf(name));
+        if (entry < 0) {
+            setError(error, QStringLiteral("电梯%1没有楼层“%2”").arg(slot.name, name));
+            return false;
+        }
+        entries << entry;
+    }
+    *floors = OwnerFloorString(table, entries);
+    return true;
+}
+
+OwnerElevator slotFor(const Elevator& elevator)
+{
+    OwnerElevator slot;
+    slot.number = elevator.number;
+    slot.name = elevator.name;
+    slot.basements = elevator.basements;
+    slot.topFloor = elevator.topFloor;
+    slot.floorOrder = elevator.floorOrder;
+    return slot;
+}
+
+} // namespace OwnerRegister

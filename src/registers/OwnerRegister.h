@@ -1,0 +1,117 @@
+#pragma once
+// The owner register: one row of UserIcinfo per owner with up to eight elevators, the owner's
+// issued cards from 用户发卡, and the rules of an owner's data (numbers, limits, floors).
+
+#include "cards/FloorTable.h"
+#include "cards/Records.h"
+
+#include <QVector>
+#include <array>
+
+// The eight elevator slots the owner dialogs edit: a value held by the dialog and written to
+// the table only when the owner is saved. A slot is taken when it names an elevator (by name
+// or by number: an elevator that has left the register keeps its number).
+struct OwnerElevators {
+    std::array<OwnerElevator, 8> elevators; // slot 1 is index 0
+
+    bool isTaken(int slot) const;
+    int takenCount() const;
+    // The first slot not taken, -1 when all eight are.
+    int firstFree() const;
+    // Empties the slot's name, elevator number, floor string and room number.
+    void clear(int slot);
+};
+
+namespace OwnerRegister {
+
+inline constexpr int kMaxCards = 1001; // issued cards kept per owner
+inline constexpr int kMaxOwnerNumber = 65535; // the card carries the number in two bytes
+// From this many owners on a proposed number is not tested against the table.
+inline constexpr int kUntestedProposalRows = 20000;
+
+// The columns of the owner list, in the list's order.
+enum Column {
+    NumberColumn,
+    NameColumn,
+    AddressColumn,
+    PhoneColumn,
+    ActiveColumn,
+    CountColumn,
+    DateColumn,
+    WeekColumn,
+    StartColumn,
+    EndColumn,
+    ColumnCount
+};
+QStringList listHeaders();
+
+using ListRow = std::array<QString, ColumnCount>;
+
+// The list row of an owner: 注销 "否" for "1", "已注销" for "0", else empty; the weekday and
+// window columns only when the time window applies, the weekdays Monday first ("一 日 ").
+ListRow listRow(const Owner& owner);
+// The weekday cell of a stored weekday text (Sunday first, Monday last).
+QString weekdayCell(const QString& weekdays);
+
+// Every owner in table order. *candidate, when given, receives the owner number candidate:
+// the largest listed number + 1, at least 1. Empty with *error on a database error.
+QVector<ListRow> allRows(int* candidate = nullptr, QString* error = nullptr);
+
+// The search fields of the owner list, in the chooser's order.
+enum SearchField { ByNumber, ByName, ByAddress };
+QStringList searchFields(); // "卡号", "姓名", "住址"
+// The rows whose field equals the text exactly, in table order.
+QVector<ListRow> search(SearchField field, const QString& text, QString* error = nullptr);
+
+// Loads the owner with this number (trimmed) with its elevators looked up in the elevator
+// register (an elevator not there gets no name, 64 floors and no basement) and its issued
+// cards (each UID once, at most kMaxCards). Returns false, owner unchanged, when there is no
+// such owner, and false with *error on a database error.
+bool LoadOwner(const QString& number, Owner& owner, QString* error = nullptr);
+// 1 when the owner's row was deleted, 0 otherwise.
+int DeleteOwner(const QString& number, QString* error = nullptr);
+
+// The candidate a full list would leave: the largest stored number + 1, at least 1.
+int numberCandidate(QString* error = nullptr);
+// The number proposed for a new owner, starting from the candidate the owner list left: 1 for
+// an empty table; below kUntestedProposalRows owners the first number from the candidate on
+// that no owner has; from then on the candidate itself, untested. The proposal becomes the
+// candidate. A proposal beyond what a card carries falls back to the lowest free number.
+int NextOwnerNumber(int& candidate, QString* error = nullptr);
+// The list's rule for a number it shows: a number not below the candidate moves the candidate
+// to that number + 1.
+void advanceCandidate(int& candidate, const QString& number);
+
+// Empty when the owner can be saved; otherwise the message that names the field and its range.
+// Dates may be "yyyy-MM-dd" or "yyyy/MM/dd", times "HH:mm:ss".
+QString validateOwner(const Owner& owner);
+
+enum class SaveMode { Add, Edit };
+enum class SaveResult { Saved, Refused, NumberTaken, DatabaseError };
+QString savedText(); // "用户信息保存成功!"
+// Writes the owner as one transaction: every column, all eight slots, the limits encoded
+// (限制类型, 星期限制 Sunday first, "01:00:00"/"23:59:59" without a window), 创建日期 and
+// 创建时间 now. Adding a number that exists is NumberTaken; editing a number that does not
+// exist adds it. 注销 and PayDayTimes keep what they hold. *error gets the message.
+SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error = nullptr);
+
+// The stored weekday text of the seven day boxes, Monday first: Sunday first, Monday last.
+QString weekdaysFromChecks(const std::array<bool, 7>& mondayFirst);
+std::array<bool, 7> checksFromWeekdays(const QString& weekdays);
+
+// The floor table of a slot's elevator (its top floor, basements and floor order).
+FloorTable floorTableOf(const OwnerElevator& slot);
+// The display entries (indexes into the floor table's list) whose positions the floor string
+// sets.
+QList<int> checkedEntries(const FloorTable& table, const QString& floors);
+// The floors the slot's floor string opens, in position order, each name followed by "层".
+QStringList floorDisplay(const OwnerElevator& slot);
+// The floor string of floor names ("1", "-1") of the slot's elevator; false with *error when a
+// name is not a floor of that elevator.
+bool floorStringFromNames(
+    const OwnerElevator& slot, const QStringList& names, QString* floors, QString* error = nullptr);
+
+// A slot for the elevator: its number, name and floor layout.
+OwnerElevator slotFor(const Elevator& elevator);
+
+} // namespace OwnerRegister

@@ -1,0 +1,105 @@
+// liftcard-cli owner: an owner added with floor names and read back, edited, listed, searched,
+// refused and deleted.
+
+#include "CliRun.h"
+#include "db/Database.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestOwnerCli : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_db;
+
+    CliRun run(QStringList args, const QString& input = QString())
+    {
+        args << QStringLiteral("--database") << m_db;
+        return runCliInProcess(args, input);
+    }
+
+private slots:
+    void init()
+    {
+        m_db = m_dir.filePath(QStringLiteral("c.db"));
+        QFile::remove(m_db);
+        QCOMPARE(runCliInProcess({ "db", "init", "--database", m_db }).status, 0);
+        QCOMPARE(run({ "elevator", "add", "--num", "1", "--name", "A梯", "--top", "16", "--basements", "2" })
+                     .status,
+            0);
+    }
+    void cleanup() { Db::close(); }
+
+    void addShowEditListDelete()
+    {
+        const QString input
+            = QStringLiteral(R"({"Name":"张三","Addr":"1栋","UEnable":{"Times":"10","EnWeek":"1000001",)"
+                             R"("EnTime":{"flg":"1","TStart":"08:00:00","TEnd":"18:00:00"}},)"
+                             R"("Devs":[{"Num":"1","floors":["1","16","-1"],"PassNum":"101"}]})");
+        CliRun r = run({ "owner", "add" }, input);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QStringLiteral("用户信息保存成功!\n卡号：1\n"));
+
+        r = run({ "owner", "show", "1" });
+        QCOMPARE(r.status, 0);
+        const QJsonObject shown = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        const QJsonObject slot = shown.value("Devs").toArray().at(0).toObject();
+        QCOMPARE(slot.value("Floors").toString(),
+            QStringLiteral("00000001100000000000000100000000") + QString(32, QLatin1Char('0')));
+        QCOMPARE(slot.value("floors").toArray(), (QJsonArray { "1", "16", "-1" }));
+        QCOMPARE(slot.value("Name").toString(), QStringLiteral("A梯"));
+        QCOMPARE(shown.value("UEnable").toObject().value("Enable").toString(), QStringLiteral("1"));
+
+        // An edit changes only the keys it gives.
+        QCOMPARE(run({ "owner", "edit" }, R"({"ID":"1","Tel":"123"})").status, 0);
+        r = run({ "owner", "list" });
+        QCOMPARE(r.out, QStringLiteral("1\t张三\t1栋\t123\t否\t10\t\t一 日 \t08:00:00\t18:00:00\n"));
+        r = run({ "owner", "list", "--search", "姓名", "张" });
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QString());
+
+        QCOMPARE(run({ "owner", "delete", "1" }).status, 0);
+        r = run({ "owner", "delete", "1" });
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err, QStringLiteral("没有卡号为1的用户!\n"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("unknown elevator") << QStringList { "owner", "add" } << R"({"Devs":[{"Num":"9"}]})"
+                                          << "没有编号为9的电梯!";
+        QTest::addRow("floor not of the elevator")
+            << QStringList { "owner", "add" } << R"({"Devs":[{"Num":"1","floors":["17"]}]})"
+            << "楼层“17”";
+        QTest::addRow("number out of range")
+            << QStringList { "owner", "add" } << R"({"ID":"70000","Devs":[{"Num":"1","floors":["1"]}]})"
+            << "卡号必须是1到65535之间的整数!";
+        QTest::addRow("no elevator") << QStringList { "owner", "add" } << R"({"Name":"x"})"
+                                     << "请为此用户添加可用电梯!";
+        QTest::addRow("edit of a missing owner") << QStringList { "owner", "edit" } << R"({"ID":"5"})"
+                                                 << "没有卡号为5的用户!";
+        QTest::addRow("not JSON") << QStringList { "owner", "add" } << "[1]"
+                                  << "输入不是JSON对象";
+        QTest::addRow("empty search") << QStringList { "owner", "list", "--search", "住址", "" } << ""
+                                      << "请先输入住址!";
+    }
+    void refusals()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, input);
+        QFETCH(QString, message);
+        const CliRun r = run(args, input);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(run({ "owner", "list" }).out, QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOwnerCli)
+#include "tst_owner_cli.moc"

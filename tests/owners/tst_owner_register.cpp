@@ -1,0 +1,431 @@
+// The owner register: floor strings and floor display, list rows, number proposals, the save's
+// columns and refusals, loading with elevators and issued cards, search and delete.
+
+#include "OwnerFixtures.h"
+
+#include "cards/Clock.h"
+#include "db/Database.h"
+
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(OwnerElevator)
+
+using namespace OwnerRegister;
+
+namespace {
+
+QString groups(const QStringList& bytes)
+{
+    QString s = bytes.join(QString());
+    return s + QString(64 - s.size(), QLatin1Char('0'));
+}
+
+OwnerElevator slot(const QString& top, const QString& down, const QString& order, const QString& floors = {})
+{
+    OwnerElevator e;
+    e.number = QStringLiteral("1");
+    e.name = QStringLiteral("A梯");
+    e.topFloor = top;
+    e.basements = down;
+    e.floorOrder = order;
+    e.floors = floors;
+    return e;
+}
+
+QSqlRecord storedRow(const QString& number)
+{
+    QSqlQuery q(Db::connection());
+    q.prepare(QStringLiteral("SELECT * FROM \"UserIcinfo\" WHERE \"卡号\" = ?"));
+    q.addBindValue(number);
+    q.exec();
+    return q.next() ? q.record() : QSqlRecord();
+}
+
+} // namespace
+
+class TestOwnerRegister : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void init() { QVERIFY(Db::open(m_dir.filePath(QStringLiteral("o.db")))); }
+    void cleanup()
+    {
+        Db::close();
+        QFile::remove(m_dir.filePath(QStringLiteral("o.db")));
+        Clock::setNowForTesting(QDateTime());
+    }
+
+    void floorStringsFromCheckedEntries_data()
+    {
+        QTest::addColumn<OwnerElevator>("elevator");
+        QTest::addColumn<QStringList>("checked");
+        QTest::addColumn<QString>("floors");
+        QTest::addRow("top 16, two basements: 1 and -1") << slot("16", "2", {}) << QStringList { "1", "-1" }
+                                                         << groups({ "00000001", "00000000", "00000001" });
+        QTest::addRow("floor order: 1 and 6")
+            << slot("64", "0", "-2,-1,1,2,3,4,5,0,0,6") << QStringList { "1", "6" }
+            << groups({ "00000100", "00000010" });
+        QTest::addRow("position 8 and 9")
+            << slot("64", "0", {}) << QStringList { "8", "9" } << groups({ "10000000", "00000001" });
+    }
+    void floorStringsFromCheckedEntries()
+    {
+        QFETCH(OwnerElevator, elevator);
+        QFETCH(QStringList, checked);
+        QFETCH(QString, floors);
+        QString built;
+        QVERIFY(floorStringFromNames(elevator, checked, &built));
+        QCOMPARE(built, floors);
+        // And back: the entries the string checks are the floors named.
+        const FloorTable table = floorTableOf(elevator);
+        QStringList names;
+        for (int entry : checkedEntries(table, built))
+            names << table.FloorList.at(entry);
+        std::sort(checked.begin(), checked.end());
+        std::sort(names.begin(), names.end());
+        QCOMPARE(names, checked);
+    }
+
+    void floorNamesNotOfTheElevatorAreRefused()
+    {
+        QString floors, error;
+        QVERIFY(!floorStringFromNames(slot("16", "0", {}), { "17" }, &floors, &error));
+        QVERIFY(error.contains(QStringLiteral("17")));
+    }
+
+    void floorDisplay_data()
+    {
+        QTest::addColumn<OwnerElevator>("elevator");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addRow("top 16, positions 1 16 17")
+            << slot("16", "0", {}, groups({ "00000001", "10000000", "00000001" }))
+            << QStringList { "1层", "16层", "-1层" };
+        // Positions 8 and 9 carry "0" and nothing; position 10 "6"; position 1 "-2".
+        QTest::addRow("floor order skips empty and 0") << slot("64", "0", "-2,-1,1,2,3,4,5,0,,6",
+            groups({ "10000001", "00000011" })) << QStringList { "-2层", "6层" };
+        QTest::addRow("order shorter than the string")
+            << slot("64", "0", "1,2", groups({ "00000101" })) << QStringList { "1层" };
+        QTest::addRow("no floors") << slot("16", "0", {}, QString()) << QStringList();
+    }
+    void floorDisplay()
+    {
+        QFETCH(OwnerElevator, elevator);
+        QFETCH(QStringList, shown);
+        QCOMPARE(OwnerRegister::floorDisplay(elevator), shown);
+    }
+
+    void listRows_data()
+    {
+        QTest::addColumn<QString>("active");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("weekdays");
+        QTest::addColumn<QStringList>("cells"); // 注销, 星期, 起始时间, 截止时间
+        QTest::addRow("active, Monday and Sunday")
+            << "1"
+            << "1"
+            << "1000001" << QStringList { "否", "一 日 ", "08:00:00", "18:00:00" };
+        QTest::addRow("cancelled, every day")
+            << "0"
+            << "1"
+            << "1111111" << QStringList { "已注销", "一 二 三 四 五 六 日 ", "08:00:00", "18:00:00" };
+        QTest::addRow("no flag, no window") << ""
+                                            << "0"
+                                            << "1000001" << QStringList { "", "", "", "" };
+        QTest::addRow("window, no weekdays") << "x"
+                                             << "1"
+                                             << "" << QStringList { "", "", "08:00:00", "18:00:00" };
+    }
+    void listRows()
+    {
+        QFETCH(QString, active);
+        QFETCH(QString, flag);
+        QFETCH(QString, weekdays);
+        QFETCH(QStringList, cells);
+        Owner o = fixtureOwner(QStringLiteral("12"));
+        o.limits.active = active;
+        o.limits.timeWindow = { flag, QStringLiteral("08:00:00"), QStringLiteral("18:00:00") };
+        o.limits.weekdays = weekdays;
+        o.limits.useCount = QStringLiteral("30");
+        const ListRow row = listRow(o);
+        QCOMPARE(row[NumberColumn], QStringLiteral("12"));
+        QCOMPARE(row[CountColumn], QStringLiteral("30"));
+        QCOMPARE(
+            (QStringList { row[ActiveColumn], row[WeekColumn], row[StartColumn], row[EndColumn] }), cells);
+    }
+
+    void weekdayChecksRoundTrip()
+    {
+        // Monday and Sunday checked: stored Sunday first, Monday last.
+        const std::array<bool, 7> days { true, false, false, false, false, false, true };
+        QCOMPARE(weekdaysFromChecks(days), QStringLiteral("1000001"));
+        const std::array<bool, 7> monday { true, false, false, false, false, false, false };
+        QCOMPARE(weekdaysFromChecks(monday), QStringLiteral("0000001"));
+        QVERIFY(checksFromWeekdays(QStringLiteral("0000001")) == monday);
+    }
+
+    void numberProposals_data()
+    {
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<int>("candidateShift"); // added to the list's candidate
+        QTest::addColumn<int>("proposal");
+        QTest::addRow("empty") << QStringList() << 0 << 1;
+        QTest::addRow("1 2 5") << QStringList { "1", "2", "5" } << 0 << 6;
+        QTest::addRow("candidate taken since the list was filled")
+            << QStringList { "1", "2", "3" } << -2 << 4;
+        QTest::addRow("beyond the card's range") << QStringList { "1", "3", "65535" } << 0 << 2;
+    }
+    void numberProposals()
+    {
+        QFETCH(QStringList, numbers);
+        QFETCH(int, candidateShift);
+        QFETCH(int, proposal);
+        for (const QString& n : numbers)
+            QCOMPARE(SaveOwner(fixtureOwner(n), SaveMode::Add), SaveResult::Saved);
+        int candidate = 0;
+        allRows(&candidate);
+        QCOMPARE(candidate, numberCandidate());
+        candidate += candidateShift;
+        QCOMPARE(NextOwnerNumber(candidate), proposal);
+        QCOMPARE(candidate, proposal);
+    }
+
+    void largeRegistersTakeTheCandidateUntested()
+    {
+        QVERIFY(insertOwners(1, kUntestedProposalRows));
+        int candidate = 5; // taken, but not tested from 20000 owners on
+        QCOMPARE(NextOwnerNumber(candidate), 5);
+        allRows(&candidate);
+        QCOMPARE(NextOwnerNumber(candidate), kUntestedProposalRows + 1);
+        advanceCandidate(candidate, QString::number(kUntestedProposalRows + 1));
+        QCOMPARE(NextOwnerNumber(candidate), kUntestedProposalRows + 2);
+    }
+
+    void refusedSaves_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("number 0") << "number"
+                                  << "0"
+                                  << "卡号";
+        QTest::addRow("number 65536") << "number"
+                                      << "65536"
+                                      << "卡号";
+        QTest::addRow("number not digits") << "number"
+                                           << "12a"
+                                           << "卡号";
+        QTest::addRow("number empty") << "number"
+                                      << ""
+                                      << "卡号";
+        QTest::addRow("count 10000") << "count"
+                                     << "10000"
+                                     << "有效次数";
+        QTest::addRow("count negative") << "count"
+                                        << "-1"
+                                        << "有效次数";
+        QTest::addRow("date 30 February") << "date"
+                                          << "2023-02-30"
+                                          << "截止日期";
+        QTest::addRow("date text") << "date"
+                                   << "tomorrow"
+                                   << "截止日期";
+        QTest::addRow("start 25 o'clock") << "start"
+                                          << "25:00:00"
+                                          << "起始时间";
+        QTest::addRow("end without seconds") << "end"
+                                             << "12:00"
+                                             << "截止时间";
+        QTest::addRow("password beyond 32 bits") << "password"
+                                                 << "4294967296"
+                                                 << "乘梯密码";
+        QTest::addRow("password not digits") << "password"
+                                             << "12 34"
+                                             << "乘梯密码";
+        QTest::addRow("room 65536") << "room"
+                                    << "65536"
+                                    << "门牌号";
+        QTest::addRow("floor string short") << "floors"
+                                            << "0101"
+                                            << "楼层";
+        QTest::addRow("no elevator") << "elevator"
+                                     << ""
+                                     << "请为此用户添加可用电梯!";
+    }
+    void refusedSaves()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        Owner o = fixtureOwner(QStringLiteral("7"));
+        o.limits.timeWindow = { QStringLiteral("1"), QStringLiteral("08:00:00"), QStringLiteral("18:00:00") };
+        o.limits.weekdays = QStringLiteral("1111111");
+        if (field == QLatin1String("number"))
+            o.number = value;
+        else if (field == QLatin1String("count"))
+            o.limits.useCount = value;
+        else if (field == QLatin1String("date"))
+            o.limits.validUntil = value;
+        else if (field == QLatin1String("start"))
+            o.limits.timeWindow.start = value;
+        else if (field == QLatin1String("end"))
+            o.limits.timeWindow.end = value;
+        else if (field == QLatin1String("password"))
+            o.password = value;
+        else if (field == QLatin1String("room"))
+            o.elevators[0].roomNumber = value;
+        else if (field == QLatin1String("floors"))
+            o.elevators[0].floors = value;
+        else
+            o.elevators[0] = OwnerElevator();
+        QString error;
+        QCOMPARE(SaveOwner(o, SaveMode::Add, &error), SaveResult::Refused);
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QCOMPARE(ownerRowCount(), 0);
+    }
+
+    void savedColumnsReadBack()
+    {
+        QVERIFY(ElevatorRegister::SaveDevice(fixtureElevator("1", "A梯", "16", "2")));
+        Clock::setNowForTesting(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+        Owner o = fixtureOwner(QStringLiteral("0042"), QStringLiteral("O'Brien"));
+        o.remarks = QStringLiteral("备注");
+        o.password = QStringLiteral("0123");
+        o.limits.useCount = QStringLiteral("0010");
+        o.limits.validUntil = QStringLiteral("2027/1/5");
+        o.limits.timeWindow = { QStringLiteral("1"), QStringLiteral("8:00:00"), QStringLiteral("18:30:00") };
+        o.limits.weekdays = QStringLiteral("1000001");
+        o.elevators[0].roomNumber = QStringLiteral("0101");
+        o.elevators[0].autoValue = QStringLiteral("auto");
+        o.elevators[0].basements = QStringLiteral("2");
+        o.elevators[0].topFloor = QStringLiteral("16");
+        o.elevators[2] = o.elevators[0]; // slot 3; slot 2 stays empty
+        o.elevators[2].number = QStringLiteral("9");
+        QString error;
+        QCOMPARE(SaveOwner(o, SaveMode::Add, &error), SaveResult::Saved);
+        QSqlRecord r = storedRow(QStringLiteral("42"));
+        const QList<QPair<QString, QString>> expected = {
+            { "卡号", "42" },
+            { "姓名", "O'Brien" },
+            { "住址", "1栋101" },
+            { "电话", "13800000000" },
+            { "有效次数", "10" },
+            { "有效日期", "2027-01-05" },
+            { "限制类型", "11" },
+            { "收费标准", "" },
+            { "收费标志", "0" },
+            { "星期限制", "1000001" },
+            { "起始时间", "08:00:00" },
+            { "截止时间", "18:30:00" },
+            { "时段标志", "1" },
+            { "创建日期", "2026-03-04" },
+            { "创建时间", "05:06:07" },
+            { "备注信息", "备注" },
+            { "PassNew", "123" },
+            { "注销", "1" },
+            { "kzqname1", "A梯" },
+            { "kzqno1", "1" },
+            { "lc1", o.elevators[0].floors },
+            { "auto1", "auto" },
+            { "地下楼层1", "2" },
+            { "顶层楼层1", "16" },
+            { "楼层顺序1", "" },
+            { "门牌号1", "101" },
+            { "kzqno2", "" },
+            { "kzqno3", "9" },
+            { "门牌号3", "101" },
+        };
+        for (const auto& column : expected)
+            QCOMPARE(qMakePair(column.first, r.value(column.first).toString()), column);
+        QVERIFY(r.value(QStringLiteral("PayDayTimes")).toString().isEmpty());
+
+        // No limits: the flags and the window's stand-in times.
+        QSqlQuery q(Db::connection());
+        QVERIFY(q.exec(QStringLiteral("UPDATE \"UserIcinfo\" SET \"注销\" = '0', PayDayTimes = '254'")));
+        o.limits = OwnerLimits();
+        o.limits.weekdays = QStringLiteral("1111111"); // ignored without the window
+        QCOMPARE(SaveOwner(o, SaveMode::Edit, &error), SaveResult::Saved);
+        r = storedRow(QStringLiteral("42"));
+        const QList<QPair<QString, QString>> plain = { { "有效次数", "" }, { "有效日期", "" },
+            { "限制类型", "00" }, { "星期限制", "0000000" }, { "起始时间", "01:00:00" },
+            { "截止时间", "23:59:59" }, { "时段标志", "0" }, { "注销", "0" }, { "PayDayTimes", "254" } };
+        for (const auto& column : plain)
+            QCOMPARE(qMakePair(column.first, r.value(column.first).toString()), column);
+        QCOMPARE(ownerRowCount(), 1);
+    }
+
+    void addingATakenNumberIsRefusedEditingAMissingOneAdds()
+    {
+        QCOMPARE(SaveOwner(fixtureOwner("5"), SaveMode::Add), SaveResult::Saved);
+        QString error;
+        QCOMPARE(SaveOwner(fixtureOwner("5", "李四"), SaveMode::Add, &error), SaveResult::NumberTaken);
+        QCOMPARE(error, QStringLiteral("输入的业主卡号已存在，请重新填写!"));
+        QCOMPARE(storedRow("5").value(QStringLiteral("姓名")).toString(), QStringLiteral("张三"));
+        QCOMPARE(SaveOwner(fixtureOwner("6"), SaveMode::Edit), SaveResult::Saved);
+        QCOMPARE(ownerRowCount(), 2);
+    }
+
+    void loadLooksUpElevatorsAndCards()
+    {
+        QVERIFY(ElevatorRegister::SaveDevice(fixtureElevator("1", "A梯", "16", "2", "1,2,3")));
+        Owner o = fixtureOwner(QStringLiteral("8"));
+        o.elevators[1].number = QStringLiteral("77"); // not in the elevator register
+        o.elevators[1].name = QStringLiteral("旧梯");
+        o.elevators[1].floors = o.elevators[0].floors;
+        QCOMPARE(SaveOwner(o, SaveMode::Add), SaveResult::Saved);
+        QSqlQuery q(Db::connection());
+        q.prepare(QStringLiteral(
+            "INSERT INTO \"用户发卡\" (\"控制器号\", \"卡ID\", \"存储地址\", \"用户ID\", \"备注\") "
+            "VALUES (?, ?, ?, ?, ?)"));
+        const QList<QStringList> issued = { { "1", "A1B2C3D4", "0001", "8", "first" },
+            { "77", "A1B2C3D4", "0001", "8", "again" }, { "1", "0000FFFF", "0002", "8", "second" },
+            { "1", "12345678", "0003", "9", "other owner" } };
+        for (const QStringList& row : issued) {
+            for (const QString& v : row)
+                q.addBindValue(v);
+            QVERIFY(q.exec());
+        }
+
+        Owner loaded;
+        QVERIFY(LoadOwner(QStringLiteral(" 8 "), loaded));
+        QCOMPARE(loaded.elevators[0].name, QStringLiteral("A梯"));
+        QCOMPARE(loaded.elevators[0].floorOrder, QStringLiteral("1,2,3"));
+        QCOMPARE(loaded.elevators[1].name, QString());
+        QCOMPARE(loaded.elevators[1].topFloor, QStringLiteral("64"));
+        QCOMPARE(loaded.elevators[1].basements, QStringLiteral("0"));
+        QCOMPARE(loaded.elevators[1].floors, o.elevators[0].floors);
+        QCOMPARE(loaded.limits.active, QStringLiteral("1"));
+        QCOMPARE(loaded.cardCount, 2);
+        QCOMPARE(loaded.cards.at(0).uid, QStringLiteral("A1B2C3D4"));
+        QCOMPARE(loaded.cards.at(0).remarks, QStringLiteral("first"));
+        QCOMPARE(loaded.cards.at(1).uid, QStringLiteral("0000FFFF"));
+
+        // A number no owner has leaves the record as it was.
+        QVERIFY(!LoadOwner(QStringLiteral("99"), loaded));
+        QCOMPARE(loaded.number, QStringLiteral("8"));
+    }
+
+    void searchIsExactAndDeleteRemovesOneOwner()
+    {
+        QCOMPARE(SaveOwner(fixtureOwner("1", "王五"), SaveMode::Add), SaveResult::Saved);
+        QCOMPARE(SaveOwner(fixtureOwner("2", "王五六"), SaveMode::Add), SaveResult::Saved);
+        QCOMPARE(SaveOwner(fixtureOwner("3", "王五"), SaveMode::Add), SaveResult::Saved);
+        auto numbers = [](const QVector<ListRow>& rows) {
+            QStringList out;
+            for (const ListRow& r : rows)
+                out << r[NumberColumn];
+            return out;
+        };
+        QCOMPARE(numbers(search(ByName, QStringLiteral("王五"))), (QStringList { "1", "3" }));
+        QCOMPARE(numbers(search(ByNumber, QStringLiteral("2"))), QStringList { "2" });
+        QCOMPARE(numbers(search(ByAddress, QStringLiteral("1栋"))), QStringList());
+        QCOMPARE(DeleteOwner(QStringLiteral("3")), 1);
+        QCOMPARE(DeleteOwner(QStringLiteral("3")), 0);
+        QCOMPARE(numbers(allRows()), (QStringList { "1", "2" }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOwnerRegister)
+#include "tst_owner_register.moc"
