@@ -7,5 +7,5 @@
 // liftcard-sim issuer [--card FILE | --no-card] [--uid HEX8] [--kind N] [--link PATH]
 //                     [--baud N] [--latency MS]
 int runIssuerSimulator(const QStringList& args);
-// liftcard-sim lanbus ...
+// liftcard-sim lanbus [--listen HOST:PORT] [--controllers N,N,...] [--latency MS]
 int runLanbusSimulator(const QStringList& args);

@@ -4,8 +4,8 @@
 // latency of every command that was answered. The limit is 1.10: time lost between commands
 // shows up here.
 
+#include "LineCount.h"
 #include "issuer/CardTransactions.h"
-#include "issuer/SystemSerialPort.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,44 +19,9 @@ constexpr int kBaud = 9600;
 constexpr int kLatencyMs = 20;
 constexpr int kTransactions = 8;
 
-struct LineCount {
-    qint64 bytes = 0;
-    int answeredCommands = 0;
-};
-
-// The system's serial port, counting what crosses the line.
-class CountingPort : public SystemSerialPort {
-public:
-    explicit CountingPort(LineCount& count)
-        : m_count(count)
-    {
-    }
-    void clear() override
-    {
-        m_count.bytes += SystemSerialPort::bytesAvailable(); // arrived, then thrown away
-        SystemSerialPort::clear();
-    }
-    qint64 write(const QByteArray& bytes) override
-    {
-        m_count.bytes += bytes.size();
-        if (bytes.size() > 2 && quint8(bytes[2]) != 0x18) // the done signal gets no answer
-            ++m_count.answeredCommands;
-        return SystemSerialPort::write(bytes);
-    }
-    QByteArray read(qint64 maxBytes) override
-    {
-        const QByteArray bytes = SystemSerialPort::read(maxBytes);
-        m_count.bytes += bytes.size();
-        return bytes;
-    }
-
-private:
-    LineCount& m_count;
-};
-
 double lineSeconds(const LineCount& c)
 {
-    return double(c.bytes) * 10.0 / kBaud + c.answeredCommands * kLatencyMs / 1000.0;
+    return c.lineSeconds(kBaud, kLatencyMs);
 }
 
 CardImage ownerImage()

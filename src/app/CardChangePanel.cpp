@@ -1,8 +1,10 @@
 #include "app/CardChangePanel.h"
 
+#include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "cards/DateTimeText.h"
 #include "cards/Records.h"
+#include "registers/SettingCards.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -31,6 +33,11 @@ void showDate(QDateEdit* edit, const QString& text)
         edit->setDate(date);
 }
 
+QString dateText(const QDateEdit* edit)
+{
+    return edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 } // namespace
 
 CardChangePanel::CardChangePanel(const TabContext& context, QWidget* parent)
@@ -44,6 +51,19 @@ CardChangePanel::CardChangePanel(const TabContext& context, QWidget* parent)
     layout->addWidget(buildPropertyGroup());
     layout->addWidget(buildRecordGroup());
     layout->addStretch(1);
+    connectCardButtons();
+}
+
+void CardChangePanel::connectCardButtons()
+{
+    const std::pair<const char*, void (CardChangePanel::*)()> buttons[] = {
+        { "spSkinButton59", &CardChangePanel::makeOwnerCardChangeCard },
+        { "spSkinButton61", &CardChangePanel::makePropertyCardChangeCard },
+        { "spSkinButton60", &CardChangePanel::makeRecordTransferCard },
+        { "spSkinButton64", &CardChangePanel::makeRecordClearCard },
+    };
+    for (const auto& [name, handler] : buttons)
+        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, handler);
 }
 
 QWidget* CardChangePanel::buildOwnerGroup()
@@ -87,14 +107,14 @@ QWidget* CardChangePanel::buildPropertyGroup()
 QWidget* CardChangePanel::buildRecordGroup()
 {
     QGroupBox* box = Controls::group(this, QStringLiteral("使用记录卡"));
-    QLineEdit* number = Controls::edit(box, QStringLiteral("spSkinEdit19"));
+    m_transferNumber = Controls::edit(box, QStringLiteral("spSkinEdit19"));
     QPushButton* transfer
         = Controls::button(box, QStringLiteral("spSkinButton60"), QStringLiteral("制作使用记录转存卡"));
     QPushButton* clear
         = Controls::button(box, QStringLiteral("spSkinButton64"), QStringLiteral("清除简化使用记录卡"));
 
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(number);
+    layout->addWidget(m_transferNumber);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(transfer);
     buttons->addWidget(clear);
@@ -111,4 +131,31 @@ void CardChangePanel::showSettings(const LocalSettings& settings)
     m_adminUnlimited->setChecked(settings.propertyUnlimitedAllowed == kTicked);
     showDate(m_effectDate, settings.ownerTransitionDate);
     showDate(m_lessThanDate, settings.ownerDateLimit);
+}
+
+void CardChangePanel::makeOwnerCardChangeCard()
+{
+    OwnerCardChangeInput input;
+    input.spSkinEdit14 = m_oldWord->text();
+    input.spSkinEdit17 = m_newWord->text();
+    input.spSkinDateEdit1 = dateText(m_effectDate);
+    input.spSkinDateEdit2 = dateText(m_lessThanDate);
+    input.spSkinCheckRadioBox2 = m_ownerUnlimited->isChecked();
+    CardCommand::run(m_context, this, SettingCards::ownerCardChange(input));
+}
+
+void CardChangePanel::makePropertyCardChangeCard()
+{
+    CardCommand::run(m_context, this,
+        SettingCards::propertyCardChange(m_adminWord->text(), m_adminUnlimited->isChecked()));
+}
+
+void CardChangePanel::makeRecordTransferCard()
+{
+    CardCommand::run(m_context, this, SettingCards::recordTransfer(m_transferNumber->text()));
+}
+
+void CardChangePanel::makeRecordClearCard()
+{
+    CardCommand::run(m_context, this, SettingCards::recordClear());
 }

@@ -1,6 +1,5 @@
 #pragma once
 // The owner and property card change cards and the usage-record cards, beside the accounts.
-// The card buttons are laid out here; the card commands connect to them.
 
 #include "app/TabContext.h"
 
@@ -19,10 +18,16 @@ public:
 
     void showSettings(const LocalSettings& settings);
 
+    void makeOwnerCardChangeCard(); // "用户卡变更"
+    void makePropertyCardChangeCard(); // "物业卡变更"
+    void makeRecordTransferCard(); // "制作使用记录转存卡"
+    void makeRecordClearCard(); // "清除简化使用记录卡"
+
 private:
     QWidget* buildOwnerGroup();
     QWidget* buildPropertyGroup();
     QWidget* buildRecordGroup();
+    void connectCardButtons();
 
     TabContext m_context;
     QLineEdit* m_oldWord = nullptr; // spSkinEdit14 旧加密字
@@ -32,4 +37,5 @@ private:
     QCheckBox* m_ownerUnlimited = nullptr; // spSkinCheckRadioBox2
     QLineEdit* m_adminWord = nullptr; // spSkinEdit18 加密字节
     QCheckBox* m_adminUnlimited = nullptr; // spSkinCheckRadioBox8
+    QLineEdit* m_transferNumber = nullptr; // spSkinEdit19
 };

@@ -23,10 +23,17 @@ CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardImageB
 {
     if (rights == Rights::AdminOnly && !requireAdmin(context.session, parent))
         return CardRoadOutcome();
+    return run(context, parent, [&](bool changeKeys, const CardProgress& progress) {
+        return makeCard(build, changeKeys, progress, after);
+    });
+}
+
+CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardRoadRun& road)
+{
     const bool changeKeys = context.changeKeys && context.changeKeys();
-    const CardRoadOutcome outcome = makeCard(
-        build, changeKeys, [&context](int value) { setProgress(context, value); }, after);
-    MessageBox::information(parent, outcome.caption, outcome.message);
+    const CardRoadOutcome outcome = road(changeKeys, [&context](int value) { setProgress(context, value); });
+    if (!outcome.message.isEmpty())
+        MessageBox::information(parent, outcome.caption, outcome.message);
     setProgress(context, 0);
     return outcome;
 }
@@ -39,6 +46,18 @@ void markButton(QAbstractButton* button)
 bool isMarked(const QAbstractButton* button)
 {
     return button->property(kProperty).toBool();
+}
+
+CardRoadOutcome run(const TabContext& context, QWidget* parent, const SettingCard& card)
+{
+    if (!card.question.isEmpty()
+        && MessageBox::question(parent, QStringLiteral("提示"), card.question) != MessageBox::Yes)
+        return CardRoadOutcome();
+    if (card.adminOnly && !requireAdmin(context.session, parent))
+        return CardRoadOutcome();
+    return run(context, parent, [&card](bool changeKeys, const CardProgress& progress) {
+        return makeSettingCard(card, changeKeys, progress);
+    });
 }
 
 } // namespace CardCommand

@@ -5,9 +5,7 @@
 //
 //     void ElevatorTab::makeTimeCard()
 //     {
-//         CardCommand::run(m_context, this, [](const LocalSettings& s, CardImage& image, QString* error) {
-//             return BuildTimeCard(s, Clock::now(), image, error);
-//         });
+//         CardCommand::run(m_context, this, SettingCards::timeCard());
 //     }
 //
 // Buttons that start a card or LAN bus command carry the property kProperty; the main window
@@ -15,6 +13,7 @@
 
 #include "app/TabContext.h"
 #include "registers/CardRoad.h"
+#include "registers/SettingCards.h"
 
 class QAbstractButton;
 class QWidget;
@@ -32,8 +31,18 @@ inline constexpr char kProperty[] = "cardCommand";
 CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardImageBuilder& build,
     Rights rights = Rights::Anyone, const AfterCardWritten& after = {});
 
+// A card command that runs the card road itself, with questions or checks of its own before it
+// (the owner card); it receives the state of "自动修改IC卡密码" and the progress bar.
+using CardRoadRun = std::function<CardRoadOutcome(bool changeKeys, const CardProgress& progress)>;
+// Runs such a command like the one above; an outcome without a message shows no box.
+CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardRoadRun& road);
+
 // Marks a button as a card command button.
 void markButton(QAbstractButton* button);
 bool isMarked(const QAbstractButton* button);
+
+// A setting card, with its question, rights, checks, texts and the settings it carries; a
+// question answered No does nothing more.
+CardRoadOutcome run(const TabContext& context, QWidget* parent, const SettingCard& card);
 
 } // namespace CardCommand

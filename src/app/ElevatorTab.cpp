@@ -6,8 +6,6 @@
 #include "app/ListSort.h"
 #include "app/MessageBox.h"
 #include "app/NumberCardDialog.h"
-#include "cards/Clock.h"
-#include "cards/FunctionCards.h"
 #include "registers/Session.h"
 
 #include <QComboBox>
@@ -271,14 +269,12 @@ void ElevatorTab::makeNumberCard()
 
 void ElevatorTab::makeTimeCard()
 {
-    CardCommand::run(m_context, this, [](const LocalSettings& settings, CardImage& image, QString* error) {
-        return BuildTimeCard(settings, Clock::now(), image, error);
-    });
+    CardCommand::run(m_context, this, SettingCards::timeCard());
 }
 
 void ElevatorTab::makeNumberLockCard()
 {
-    CardCommand::run(m_context, this, BuildNumberLockCard, CardCommand::Rights::AdminOnly);
+    CardCommand::run(m_context, this, SettingCards::numberLock());
 }
 
 void ElevatorTab::inspectDevices()

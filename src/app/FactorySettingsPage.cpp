@@ -1,10 +1,12 @@
 #include "app/FactorySettingsPage.h"
 
+#include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "app/MessageBox.h"
 #include "cards/Records.h"
 #include "cards/SectorCards.h"
 #include "db/Settings.h"
+#include "registers/SettingCards.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,6 +102,20 @@ FactorySettingsPage::FactorySettingsPage(const TabContext& context, QWidget* par
     grid->addWidget(buildPresetGroup(), 2, 0, 1, 2);
     grid->addWidget(buildFactoryCardRow(), 3, 0, 1, 2);
     grid->setRowStretch(4, 1);
+    connectCardButtons();
+}
+
+void FactorySettingsPage::connectCardButtons()
+{
+    const std::pair<const char*, void (FactorySettingsPage::*)()> buttons[] = {
+        { "spSkinButton38", &FactorySettingsPage::makeFunctionCard },
+        { "spSkinButton42", &FactorySettingsPage::makeFunctionLockCard },
+        { "spSkinButton29", &FactorySettingsPage::makeSectorSettingCard },
+        { "spSkinButton20", &FactorySettingsPage::makeSectorLockCard },
+        { "spSkinButton47", &FactorySettingsPage::makeFactorySettingCard },
+    };
+    for (const auto& [name, handler] : buttons)
+        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, handler);
 }
 
 QWidget* FactorySettingsPage::buildFunctionGroup()
@@ -317,4 +333,64 @@ void FactorySettingsPage::applyPreset(int preset)
     if (p.defaultKey)
         m_key->setText(kDefaultCardKey);
     m_blacklistKind->setCurrentIndex(p.blacklistKind);
+}
+
+FunctionChoices FactorySettingsPage::functionChoices() const
+{
+    FunctionChoices c;
+    c.spSkinComboBox4 = m_ownerType->currentIndex();
+    c.spSkinComboBox5 = m_propertyType->currentIndex();
+    c.spSkinComboBox3 = m_protocol1->currentIndex();
+    c.spSkinComboBox2 = m_protocol2->currentIndex();
+    return c;
+}
+
+SectorKeyInput FactorySettingsPage::sectorKeyInput() const
+{
+    SectorKeyInput input;
+    for (int i = 0; i < int(input.sectors.size()) && i < m_sectors.size(); ++i)
+        input.sectors[size_t(i)] = m_sectors.at(i)->text();
+    input.spSkinComboBox6 = m_keyType->currentIndex();
+    input.spSkinEdit12 = m_key->text();
+    return input;
+}
+
+bool FactorySettingsPage::isTicked(const QString& name) const
+{
+    const auto* box = findChild<QCheckBox*>(name);
+    return box && box->isChecked();
+}
+
+void FactorySettingsPage::makeFunctionCard()
+{
+    CardCommand::run(m_context, this, SettingCards::functionCard(functionChoices()));
+}
+
+void FactorySettingsPage::makeFunctionLockCard()
+{
+    CardCommand::run(m_context, this, SettingCards::functionLock());
+}
+
+void FactorySettingsPage::makeSectorSettingCard()
+{
+    CardCommand::run(m_context, this, SettingCards::sectorSetting(sectorKeyInput()));
+}
+
+void FactorySettingsPage::makeSectorLockCard()
+{
+    CardCommand::run(m_context, this, SettingCards::sectorLock());
+}
+
+void FactorySettingsPage::makeFactorySettingCard()
+{
+    FactorySettingInput input;
+    input.spSkinEdit13 = m_community->text();
+    input.choices = functionChoices();
+    input.spSkinComboBox7 = m_blacklistKind->currentIndex();
+    input.sectorKey = sectorKeyInput();
+    input.spSkinCheckRadioBox3 = m_usageLog->isChecked();
+    input.spSkinCheckRadioBox4 = isTicked(QStringLiteral("spSkinCheckRadioBox4"));
+    input.spSkinCheckRadioBox5 = isTicked(QStringLiteral("spSkinCheckRadioBox5"));
+    input.spSkinCheckRadioBox6 = isTicked(QStringLiteral("spSkinCheckRadioBox6"));
+    CardCommand::run(m_context, this, SettingCards::factorySetting(input));
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The sub-page "出厂设置": card types and protocols, sectors and sector key, community
-// number, blacklist kind and switches, firmware presets and the factory setting card. The
-// card buttons are laid out here; the card commands connect to them.
+// number, blacklist kind and switches, firmware presets and the setting cards made of them:
+// function card and lock, sector setting and lock, factory setting.
 
 #include "app/TabContext.h"
+#include "cards/SectorCards.h"
 
 #include <QWidget>
 
@@ -28,6 +29,12 @@ public:
     // Sets the controls to the values of a controller firmware range; saves nothing.
     void applyPreset(int preset);
 
+    void makeFunctionCard(); // "功能设置"
+    void makeFunctionLockCard(); // "功能锁定"
+    void makeSectorSettingCard(); // "扇区设置"
+    void makeSectorLockCard(); // "扇区锁定"
+    void makeFactorySettingCard(); // "出厂设置"
+
 private:
     QWidget* buildFunctionGroup();
     QWidget* buildSectorGroup();
@@ -37,6 +44,10 @@ private:
     QWidget* buildFactoryCardRow();
     void stepCommunityNumber(int step);
     void saveSwitch(const QString& column, bool on);
+    void connectCardButtons();
+    FunctionChoices functionChoices() const;
+    SectorKeyInput sectorKeyInput() const;
+    bool isTicked(const QString& name) const;
 
     TabContext m_context;
     QComboBox* m_ownerType = nullptr; // spSkinComboBox4

@@ -1,7 +1,9 @@
 #include "app/FloorControlTab.h"
 
+#include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "app/ElevatorChoice.h"
+#include "registers/SettingCards.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +27,21 @@ QTimeEdit* timeEdit(QWidget* parent, const QString& name, const QTime& time)
     return t;
 }
 
+QList<int> tickedItems(const QListWidget* list)
+{
+    QList<int> ticked;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            ticked << i;
+    return ticked;
+}
+
+void tickAll(QListWidget* list, bool ticked)
+{
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
 } // namespace
 
 FloorControlTab::FloorControlTab(const TabContext& context, QWidget* parent)
@@ -42,6 +59,23 @@ FloorControlTab::FloorControlTab(const TabContext& context, QWidget* parent)
     connect(m_subPages, &QTabWidget::currentChanged, this, &FloorControlTab::showSubPage);
     connect(m_immediateChooser, &QComboBox::currentIndexChanged, this, &FloorControlTab::fillImmediateFloors);
     connect(m_timedChooser, &QComboBox::currentIndexChanged, this, &FloorControlTab::fillTimedFloors);
+    connectCardButtons();
+}
+
+void FloorControlTab::connectCardButtons()
+{
+    const std::pair<const char*, void (FloorControlTab::*)()> buttons[] = {
+        { "spSkinButton27", &FloorControlTab::makeImmediateControlCard },
+        { "spSkinButton33", &FloorControlTab::makeSwitchCard },
+        { "spSkinButton7", &FloorControlTab::makeControlDisableCard },
+        { "spSkinButton39", &FloorControlTab::makeTimedControlCard },
+    };
+    for (const auto& [name, handler] : buttons)
+        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, handler);
+    connect(findChild<QCheckBox*>(QStringLiteral("spSkinCheckRadioBox1")), &QCheckBox::clicked, this,
+        &FloorControlTab::tickAllImmediateFloors);
+    connect(findChild<QCheckBox*>(QStringLiteral("allselect")), &QCheckBox::clicked, this,
+        &FloorControlTab::tickAllTimedFloors);
 }
 
 QWidget* FloorControlTab::buildImmediatePage()
@@ -53,7 +87,8 @@ QWidget* FloorControlTab::buildImmediatePage()
         = Controls::chooser(page, QStringLiteral("spSkinComboBox8"), { ElevatorChoice::allElevators() }, 0);
     top->addWidget(m_immediateChooser, 1);
     top->addWidget(Controls::checkBox(page, QStringLiteral("spSkinCheckRadioBox1"), QStringLiteral("全选")));
-    top->addWidget(Controls::checkBox(page, QStringLiteral("mainfloor"), QStringLiteral("公共层")));
+    m_immediatePublic = Controls::checkBox(page, QStringLiteral("mainfloor"), QStringLiteral("公共层"));
+    top->addWidget(m_immediatePublic);
 
     QLabel* hint = Controls::label(page,
         QStringLiteral("注：勾选的楼层为开放楼层，用户无需刷卡即可使用，"
@@ -84,24 +119,27 @@ QWidget* FloorControlTab::buildTimedPage()
         = Controls::chooser(page, QStringLiteral("spSkinComboBox10"), { ElevatorChoice::allElevators() }, 0);
     top->addWidget(m_timedChooser, 1);
     top->addWidget(Controls::checkBox(page, QStringLiteral("allselect"), QStringLiteral("全选")));
-    top->addWidget(Controls::checkBox(page, QStringLiteral("Tmainfloor"), QStringLiteral("公共层")));
+    m_timedPublic = Controls::checkBox(page, QStringLiteral("Tmainfloor"), QStringLiteral("公共层"));
+    top->addWidget(m_timedPublic);
 
     QGroupBox* weekBox = Controls::group(page, QStringLiteral("星期"));
-    QListWidget* week = Controls::checkList(weekBox, QStringLiteral("Yzweek"));
+    m_weekdays = Controls::checkList(weekBox, QStringLiteral("Yzweek"));
     for (const QString& day : { QStringLiteral("星期日"), QStringLiteral("星期六"), QStringLiteral("星期五"),
              QStringLiteral("星期四"), QStringLiteral("星期三"), QStringLiteral("星期二"),
              QStringLiteral("星期一") }) {
-        auto* item = new QListWidgetItem(day, week);
+        auto* item = new QListWidgetItem(day, m_weekdays);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
     auto* times = new QGridLayout;
     times->addWidget(Controls::label(weekBox, QStringLiteral("起始时间：")), 0, 0);
-    times->addWidget(timeEdit(weekBox, QStringLiteral("Yzstime"), QTime(0, 0, 0)), 0, 1);
+    m_startTime = timeEdit(weekBox, QStringLiteral("Yzstime"), QTime(0, 0, 0));
+    times->addWidget(m_startTime, 0, 1);
     times->addWidget(Controls::label(weekBox, QStringLiteral("截止时间：")), 1, 0);
-    times->addWidget(timeEdit(weekBox, QStringLiteral("Yzetime"), QTime(23, 59, 59)), 1, 1);
+    m_endTime = timeEdit(weekBox, QStringLiteral("Yzetime"), QTime(23, 59, 59));
+    times->addWidget(m_endTime, 1, 1);
     auto* weekLayout = new QVBoxLayout(weekBox);
-    weekLayout->addWidget(week, 1);
+    weekLayout->addWidget(m_weekdays, 1);
     weekLayout->addLayout(times);
 
     auto* middle = new QHBoxLayout;
@@ -159,4 +197,43 @@ void FloorControlTab::fillImmediateFloors()
 void FloorControlTab::fillTimedFloors()
 {
     m_timedFloors = ElevatorChoice::refillFloorList(m_timedList, m_timedChooser->currentText());
+}
+
+void FloorControlTab::makeImmediateControlCard()
+{
+    const QString floorBits = ControlFloorBits(m_immediateFloors, tickedItems(m_immediateList));
+    CardCommand::run(
+        m_context, this, SettingCards::immediateControl(m_immediatePublic->isChecked(), floorBits));
+}
+
+void FloorControlTab::makeTimedControlCard()
+{
+    TimedControlInput input;
+    for (int i = 0; i < int(input.Yzweek.size()) && i < m_weekdays->count(); ++i)
+        input.Yzweek[size_t(i)] = m_weekdays->item(i)->checkState() == Qt::Checked;
+    input.Yzstime = m_startTime->text();
+    input.Yzetime = m_endTime->text();
+    input.Tmainfloor = m_timedPublic->isChecked();
+    input.floorBits = ControlFloorBits(m_timedFloors, tickedItems(m_timedList));
+    CardCommand::run(m_context, this, SettingCards::timedControl(input));
+}
+
+void FloorControlTab::makeSwitchCard()
+{
+    CardCommand::run(m_context, this, SettingCards::switchCard());
+}
+
+void FloorControlTab::makeControlDisableCard()
+{
+    CardCommand::run(m_context, this, SettingCards::controlDisable());
+}
+
+void FloorControlTab::tickAllImmediateFloors(bool ticked)
+{
+    tickAll(m_immediateList, ticked);
+}
+
+void FloorControlTab::tickAllTimedFloors(bool ticked)
+{
+    tickAll(m_timedList, ticked);
 }

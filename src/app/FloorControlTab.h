@@ -7,9 +7,11 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QListWidget;
 class QTabWidget;
+class QTimeEdit;
 
 class FloorControlTab : public QWidget {
     Q_OBJECT
@@ -36,9 +38,18 @@ public:
     const FloorTable& immediateFloors() const { return m_immediateFloors; }
     const FloorTable& timedFloors() const { return m_timedFloors; }
 
+    void makeImmediateControlCard(); // "制作管控卡"
+    void makeTimedControlCard(); // "制作定时管控卡"
+    void makeSwitchCard(); // "制作开关卡"
+    void makeControlDisableCard(); // "管控卡禁止"
+    // "全选": ticks or unticks every floor of the sub-page's list.
+    void tickAllImmediateFloors(bool ticked);
+    void tickAllTimedFloors(bool ticked);
+
 private:
     QWidget* buildImmediatePage();
     QWidget* buildTimedPage();
+    void connectCardButtons();
     void refillFloorList(int page);
 
     TabContext m_context;
@@ -47,6 +58,11 @@ private:
     QComboBox* m_timedChooser = nullptr; // spSkinComboBox10
     QListWidget* m_immediateList = nullptr; // ljlc
     QListWidget* m_timedList = nullptr; // lc
+    QCheckBox* m_immediatePublic = nullptr; // mainfloor
+    QCheckBox* m_timedPublic = nullptr; // Tmainfloor
+    QListWidget* m_weekdays = nullptr; // Yzweek
+    QTimeEdit* m_startTime = nullptr; // Yzstime
+    QTimeEdit* m_endTime = nullptr; // Yzetime
     FloorTable m_immediateFloors;
     FloorTable m_timedFloors;
 };

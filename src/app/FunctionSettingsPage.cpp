@@ -1,7 +1,9 @@
 #include "app/FunctionSettingsPage.h"
 
+#include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "cards/Records.h"
+#include "registers/SettingCards.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -40,6 +42,18 @@ FunctionSettingsPage::FunctionSettingsPage(const TabContext& context, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
     layout->addStretch(1);
+    connectCardButtons();
+}
+
+void FunctionSettingsPage::connectCardButtons()
+{
+    const std::pair<const char*, void (FunctionSettingsPage::*)()> buttons[] = {
+        { "makefunCard", &FunctionSettingsPage::makeFunctionCard1 },
+        { "bFUNLock", &FunctionSettingsPage::makeFunctionLockCard },
+        { "spSkinButton21", &FunctionSettingsPage::makeClearCard },
+    };
+    for (const auto& [name, handler] : buttons)
+        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, handler);
 }
 
 QWidget* FunctionSettingsPage::buildCardTypeGroup()
@@ -63,10 +77,11 @@ QWidget* FunctionSettingsPage::buildClearGroup()
     QGroupBox* box = Controls::group(this, QStringLiteral("功能项"));
     auto* layout = new QGridLayout(box);
     int row = 0;
-    for (const ClearItem& item : kClearItems)
-        layout->addWidget(
-            Controls::checkBox(box, QString::fromLatin1(item.name), QString::fromUtf8(item.caption)), row++,
-            0);
+    for (const ClearItem& item : kClearItems) {
+        m_clearItems.append(
+            Controls::checkBox(box, QString::fromLatin1(item.name), QString::fromUtf8(item.caption)));
+        layout->addWidget(m_clearItems.last(), row++, 0);
+    }
     layout->setRowStretch(row++, 1);
     layout->addWidget(Controls::button(box, QStringLiteral("spSkinButton21"), QStringLiteral("制作清零卡")),
         row, 0, Qt::AlignRight);
@@ -77,4 +92,23 @@ void FunctionSettingsPage::showSettings(const LocalSettings& settings)
 {
     m_propertyCpu->setChecked(settings.propertyCardType == QLatin1String("0"));
     m_ownerDynamic->setChecked(settings.ownerCardType == QLatin1String("2"));
+}
+
+void FunctionSettingsPage::makeFunctionCard1()
+{
+    CardCommand::run(m_context, this,
+        SettingCards::functionCard1(m_propertyCpu->isChecked(), m_ownerDynamic->isChecked()));
+}
+
+void FunctionSettingsPage::makeFunctionLockCard()
+{
+    CardCommand::run(m_context, this, SettingCards::functionLock());
+}
+
+void FunctionSettingsPage::makeClearCard()
+{
+    std::array<bool, 6> ticked {};
+    for (int i = 0; i < int(ticked.size()) && i < m_clearItems.size(); ++i)
+        ticked[size_t(i)] = m_clearItems.at(i)->isChecked();
+    CardCommand::run(m_context, this, SettingCards::clearCard(ticked));
 }

@@ -1,6 +1,5 @@
 #pragma once
 // The sub-page "功能设置": card types of function card 1, the function lock and the clear card.
-// The card buttons are laid out here; the card commands connect to them.
 
 #include "app/TabContext.h"
 
@@ -17,11 +16,17 @@ public:
 
     void showSettings(const LocalSettings& settings);
 
+    void makeFunctionCard1(); // "功能设置"
+    void makeFunctionLockCard(); // "功能锁定"
+    void makeClearCard(); // "制作清零卡"
+
 private:
     QWidget* buildCardTypeGroup();
     QWidget* buildClearGroup();
+    void connectCardButtons();
 
     TabContext m_context;
     QCheckBox* m_propertyCpu = nullptr; // sx1
     QCheckBox* m_ownerDynamic = nullptr; // sx2
+    QList<QCheckBox*> m_clearItems; // Crb1 to Crb6
 };

@@ -8,6 +8,7 @@
 #include "app/FunctionSettingsPage.h"
 #include "app/MessageBox.h"
 #include "app/ResetAccountDialog.h"
+#include "app/ServerAddressPanel.h"
 #include "registers/Session.h"
 
 #include <QHBoxLayout>
@@ -52,6 +53,8 @@ LocalSettingsTab::LocalSettingsTab(const TabContext& context, QWidget* parent)
     auto* factoryLayout = new QVBoxLayout(m_factoryPanel);
     factoryLayout->setContentsMargins(0, 0, 0, 0);
     factoryLayout->addWidget(m_factory);
+    m_serverAddress = new ServerAddressPanel(m_factoryPanel);
+    factoryLayout->addWidget(m_serverAddress);
     auto* factoryScroll = new QScrollArea;
     factoryScroll->setWidgetResizable(true);
     factoryScroll->setFrameShape(QFrame::NoFrame);
@@ -80,6 +83,7 @@ void LocalSettingsTab::showSettings(const LocalSettings& settings)
     m_function->showSettings(settings);
     m_factory->showSettings(settings);
     m_cardChange->showSettings(settings);
+    m_serverAddress->showSettings(settings);
 }
 
 void LocalSettingsTab::prepareToShow()

@@ -14,6 +14,7 @@ class FactorySettingsPage;
 class FunctionSettingsPage;
 class QTabWidget;
 class ResetAccountDialog;
+class ServerAddressPanel;
 class AdminCheckDialog;
 
 class LocalSettingsTab : public QWidget {
@@ -33,6 +34,7 @@ public:
     void selectSubPage(int page);
 
     int LastPage() const { return m_lastPage; }
+    ServerAddressPanel* serverAddressPanel() const { return m_serverAddress; }
     int currentSubPage() const;
 
     void leaveSubPage(int leaving);
@@ -52,6 +54,7 @@ private:
     CardChangePanel* m_cardChange = nullptr;
     FunctionSettingsPage* m_function = nullptr;
     FactorySettingsPage* m_factory = nullptr;
+    ServerAddressPanel* m_serverAddress = nullptr;
     AdminCheckDialog* m_authentForm = nullptr;
     ResetAccountDialog* m_resetAccountForm = nullptr;
     int m_lastPage = FunctionPage;

@@ -8,19 +8,25 @@
 #include "app/LocalSettingsTab.h"
 #include "app/MainStatusBar.h"
 #include "app/MessageBox.h"
+#include "app/OwnerDialog.h"
 #include "app/OwnerTab.h"
 #include "app/PropertyTab.h"
 #include "app/ReadCardTab.h"
 #include "app/RemoteTab.h"
+#include "app/ServerAddressPanel.h"
 #include "app/TabContext.h"
 #include "cards/Records.h"
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "issuer/CardLinkBusy.h"
+#include "registers/OwnerRegister.h"
+#include "lanbus/LanBusLink.h"
+#include "lanbus/ServerLink.h"
 #include "registers/Session.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTabWidget>
 
 namespace {
@@ -60,6 +66,13 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     connect(m_elevators, &ElevatorTab::elevatorListFilled, this, &MainWindow::showElevatorNames);
     connect(m_elevators, &ElevatorTab::elevatorAdded, this, &MainWindow::addElevatorName);
     connect(m_elevators, &ElevatorTab::patrolRequested, this, [this] { m_requestIndex = 0; });
+    connectReadCard();
+    m_remote->setCommunitySource([this] { return communityText(); });
+    m_serverLink = new ServerLink(LanBusLink::shared(), this);
+    if (auto* community = m_localSettings->findChild<QLineEdit*>(QStringLiteral("spSkinEdit13")))
+        connect(community, &QLineEdit::textChanged, m_serverLink, &ServerLink::setCommunityNumber);
+    connect(m_localSettings->serverAddressPanel(), &ServerAddressPanel::serverAddressSaved, this,
+        &MainWindow::startServerLink);
     markCardCommandButtons();
     connect(
         CardLinkBusy::notifier(), &CardLinkBusyNotifier::busyChanged, this, &MainWindow::cardLinkBusyChanged);
@@ -146,6 +159,8 @@ void MainWindow::ShowSettings()
         MessageBox::databaseError(this, error);
     m_localSettings->showSettings(settings);
     m_statusBar->showSettings(settings);
+    if (settings.serverAddress != m_serverAddress)
+        startServerLink(settings.serverAddress);
 }
 
 void MainWindow::tabChanged(int index)
@@ -184,12 +199,29 @@ QProgressBar* MainWindow::progressBar() const
 void MainWindow::setLanBusAddress(const QString& host)
 {
     m_lanBusHost = host;
+    // Connected now, so that the first command finds the link up.
+    LanBusLink::shared().setAddress(host);
+}
+
+QString MainWindow::communityText() const
+{
+    const auto* edit = m_localSettings->findChild<QLineEdit*>(QStringLiteral("spSkinEdit13"));
+    return edit ? edit->text() : QString();
+}
+
+void MainWindow::startServerLink(const QString& address)
+{
+    m_serverAddress = address;
+    m_serverLink->setCommunityNumber(communityText());
+    m_serverLink->start(address);
 }
 
 void MainWindow::fillRegisterLists()
 {
+    m_issueRecords->FillIssueList();
     m_elevators->FillDeviceList();
     m_owners->FillOwnerList();
+    m_properties->FillPropertyList();
 }
 
 void MainWindow::showElevatorNames(const QStringList& names)
@@ -209,6 +241,19 @@ bool MainWindow::autoChangeKeys() const
 {
     const auto* box = m_localSettings->findChild<QCheckBox*>(QStringLiteral("spSkinCheckBox2"));
     return box && box->isChecked();
+}
+
+void MainWindow::connectReadCard()
+{
+    m_readCard->setRecordLoaders(
+        [](const QString& number, Owner* owner, QString* error) {
+            return OwnerRegister::LoadOwner(number, *owner, error);
+        },
+        {});
+    connect(m_readCard, &ReadCardTab::ownerCardRead, this, [this] {
+        m_owners->ownerDialog()->editCurrentOwner();
+        m_owners->FillOwnerList();
+    });
 }
 
 void MainWindow::markCardCommandButtons()

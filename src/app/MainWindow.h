@@ -17,6 +17,7 @@ class QProgressBar;
 class QTabWidget;
 class ReadCardTab;
 class RemoteTab;
+class ServerLink;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -54,6 +55,7 @@ public:
     int LastPage() const;
     int RequestIndex() const { return m_requestIndex; }
     QString lanBusHost() const { return m_lanBusHost; }
+    ServerLink* serverLink() const { return m_serverLink; }
     QProgressBar* progressBar() const;
 
 protected:
@@ -70,10 +72,16 @@ private:
     // The elevator choosers of the other tabs follow the elevator list.
     void showElevatorNames(const QStringList& names);
     void addElevatorName(const QString& name);
+    // An owner card read on the read-card tab opens in the owner dialog.
+    void connectReadCard();
     // Card command buttons are disabled while a card transaction runs.
     void markCardCommandButtons();
     void cardLinkBusyChanged(bool busy);
     bool autoChangeKeys() const;
+    // The community number as typed on the factory settings page (小区号).
+    QString communityText() const;
+    // The server link follows the stored address and the typed community number.
+    void startServerLink(const QString& address);
 
     Session& m_session;
     QTabWidget* m_tabs = nullptr; // mpc
@@ -90,4 +98,6 @@ private:
     bool m_shown = false;
     int m_requestIndex = 0;
     QString m_lanBusHost;
+    ServerLink* m_serverLink = nullptr;
+    QString m_serverAddress; // the address the server link was last started with
 };

@@ -1,9 +1,11 @@
 #include "app/OwnerDialog.h"
 
 #include "app/AddElevatorDialog.h"
+#include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "app/FloorsDialog.h"
 #include "app/MessageBox.h"
+#include "app/OwnerCardCommand.h"
 #include "cards/Clock.h"
 #include "cards/DateTimeText.h"
 #include "registers/ElevatorRegister.h"
@@ -68,9 +70,8 @@ OwnerDialog::OwnerDialog(const TabContext& context, QWidget* parent)
     columns->addWidget(buildElevators());
 
     QPushButton* save = Controls::button(this, QStringLiteral("spSkinButton1"), QStringLiteral("保存"));
-    // Making the owner card from here comes with the owner card routine.
     QPushButton* card = Controls::button(this, QStringLiteral("spSkinButton3"), QStringLiteral("制卡"));
-    card->setEnabled(false);
+    CardCommand::markButton(card);
     QPushButton* cancel = Controls::button(this, QStringLiteral("spSkinButton2"), QStringLiteral("取消"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -82,6 +83,7 @@ OwnerDialog::OwnerDialog(const TabContext& context, QWidget* parent)
     layout->addLayout(buttons);
 
     connect(save, &QPushButton::clicked, this, &OwnerDialog::save);
+    connect(card, &QPushButton::clicked, this, &OwnerDialog::saveAndMakeCard);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -363,6 +365,14 @@ void OwnerDialog::save()
 {
     if (saveOwner())
         accept();
+}
+
+void OwnerDialog::saveAndMakeCard()
+{
+    if (!saveOwner())
+        return;
+    OwnerCardCommand::run(m_context, this, m_context.session.currentOwner);
+    accept();
 }
 
 bool OwnerDialog::saveOwner()

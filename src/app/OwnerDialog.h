@@ -48,6 +48,7 @@ public:
     void changeFloors(); // "修改楼层"
     void removeElevator(); // "删除电梯"
     void save(); // "保存"
+    void saveAndMakeCard(); // "制卡": saved, then the owner's card
     // Saves the owner as the controls show it and reloads it as the session's current owner;
     // false, with the reason shown and the dialog left open, when it was not saved. "制卡"
     // saves through this too before it makes the card.

@@ -4,6 +4,7 @@
 #include "app/BlacklistDialog.h"
 #include "app/Controls.h"
 #include "app/MessageBox.h"
+#include "app/OwnerCardCommand.h"
 #include "app/OwnerDialog.h"
 #include "app/OwnerListModel.h"
 #include "registers/OwnerRegister.h"
@@ -71,7 +72,7 @@ QWidget* OwnerTab::buildListPanel()
         { "spSkinButtonAddyz", "添加", &OwnerTab::addOwner },
         { "spSkinButtonReEdityz", "修改", &OwnerTab::editOwner },
         { "spSkinButtonDELyz", "删除", &OwnerTab::deleteOwner },
-        { "spSkinButtonMakeyz", "制卡", nullptr }, // the owner card routine wires it
+        { "spSkinButtonMakeyz", "制卡", &OwnerTab::makeOwnerCard },
         { "spSkinButton54", "黑名单", &OwnerTab::openBlacklist },
     };
     auto* buttons = new QHBoxLayout;
@@ -282,4 +283,14 @@ void OwnerTab::deleteOwner()
     m_owners->clearSelection();
     m_model->removeOwnerRow(row);
     clearDetails();
+}
+
+void OwnerTab::makeOwnerCard()
+{
+    if (selectedRow() < 0) {
+        MessageBox::information(this, kNotice, kChooseOwner);
+        return;
+    }
+    if (OwnerCardCommand::run(m_context, this, m_context.session.currentOwner).written())
+        selectOwner(); // the card joins the owner's issued cards
 }

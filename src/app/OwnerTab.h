@@ -38,6 +38,7 @@ public:
     void addOwner(); // "添加"
     void editOwner(); // "修改"
     void deleteOwner(); // "删除"
+    void makeOwnerCard(); // "制卡": the selected owner's card
     // "黑名单": the blacklist dialog; the owner list is filled again once it has closed.
     void openBlacklist();
 

@@ -1,14 +1,29 @@
 #include "app/PropertyTab.h"
 
+#include "app/AdminCheck.h"
+#include "app/CallPasswordDialog.h"
+#include "app/CardCommand.h"
 #include "app/Controls.h"
+#include "app/MessageBox.h"
+#include "app/PropertyCancelDialog.h"
+#include "app/PropertyCardDialog.h"
+#include "app/PropertyListModel.h"
+#include "registers/PropertyRegister.h"
+#include "registers/Session.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+namespace {
+const QString kNotice = QStringLiteral("提示");
+} // namespace
 
 PropertyTab::PropertyTab(const TabContext& context, QWidget* parent)
     : QWidget(parent)
@@ -16,32 +31,233 @@ PropertyTab::PropertyTab(const TabContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("PropertyTab"));
     QGroupBox* box = Controls::group(this, QStringLiteral("物业卡列表"));
-    auto* search = new QHBoxLayout;
-    search->addWidget(Controls::chooser(box, QStringLiteral("wysearchtj"),
-        { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("所属部门") }, 0));
-    search->addWidget(Controls::edit(box, QStringLiteral("wysearchcon")), 1);
-    Controls::addButtons(search, box, { { "spSkinButton8", "查询" }, { "spSkinButton36", "显示全部" } });
+    auto* searchBar = new QHBoxLayout;
+    m_searchField = Controls::chooser(box, QStringLiteral("wysearchtj"),
+        { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("所属部门") }, 0);
+    m_searchText = Controls::edit(box, QStringLiteral("wysearchcon"));
+    QPushButton* searchButton
+        = Controls::button(box, QStringLiteral("spSkinButton8"), QStringLiteral("查询"));
+    QPushButton* all = Controls::button(box, QStringLiteral("spSkinButton36"), QStringLiteral("显示全部"));
+    searchBar->addWidget(m_searchField);
+    searchBar->addWidget(m_searchText, 1);
+    searchBar->addWidget(searchButton);
+    searchBar->addWidget(all);
 
-    m_cards = Controls::reportView(box, QStringLiteral("wuyelv"),
-        { QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("电话"), QStringLiteral("所属部门"),
-            QStringLiteral("注销"), QStringLiteral("截止日期"), QStringLiteral("备注") });
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Controls::addButtons(buttons, box,
-        { { "spSkinButtonAddwy", "添加" }, { "spSkinButtonReEditwy", "修改" },
-            { "spSkinButtonDELwy", "删除" }, { "spSkinButton44", "制卡" },
-            { "spSkinButtonMakeWY", "注销和恢复" }, { "spSkinButton28", "密码管理" } });
+    m_cards = Controls::reportView(box, QStringLiteral("wuyelv"), PropertyRegister::listHeads());
+    QAbstractItemModel* placeholder = m_cards->model();
+    m_model = new PropertyListModel(m_cards);
+    m_cards->setModel(m_model);
+    delete placeholder;
 
     auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->addLayout(search);
+    boxLayout->addLayout(searchBar);
     boxLayout->addWidget(m_cards, 1);
-    boxLayout->addLayout(buttons);
+    boxLayout->addWidget(buildButtons(box));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
+
+    m_cardDialog = new PropertyCardDialog(context, this);
+    m_cancelDialog = new PropertyCancelDialog(context, this);
+    m_passwordDialog = new CallPasswordDialog(context, this);
+
+    connect(searchButton, &QPushButton::clicked, this, &PropertyTab::search);
+    connect(m_searchText, &QLineEdit::returnPressed, this, &PropertyTab::search);
+    connect(all, &QPushButton::clicked, this, &PropertyTab::showAll);
+    connect(
+        m_cards->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PropertyTab::selectCard);
+    connect(m_cards->header(), &QHeaderView::sectionClicked, this, &PropertyTab::sortByColumn);
+    connect(m_cardDialog, &PropertyCardDialog::cardIssued, this, &PropertyTab::propertyCardIssued);
+}
+
+QWidget* PropertyTab::buildButtons(QWidget* parent)
+{
+    struct Command {
+        const char* name;
+        const char* caption;
+        void (PropertyTab::*handler)();
+        bool card;
+    };
+    static const Command commands[] = {
+        { "spSkinButtonAddwy", "添加", &PropertyTab::addCard, false },
+        { "spSkinButtonReEditwy", "修改", &PropertyTab::modifyCard, false },
+        { "spSkinButtonDELwy", "删除", &PropertyTab::deleteCard, false },
+        { "spSkinButton44", "制卡", &PropertyTab::makeCard, true },
+        { "spSkinButtonMakeWY", "注销和恢复", &PropertyTab::cancelAndRestore, false },
+        { "spSkinButton28", "密码管理", &PropertyTab::managePasswords, false },
+    };
+    auto* bar = new QWidget(parent);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    for (const Command& c : commands) {
+        QPushButton* b = Controls::button(bar, QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
+        if (c.card)
+            CardCommand::markButton(b);
+        layout->addWidget(b);
+        connect(b, &QPushButton::clicked, this, c.handler);
+    }
+    return bar;
+}
+
+void PropertyTab::reportDatabaseError(const QString& error)
+{
+    if (!error.isEmpty())
+        MessageBox::databaseError(this, error);
 }
 
 void PropertyTab::tabEntered()
 {
+    bool ascending = true;
+    m_model->sortRows(0, ascending);
+    m_cards->header()->setSortIndicatorShown(true);
+    m_cards->header()->setSortIndicator(0, Qt::AscendingOrder);
     m_cards->clearSelection();
+    m_context.session.sortAscending = true;
+}
+
+void PropertyTab::FillPropertyList()
+{
+    QVector<PropertyCard> cards;
+    QString error;
+    PropertyRegister::all(cards, &error);
+    reportDatabaseError(error);
+    m_model->setCards(cards);
+}
+
+void PropertyTab::editCurrentCard()
+{
+    m_cardDialog->setEditMode(-1);
+    m_cardDialog->exec();
+    FillPropertyList();
+}
+
+int PropertyTab::selectedRow() const
+{
+    const QModelIndexList rows = m_cards->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void PropertyTab::selectRow(int row)
+{
+    m_cards->setCurrentIndex(m_model->index(row, 0));
+    m_cards->selectionModel()->select(
+        m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void PropertyTab::selectCard()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    PropertyCard& current = m_context.session.currentPropertyCard;
+    current.number = m_model->card(row).number;
+    QString error;
+    PropertyRegister::LoadPropertyCard(current.number, current, &error);
+    reportDatabaseError(error);
+}
+
+void PropertyTab::sortByColumn(int column)
+{
+    const bool up = m_context.session.sortAscending;
+    m_model->sortRows(column, m_context.session.sortAscending);
+    m_cards->header()->setSortIndicatorShown(true);
+    m_cards->header()->setSortIndicator(column, up ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void PropertyTab::search()
+{
+    const QString text = m_searchText->text();
+    if (text.isEmpty()) {
+        MessageBox::information(
+            this, kNotice, QStringLiteral("请选输入") + m_searchField->currentText() + QStringLiteral("!"));
+        return;
+    }
+    QVector<PropertyCard> cards;
+    QString error;
+    PropertyRegister::search(
+        PropertyRegister::SearchField(m_searchField->currentIndex()), text, cards, &error);
+    reportDatabaseError(error);
+    m_model->setCards(cards);
+}
+
+void PropertyTab::showAll()
+{
+    FillPropertyList();
+}
+
+void PropertyTab::addCard()
+{
+    QString error;
+    if (PropertyRegister::NextPropertyNumber(&error) == 0) {
+        if (error.isEmpty())
+            MessageBox::information(this, kNotice, PropertyRegister::noFreeNumberText());
+        reportDatabaseError(error);
+        return;
+    }
+    m_cardDialog->setEditMode(0);
+    m_cardDialog->exec();
+    if (!m_cardDialog->isSaved())
+        return;
+    selectRow(m_model->append(m_context.session.currentPropertyCard));
+}
+
+void PropertyTab::modifyCard()
+{
+    const int row = selectedRow();
+    if (row < 0) {
+        MessageBox::information(this, kNotice, QStringLiteral("请选中一条用户信息!"));
+        return;
+    }
+    m_cardDialog->setEditMode(-1);
+    m_cardDialog->exec();
+    if (m_cardDialog->isSaved())
+        m_model->replace(row, m_context.session.currentPropertyCard);
+}
+
+void PropertyTab::deleteCard()
+{
+    if (!requireAdmin(m_context.session, this))
+        return;
+    const int row = selectedRow();
+    if (row < 0) {
+        MessageBox::information(this, kNotice, QStringLiteral("请选中一条记录!"));
+        return;
+    }
+    if (MessageBox::question(this, kNotice, QStringLiteral("确认要删除选中的物业卡信息吗?"))
+        != MessageBox::Yes)
+        return;
+    QString error;
+    if (PropertyRegister::DeletePropertyCard(m_model->card(row).number, &error) == 1)
+        m_model->remove(row);
+    reportDatabaseError(error);
+}
+
+void PropertyTab::makeCard()
+{
+    if (!requireAdmin(m_context.session, this))
+        return;
+    if (selectedRow() < 0) {
+        MessageBox::information(this, kNotice, QStringLiteral("请选中一条记录!"));
+        return;
+    }
+    QStringList cells;
+    if (makePropertyCard(m_context, this, &cells).written())
+        emit propertyCardIssued(cells);
+    if (m_context.progressBar)
+        m_context.progressBar->setValue(0);
+}
+
+void PropertyTab::cancelAndRestore()
+{
+    if (!requireAdmin(m_context.session, this))
+        return;
+    m_cancelDialog->exec();
+    FillPropertyList();
+}
+
+void PropertyTab::managePasswords()
+{
+    if (!requireAdmin(m_context.session, this))
+        return;
+    m_passwordDialog->exec();
 }

@@ -1,15 +1,35 @@
 #include "app/ReadCardTab.h"
 
+#include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "app/ElevatorChoice.h"
+#include "registers/SettingCards.h"
+#include "app/MessageBox.h"
+#include "app/UsageRecordModel.h"
+#include "db/Settings.h"
+#include "issuer/CardTransactions.h"
+#include "reading/CardDecoders.h"
+#include "reading/UsageRecords.h"
+#include "registers/CardLookups.h"
+#include "registers/RecordCardReading.h"
+#include "registers/Session.h"
+#include "registers/UsageRecordExport.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString kNotice = QStringLiteral("提示");
+
+} // namespace
 
 ReadCardTab::ReadCardTab(const TabContext& context, QWidget* parent)
     : QWidget(parent)
@@ -19,14 +39,16 @@ ReadCardTab::ReadCardTab(const TabContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildCardGroup(), 1);
     layout->addWidget(buildRecordGroup(), 1);
+    connect(findChild<QPushButton*>(QStringLiteral("spSkinButton13")), &QPushButton::clicked, this,
+        &ReadCardTab::wipeCard);
 }
 
 QWidget* ReadCardTab::buildCardGroup()
 {
     QGroupBox* box = Controls::group(this, QStringLiteral("读卡信息"));
-    auto* content = new QPlainTextEdit(box);
-    content->setObjectName(QStringLiteral("iccontent"));
-    content->setReadOnly(true);
+    m_content = new QPlainTextEdit(box);
+    m_content->setObjectName(QStringLiteral("iccontent"));
+    m_content->setReadOnly(true);
     // Kept for the elevator lists; no command of this tab reads it.
     m_elevatorChooser = Controls::chooser(box, QStringLiteral("spSkinComboBox11"), {}, -1);
     m_elevatorChooser->hide();
@@ -37,8 +59,13 @@ QWidget* ReadCardTab::buildCardGroup()
             { "spSkinButton13", "数据清除" } });
     buttons->addStretch(1);
     auto* layout = new QHBoxLayout(box);
-    layout->addWidget(content, 1);
+    layout->addWidget(m_content, 1);
     layout->addLayout(buttons);
+
+    connect(box->findChild<QPushButton*>(QStringLiteral("spSkinButton30")), &QPushButton::clicked, this,
+        &ReadCardTab::readCard);
+    connect(box->findChild<QPushButton*>(QStringLiteral("spSkinButton32")), &QPushButton::clicked, this,
+        &ReadCardTab::clearContent);
     return box;
 }
 
@@ -47,19 +74,190 @@ void ReadCardTab::setElevatorNames(const QStringList& names)
     ElevatorChoice::fillChooser(m_elevatorChooser, names, false);
 }
 
+void ReadCardTab::setRecordLoaders(OwnerLoader owner, PropertyCardLoader propertyCard)
+{
+    m_loadOwner = std::move(owner);
+    m_loadPropertyCard = std::move(propertyCard);
+}
+
 QWidget* ReadCardTab::buildRecordGroup()
 {
     QGroupBox* box = Controls::group(this, QStringLiteral("使用记录"));
-    QTreeView* records = Controls::reportView(box, QStringLiteral("RecordListView"),
-        { QStringLiteral("序号"), QStringLiteral("时间"), QStringLiteral("电梯"), QStringLiteral("操作"),
-            QStringLiteral("用户编号/扇区/状态"), QStringLiteral("UID/密码"), QStringLiteral("楼层") });
+    m_recordView = Controls::reportView(box, QStringLiteral("RecordListView"), UsageRecordModel::headers());
+    QAbstractItemModel* placeholder = m_recordView->model();
+    m_records = new UsageRecordModel(m_recordView);
+    m_recordView->setModel(m_records);
+    delete placeholder;
+    m_recordView->setAllColumnsShowFocus(true);
+    connect(m_recordView->header(), &QHeaderView::sectionClicked, this, &ReadCardTab::sortRecords);
+
     auto* buttons = new QVBoxLayout;
     Controls::addButtons(buttons, box,
         { { "spSkinButton65", "读记录" }, { "spSkinButton16", "保存到EXCEL" },
             { "spSkinButton18", "清空" } });
     buttons->addStretch(1);
     auto* layout = new QHBoxLayout(box);
-    layout->addWidget(records, 1);
+    layout->addWidget(m_recordView, 1);
     layout->addLayout(buttons);
+
+    connect(box->findChild<QPushButton*>(QStringLiteral("spSkinButton65")), &QPushButton::clicked, this,
+        &ReadCardTab::readRecords);
+    connect(box->findChild<QPushButton*>(QStringLiteral("spSkinButton16")), &QPushButton::clicked, this,
+        &ReadCardTab::saveRecords);
+    connect(box->findChild<QPushButton*>(QStringLiteral("spSkinButton18")), &QPushButton::clicked, this,
+        &ReadCardTab::clearRecords);
     return box;
+}
+
+void ReadCardTab::wipeCard()
+{
+    CardCommand::run(m_context, this, SettingCards::dataWipe());
+}
+
+void ReadCardTab::appendLine(const QString& line)
+{
+    m_content->appendPlainText(line);
+}
+
+void ReadCardTab::setProgress(int value)
+{
+    if (m_context.progressBar)
+        m_context.progressBar->setValue(value);
+}
+
+void ReadCardTab::readCard()
+{
+    LocalSettings settings;
+    QString error;
+    if (!LoadSettings(settings, &error)) {
+        MessageBox::databaseError(this, error);
+        return;
+    }
+    CardImage image;
+    QStringList lines;
+    ReadCard(
+        settings, image, [this](int value) { setProgress(value); }, &lines, &error);
+    for (const QString& line : lines)
+        appendLine(line);
+    appendLine(ReadResultText(image.result));
+    if (!error.isEmpty())
+        appendLine(error);
+
+    QStringList databaseErrors;
+    const CardReading reading = decode(image, &databaseErrors);
+    showReading(reading);
+    appendLine(QString());
+    setProgress(0);
+    for (const QString& e : databaseErrors)
+        MessageBox::databaseError(this, e);
+    if (!databaseErrors.isEmpty())
+        return; // no edit dialog over rows that could not be read
+
+    if (reading.dialog == ReadDialog::Owner)
+        emit ownerCardRead();
+    else if (reading.dialog == ReadDialog::Property)
+        emit propertyCardRead();
+}
+
+// The decoders write into the session's current records only when the card is one of theirs;
+// those records then start from the stored record of the card's number, not from whatever an
+// earlier selection left in them.
+CardReading ReadCardTab::decode(const CardImage& image, QStringList* databaseErrors)
+{
+    const ReadLookups lookups = CardLookups::readLookups(databaseErrors);
+    Owner owner;
+    PropertyCard propertyCard;
+    CardReading reading = decodeCard(image, lookups, owner, propertyCard);
+    QString error;
+    if (reading.dialog == ReadDialog::Owner) {
+        Owner stored;
+        if (!m_loadOwner || !m_loadOwner(owner.number, &stored, &error))
+            stored = Owner();
+        databaseErrors->clear(); // the second pass asks the same lookups again
+        reading = decodeCard(image, lookups, stored, propertyCard);
+        m_context.session.currentOwner = stored;
+    } else if (reading.dialog == ReadDialog::Property) {
+        PropertyCard stored;
+        if (!m_loadPropertyCard || !m_loadPropertyCard(propertyCard.number, &stored, &error))
+            stored = PropertyCard();
+        reading = decodeCard(image, lookups, owner, stored);
+        m_context.session.currentPropertyCard = stored;
+    }
+    if (!error.isEmpty())
+        *databaseErrors << error;
+    return reading;
+}
+
+// The lines in order, each warning box shown once the lines before it are in the box.
+void ReadCardTab::showReading(const CardReading& reading)
+{
+    for (int i = 0; i <= reading.lines.size(); ++i) {
+        for (const ReadMessage& message : reading.messages) {
+            if (message.afterLine == i)
+                MessageBox::information(this, message.caption, message.text);
+        }
+        if (i < reading.lines.size())
+            appendLine(reading.lines.at(i));
+    }
+}
+
+void ReadCardTab::clearContent()
+{
+    m_content->clear();
+}
+
+void ReadCardTab::readRecords()
+{
+    LocalSettings settings;
+    QString error;
+    if (!LoadSettings(settings, &error)) {
+        MessageBox::databaseError(this, error);
+        return;
+    }
+    QByteArray area;
+    QStringList lines;
+    const int result = ReadRecordCard(
+        settings, &area, [this](int value) { setProgress(value); }, &lines, &error);
+    for (const QString& line : lines)
+        appendLine(line);
+    if (result == CardResult::SectorFailed)
+        MessageBox::information(this, kNotice, QStringLiteral("读卡失败"));
+    else if (!error.isEmpty())
+        MessageBox::information(this, kNotice, error);
+    if (result != CardResult::Success) {
+        setProgress(0);
+        return;
+    }
+    m_records->appendRecords(parseRecordArea(area));
+    setProgress(100);
+    MessageBox::information(this, kNotice, QStringLiteral("完成"));
+    setProgress(0);
+}
+
+void ReadCardTab::saveRecords()
+{
+    QString error;
+    const QString path = saveUsageRecords(m_records->rows(), ExportFormat::Xlsx, QString(), &error);
+    if (path.isEmpty()) {
+        MessageBox::warning(this, QStringLiteral("警告"), QStringLiteral("使用记录保存失败!\n") + error);
+        return;
+    }
+    MessageBox::information(this, kNotice, usageRecordsSavedText(path));
+}
+
+void ReadCardTab::clearRecords()
+{
+    if (MessageBox::question(this, kNotice, QStringLiteral("请确定使用记录已经保存,点击确认清空?"))
+        == MessageBox::Yes)
+        m_records->clear();
+}
+
+void ReadCardTab::sortRecords(int column)
+{
+    bool& ascending = m_context.session.sortAscending;
+    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    ascending = !ascending;
+    m_records->sort(column, order);
+    m_recordView->header()->setSortIndicatorShown(true);
+    m_recordView->header()->setSortIndicator(column, order);
 }

@@ -2,6 +2,8 @@
 
 #include "app/Controls.h"
 #include "app/ElevatorChoice.h"
+#include "app/MessageBox.h"
+#include "issuer/CardLinkBusy.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +14,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+const QString kNotice = QStringLiteral("提示");
+
+} // namespace
+
 RemoteTab::RemoteTab(const TabContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
@@ -21,11 +29,18 @@ RemoteTab::RemoteTab(const TabContext& context, QWidget* parent)
     top->addWidget(Controls::label(this, QStringLiteral("电梯")));
     m_elevatorChooser = Controls::chooser(this, QStringLiteral("spSkinComboBox9"), {}, -1);
     top->addWidget(m_elevatorChooser, 1);
-    top->addWidget(Controls::checkBox(this, QStringLiteral("spSkinCheckRadioBox7"), QStringLiteral("全选")));
-    top->addWidget(Controls::checkBox(this, QStringLiteral("spSkinCheckBox1"), QStringLiteral("公共层")));
+    m_tickAll = Controls::checkBox(this, QStringLiteral("spSkinCheckRadioBox7"), QStringLiteral("全选"));
+    top->addWidget(m_tickAll);
+    m_publicFloor = Controls::checkBox(this, QStringLiteral("spSkinCheckBox1"), QStringLiteral("公共层"));
+    top->addWidget(m_publicFloor);
 
     QGroupBox* floors = Controls::floorGroup(this, QStringLiteral("spSkinCheckListBox1"));
     m_floorList = floors->findChild<QListWidget*>(QStringLiteral("spSkinCheckListBox1"));
+
+    QLabel* note = Controls::label(this,
+        QStringLiteral("注：勾选的楼层为开放楼层，用户无需刷卡即可使用，未勾选的楼层为受控楼层，用户刷卡才能"
+                       "使用该楼层"));
+    note->setWordWrap(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -37,9 +52,20 @@ RemoteTab::RemoteTab(const TabContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(floors, 1);
+    layout->addWidget(note);
     layout->addLayout(buttons);
 
     connect(m_elevatorChooser, &QComboBox::currentIndexChanged, this, &RemoteTab::fillRemoteFloors);
+    connect(m_tickAll, &QCheckBox::clicked, this, &RemoteTab::tickAll);
+    const std::pair<const char*, void (RemoteTab::*)()> handlers[] = {
+        { "spSkinButton52", &RemoteTab::floorOpen },
+        { "spSkinButton53", &RemoteTab::controlState },
+        { "spSkinButton37", &RemoteTab::floorAction },
+        { "spSkinButton57", &RemoteTab::setTime },
+        { "spSkinButton9", &RemoteTab::clearRecharge },
+    };
+    for (const auto& [name, handler] : handlers)
+        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
 }
 
 void RemoteTab::tabEntered()
@@ -60,5 +86,98 @@ void RemoteTab::addElevatorName(const QString& name)
 
 void RemoteTab::fillRemoteFloors()
 {
+    if (m_elevatorChooser->currentIndex() < 0) {
+        // No elevator: no floors to offer.
+        m_floorList->clear();
+        m_floors = FloorTable();
+        return;
+    }
     m_floors = ElevatorChoice::refillFloorList(m_floorList, m_elevatorChooser->currentText());
+}
+
+void RemoteTab::tickAll(bool ticked)
+{
+    for (int i = 0; i < m_floorList->count(); ++i)
+        m_floorList->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+QList<int> RemoteTab::tickedItems() const
+{
+    QList<int> items;
+    for (int i = 0; i < m_floorList->count(); ++i)
+        if (m_floorList->item(i)->checkState() == Qt::Checked)
+            items << i;
+    return items;
+}
+
+QList<int> RemoteTab::tickedPositions() const
+{
+    QList<int> positions;
+    for (int i : tickedItems())
+        if (i < m_floors.FloorPos.size())
+            positions << m_floors.FloorPos.at(i);
+    return positions;
+}
+
+QString RemoteTab::community() const
+{
+    return m_community ? m_community() : QString();
+}
+
+LanBusLink& RemoteTab::link() const
+{
+    return m_link ? *m_link : LanBusLink::shared();
+}
+
+void RemoteTab::runOnChosen(const std::function<RemoteControl::Outcome(const Elevator&)>& command)
+{
+    Elevator elevator;
+    QString error;
+    if (!RemoteControl::elevatorNamed(m_elevatorChooser->currentText(), elevator, &error)) {
+        if (!error.isEmpty())
+            MessageBox::databaseError(this, error);
+        return;
+    }
+    // One card or LAN bus command at a time from the window.
+    CardLinkBusy busy;
+    if (!busy.acquired())
+        return;
+    const RemoteControl::Outcome outcome = command(elevator);
+    if (!outcome.message.isEmpty())
+        MessageBox::information(this, kNotice, outcome.message);
+}
+
+void RemoteTab::floorAction()
+{
+    QStringList floors;
+    for (int i : tickedItems())
+        floors << m_floors.FloorList.value(i);
+    runOnChosen(
+        [&](const Elevator& e) { return RemoteControl::floorAction(community(), e, floors, link()); });
+}
+
+void RemoteTab::floorOpen()
+{
+    const QList<int> positions = tickedPositions();
+    runOnChosen(
+        [&](const Elevator& e) { return RemoteControl::floorOpen(community(), e, positions, link()); });
+}
+
+void RemoteTab::controlState()
+{
+    const QList<int> positions = tickedPositions();
+    const bool publicFloorOpen = m_publicFloor->isChecked();
+    runOnChosen([&](const Elevator& e) {
+        return RemoteControl::controlState(community(), e, positions, publicFloorOpen, link());
+    });
+}
+
+void RemoteTab::setTime()
+{
+    runOnChosen([&](const Elevator& e) { return RemoteControl::setTime(community(), e, link()); });
+}
+
+void RemoteTab::clearRecharge()
+{
+    runOnChosen([&](const Elevator& e) { return RemoteControl::clearRecharge(community(), e, link()); });
 }

@@ -43,6 +43,7 @@ struct LocalSettings {
     QString autoTopUp; // "开" / "关"
     QString autoChangeCardKey; // "开" / "关"
     QString lanBusAddress; // LAN bus address
+    QString serverAddress; // server link address, "HOST[:PORT]"; empty: no server link
 };
 
 // One elevator (a row of controlinfo).

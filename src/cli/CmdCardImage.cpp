@@ -1,13 +1,8 @@
-#include "cli/Commands.h"
+#include "cli/CardKinds.h"
 
-#include "cards/Clock.h"
 #include "cards/ElevatorNumberCard.h"
-#include "cards/FloorControlCards.h"
-#include "cards/FunctionCards.h"
 #include "cards/OwnerCards.h"
 #include "cards/PropertyCards.h"
-#include "cards/RecordCards.h"
-#include "cards/SectorCards.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -21,7 +16,7 @@
 
 // card image KIND [--input FILE]: the input is one JSON object whose keys are the names of the
 // builder's inputs (see the design notes); a missing key is an empty text, an unticked box, no
-// item chosen.
+// item chosen. card make reads the same input.
 
 namespace {
 
@@ -142,183 +137,207 @@ SectorKeyInput sectorKeyOf(const QJsonObject& in)
     return k;
 }
 
-using Builder = std::function<bool(const QJsonObject&, CardImage&, QString*)>;
-
-// A builder that needs the settings only.
-Builder settingsOnly(bool (*build)(const LocalSettings&, CardImage&, QString*))
+// The image only: the owner and property kinds are issued by their own commands.
+SettingCard imageOnly(CardImageBuilder image)
 {
-    return [build](const QJsonObject& in, CardImage& image, QString* error) {
-        return build(settingsOf(in), image, error);
+    SettingCard card;
+    card.image = std::move(image);
+    return card;
+}
+
+// An image that cannot be built: the input says why.
+CardImageBuilder failing(const QString& message)
+{
+    return [message](const LocalSettings&, CardImage&, QString* error) {
+        if (error)
+            *error = message;
+        return false;
     };
 }
 
-// The kinds in the order the usage lists them.
-const std::vector<std::pair<QString, Builder>>& builders()
+SettingCard timeCardOf(const QJsonObject& in)
 {
-    static const std::vector<std::pair<QString, Builder>> table {
-        { QStringLiteral("owner"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                return BuildOwnerCardImage(settingsOf(in), ownerOf(in),
-                    texts<8>(in.value(QStringLiteral("addresses"))), image, error);
-            } },
-        { QStringLiteral("owner-blacklist"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                return BuildOwnerBlacklistImage(settingsOf(in), text(in, QStringLiteral("KZQList")),
-                    captions(in.value(QStringLiteral("KZQHMDlist"))), image, error);
-            } },
-        { QStringLiteral("property"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                PropertyCard card;
-                card.number = text(in, QStringLiteral("ID"));
-                card.validUntil = text(in, QStringLiteral("DisDay"));
-                return BuildPropertyCardImage(settingsOf(in), card, image, error);
-            } },
-        { QStringLiteral("property-cancel"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                return BuildPropertyCancelImage(
-                    settingsOf(in), captions(in.value(QStringLiteral("yzxwycardlv"))), image, error);
-            } },
-        { QStringLiteral("property-password"), settingsOnly(BuildPropertyPasswordImage) },
-        { QStringLiteral("elevator-number"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                return BuildElevatorNoCard(settingsOf(in), deviceOf(in), image, error);
-            } },
-        { QStringLiteral("immediate-control"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                return BuildImmediateControlCard(settingsOf(in), tick(in, QStringLiteral("mainfloor")),
-                    text(in, QStringLiteral("floorBits")), image, error);
-            } },
-        { QStringLiteral("timed-control"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                TimedControlInput t;
-                const QJsonArray week = in.value(QStringLiteral("Yzweek")).toArray();
-                for (int i = 0; i < 7 && i < week.size(); ++i)
-                    t.Yzweek[i] = week.at(i).toBool();
-                t.Yzstime = text(in, QStringLiteral("Yzstime"));
-                t.Yzetime = text(in, QStringLiteral("Yzetime"));
-                t.Tmainfloor = tick(in, QStringLiteral("Tmainfloor"));
-                t.floorBits = text(in, QStringLiteral("floorBits"));
-                return BuildTimedControlCard(settingsOf(in), t, image, error);
-            } },
-        { QStringLiteral("switch"), settingsOnly(BuildSwitchCard) },
-        { QStringLiteral("control-disable"), settingsOnly(BuildControlDisableCard) },
-        { QStringLiteral("function1"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                return BuildFunctionCard1(settingsOf(in), tick(in, QStringLiteral("sx1")),
-                    tick(in, QStringLiteral("sx2")), image, error);
-            } },
-        { QStringLiteral("function"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                return BuildFunctionCard(settingsOf(in), functionChoicesOf(in), image, error);
-            } },
-        { QStringLiteral("clear"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                std::array<bool, 6> crb {};
-                for (int i = 0; i < 6; ++i)
-                    crb[i] = tick(in, QStringLiteral("Crb%1").arg(i + 1));
-                return BuildClearCard(settingsOf(in), crb, image, error);
-            } },
-        { QStringLiteral("number-lock"), settingsOnly(BuildNumberLockCard) },
-        { QStringLiteral("function-lock"), settingsOnly(BuildFunctionLockCard) },
-        { QStringLiteral("time"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                // Without "now" the card carries the clock of this moment.
-                const QString now = text(in, QStringLiteral("now"));
-                const QDateTime at = now.isEmpty()
-                    ? Clock::now()
-                    : QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                if (!at.isValid()) {
-                    if (error)
-                        *error
-                            = QStringLiteral("now不是有效的时间：“%1”（应为yyyy-MM-dd HH:mm:ss）").arg(now);
-                    return false;
-                }
-                return BuildTimeCard(settingsOf(in), at, image, error);
-            } },
-        { QStringLiteral("wipe"),
-            [](const QJsonObject&, CardImage& image, QString*) {
-                image = BuildDataWipeImage();
-                return true;
-            } },
-        { QStringLiteral("sector-setting"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                return BuildSectorSettingCard(settingsOf(in), sectorKeyOf(in), image, error);
-            } },
-        { QStringLiteral("sector-lock"), settingsOnly(BuildSectorLockCard) },
-        { QStringLiteral("factory-setting"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                FactorySettingInput f;
-                f.spSkinEdit13 = text(in, QStringLiteral("spSkinEdit13"));
-                f.choices = functionChoicesOf(in);
-                f.spSkinComboBox7 = chosen(in, QStringLiteral("spSkinComboBox7"));
-                f.sectorKey = sectorKeyOf(in);
-                f.spSkinCheckRadioBox3 = tick(in, QStringLiteral("spSkinCheckRadioBox3"));
-                f.spSkinCheckRadioBox4 = tick(in, QStringLiteral("spSkinCheckRadioBox4"));
-                f.spSkinCheckRadioBox5 = tick(in, QStringLiteral("spSkinCheckRadioBox5"));
-                f.spSkinCheckRadioBox6 = tick(in, QStringLiteral("spSkinCheckRadioBox6"));
-                return BuildFactorySettingCard(f, image, error);
-            } },
-        { QStringLiteral("owner-change"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                OwnerCardChangeInput c;
-                c.spSkinEdit14 = text(in, QStringLiteral("spSkinEdit14"));
-                c.spSkinEdit17 = text(in, QStringLiteral("spSkinEdit17"));
-                c.spSkinDateEdit1 = text(in, QStringLiteral("spSkinDateEdit1"));
-                c.spSkinDateEdit2 = text(in, QStringLiteral("spSkinDateEdit2"));
-                c.spSkinCheckRadioBox2 = tick(in, QStringLiteral("spSkinCheckRadioBox2"));
-                return BuildOwnerCardChangeCard(settingsOf(in), c, image, error);
-            } },
-        { QStringLiteral("property-change"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                return BuildPropertyCardChangeCard(settingsOf(in), text(in, QStringLiteral("spSkinEdit18")),
-                    tick(in, QStringLiteral("spSkinCheckRadioBox8")), image, error);
-            } },
-        { QStringLiteral("record-transfer"),
-            [](const QJsonObject& in, CardImage& image, QString* error) {
-                return BuildRecordTransferCard(
-                    settingsOf(in), text(in, QStringLiteral("spSkinEdit19")), image, error);
-            } },
-        { QStringLiteral("record-clear"), settingsOnly(BuildRecordClearCard) },
-    };
-    return table;
+    // Without "now" the card carries the clock of the moment it is made.
+    const QString now = text(in, QStringLiteral("now"));
+    if (now.isEmpty())
+        return SettingCards::timeCard();
+    const QDateTime at = QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    SettingCard card = SettingCards::timeCard(at);
+    if (!at.isValid())
+        card.image = failing(QStringLiteral("now不是有效的时间：“%1”（应为yyyy-MM-dd HH:mm:ss）").arg(now));
+    return card;
 }
 
-QStringList kinds()
+TimedControlInput timedControlOf(const QJsonObject& in)
 {
-    QStringList list;
-    for (const auto& entry : builders())
-        list << entry.first;
-    return list;
+    TimedControlInput t;
+    const QJsonArray week = in.value(QStringLiteral("Yzweek")).toArray();
+    for (int i = 0; i < 7 && i < week.size(); ++i)
+        t.Yzweek[i] = week.at(i).toBool();
+    t.Yzstime = text(in, QStringLiteral("Yzstime"));
+    t.Yzetime = text(in, QStringLiteral("Yzetime"));
+    t.Tmainfloor = tick(in, QStringLiteral("Tmainfloor"));
+    t.floorBits = text(in, QStringLiteral("floorBits"));
+    return t;
+}
+
+FactorySettingInput factorySettingOf(const QJsonObject& in)
+{
+    FactorySettingInput f;
+    f.spSkinEdit13 = text(in, QStringLiteral("spSkinEdit13"));
+    f.choices = functionChoicesOf(in);
+    f.spSkinComboBox7 = chosen(in, QStringLiteral("spSkinComboBox7"));
+    f.sectorKey = sectorKeyOf(in);
+    f.spSkinCheckRadioBox3 = tick(in, QStringLiteral("spSkinCheckRadioBox3"));
+    f.spSkinCheckRadioBox4 = tick(in, QStringLiteral("spSkinCheckRadioBox4"));
+    f.spSkinCheckRadioBox5 = tick(in, QStringLiteral("spSkinCheckRadioBox5"));
+    f.spSkinCheckRadioBox6 = tick(in, QStringLiteral("spSkinCheckRadioBox6"));
+    return f;
+}
+
+OwnerCardChangeInput ownerCardChangeOf(const QJsonObject& in)
+{
+    OwnerCardChangeInput c;
+    c.spSkinEdit14 = text(in, QStringLiteral("spSkinEdit14"));
+    c.spSkinEdit17 = text(in, QStringLiteral("spSkinEdit17"));
+    c.spSkinDateEdit1 = text(in, QStringLiteral("spSkinDateEdit1"));
+    c.spSkinDateEdit2 = text(in, QStringLiteral("spSkinDateEdit2"));
+    c.spSkinCheckRadioBox2 = tick(in, QStringLiteral("spSkinCheckRadioBox2"));
+    return c;
+}
+
+std::array<bool, 6> clearItemsOf(const QJsonObject& in)
+{
+    std::array<bool, 6> crb {};
+    for (int i = 0; i < 6; ++i)
+        crb[i] = tick(in, QStringLiteral("Crb%1").arg(i + 1));
+    return crb;
 }
 
 } // namespace
 
-int runCardImage(const QStringList& arguments, CliStreams& io)
+// The kinds in the order the usage lists them.
+const std::vector<CardKind>& cardKinds()
 {
-    QCommandLineParser parser;
-    parser.addOption(QCommandLineOption(QStringLiteral("input"), QString(), QStringLiteral("FILE")));
-    const bool parsed = parseArgs(parser, arguments, io);
-    const QStringList words = parser.positionalArguments();
-    const QString kind = words.value(0);
-    const auto builder = std::find_if(
-        builders().begin(), builders().end(), [&kind](const auto& entry) { return entry.first == kind; });
-    if (!parsed || words.size() != 1 || builder == builders().end()) {
-        if (parsed && words.size() == 1)
-            io.err << "未知的卡类型: " << kind << "\n";
-        io.err << "用法: liftcard-cli card image KIND [--input FILE]\n  KIND: "
-               << kinds().join(QStringLiteral(", ")) << "\n";
-        return 2;
-    }
-    const QString inputPath = parser.value(QStringLiteral("input"));
+    using In = const QJsonObject&;
+    static const std::vector<CardKind> table {
+        { QStringLiteral("owner"),
+            [](In in) {
+                return imageOnly(
+                    [owner = ownerOf(in), addresses = texts<8>(in.value(QStringLiteral("addresses")))](
+                        const LocalSettings& s, CardImage& image, QString* error) {
+                        return BuildOwnerCardImage(s, owner, addresses, image, error);
+                    });
+            },
+            false },
+        { QStringLiteral("owner-blacklist"),
+            [](In in) {
+                return imageOnly([elevator = text(in, QStringLiteral("KZQList")),
+                                     owners = captions(in.value(QStringLiteral("KZQHMDlist")))](
+                                     const LocalSettings& s, CardImage& image, QString* error) {
+                    return BuildOwnerBlacklistImage(s, elevator, owners, image, error);
+                });
+            },
+            false },
+        { QStringLiteral("property"),
+            [](In in) {
+                PropertyCard card;
+                card.number = text(in, QStringLiteral("ID"));
+                card.validUntil = text(in, QStringLiteral("DisDay"));
+                return imageOnly([card](const LocalSettings& s, CardImage& image, QString* error) {
+                    return BuildPropertyCardImage(s, card, image, error);
+                });
+            },
+            false },
+        { QStringLiteral("property-cancel"),
+            [](In in) {
+                return imageOnly([cards = captions(in.value(QStringLiteral("yzxwycardlv")))](
+                                     const LocalSettings& s, CardImage& image, QString* error) {
+                    return BuildPropertyCancelImage(s, cards, image, error);
+                });
+            },
+            false },
+        { QStringLiteral("property-password"), [](In) { return imageOnly(BuildPropertyPasswordImage); },
+            false },
+        { QStringLiteral("elevator-number"),
+            [](In in) {
+                return imageOnly(
+                    [device = deviceOf(in)](const LocalSettings& s, CardImage& image, QString* error) {
+                        return BuildElevatorNoCard(s, device, image, error);
+                    });
+            },
+            true },
+        { QStringLiteral("immediate-control"),
+            [](In in) {
+                return SettingCards::immediateControl(
+                    tick(in, QStringLiteral("mainfloor")), text(in, QStringLiteral("floorBits")));
+            },
+            true },
+        { QStringLiteral("timed-control"),
+            [](In in) { return SettingCards::timedControl(timedControlOf(in)); }, true },
+        { QStringLiteral("switch"), [](In) { return SettingCards::switchCard(); }, true },
+        { QStringLiteral("control-disable"), [](In) { return SettingCards::controlDisable(); }, true },
+        { QStringLiteral("function1"),
+            [](In in) {
+                return SettingCards::functionCard1(
+                    tick(in, QStringLiteral("sx1")), tick(in, QStringLiteral("sx2")));
+            },
+            true },
+        { QStringLiteral("function"), [](In in) { return SettingCards::functionCard(functionChoicesOf(in)); },
+            true },
+        { QStringLiteral("clear"), [](In in) { return SettingCards::clearCard(clearItemsOf(in)); }, true },
+        { QStringLiteral("number-lock"), [](In) { return SettingCards::numberLock(); }, true },
+        { QStringLiteral("function-lock"), [](In) { return SettingCards::functionLock(); }, true },
+        { QStringLiteral("time"), timeCardOf, true },
+        { QStringLiteral("wipe"), [](In) { return SettingCards::dataWipe(); }, true },
+        { QStringLiteral("sector-setting"),
+            [](In in) { return SettingCards::sectorSetting(sectorKeyOf(in)); }, true },
+        { QStringLiteral("sector-lock"), [](In) { return SettingCards::sectorLock(); }, true },
+        { QStringLiteral("factory-setting"),
+            [](In in) { return SettingCards::factorySetting(factorySettingOf(in)); }, true },
+        { QStringLiteral("owner-change"),
+            [](In in) { return SettingCards::ownerCardChange(ownerCardChangeOf(in)); }, true },
+        { QStringLiteral("property-change"),
+            [](In in) {
+                return SettingCards::propertyCardChange(text(in, QStringLiteral("spSkinEdit18")),
+                    tick(in, QStringLiteral("spSkinCheckRadioBox8")));
+            },
+            true },
+        { QStringLiteral("record-transfer"),
+            [](In in) { return SettingCards::recordTransfer(text(in, QStringLiteral("spSkinEdit19"))); },
+            true },
+        { QStringLiteral("record-clear"), [](In) { return SettingCards::recordClear(); }, true },
+    };
+    return table;
+}
 
+const CardKind* findCardKind(const QString& name)
+{
+    const auto& table = cardKinds();
+    const auto found = std::find_if(
+        table.begin(), table.end(), [&name](const CardKind& kind) { return kind.name == name; });
+    return found == table.end() ? nullptr : &*found;
+}
+
+QString cardKindList(bool settingCardsOnly)
+{
+    QStringList list;
+    for (const CardKind& kind : cardKinds())
+        if (kind.settingCard || !settingCardsOnly)
+            list << kind.name;
+    return list.join(QStringLiteral(", "));
+}
+
+bool readInputObject(const QString& path, CliStreams& io, QJsonObject& object)
+{
     QByteArray json;
-    if (inputPath.isEmpty()) {
+    if (path.isEmpty()) {
         json = io.in.readAll().toUtf8();
     } else {
-        QFile file(inputPath);
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            io.err << "无法打开输入文件 " << inputPath << ": " << file.errorString() << "\n";
-            return 1;
+            io.err << "无法打开输入文件 " << path << ": " << file.errorString() << "\n";
+            return false;
         }
         json = file.readAll();
     }
@@ -330,12 +349,34 @@ int runCardImage(const QStringList& arguments, CliStreams& io)
                           ? QStringLiteral("：") + parseError.errorString()
                           : QString())
                << "\n";
-        return 1;
+        return false;
     }
+    object = doc.object();
+    return true;
+}
 
+int runCardImage(const QStringList& arguments, CliStreams& io)
+{
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringLiteral("input"), QString(), QStringLiteral("FILE")));
+    const bool parsed = parseArgs(parser, arguments, io);
+    const QStringList words = parser.positionalArguments();
+    const CardKind* kind = findCardKind(words.value(0));
+    if (!parsed || words.size() != 1 || !kind) {
+        if (parsed && words.size() == 1)
+            io.err << "未知的卡类型: " << words.at(0) << "\n";
+        io.err << "用法: liftcard-cli card image KIND [--input FILE]\n  KIND: " << cardKindList(false)
+               << "\n";
+        return 2;
+    }
+    const QString inputPath = parser.value(QStringLiteral("input"));
+
+    QJsonObject input;
+    if (!readInputObject(inputPath, io, input))
+        return 1;
     CardImage image;
     QString error;
-    if (!builder->second(doc.object(), image, &error)) {
+    if (!kind->card(input).image(settingsOf(input), image, &error)) {
         io.err << error << "\n";
         return 1;
     }

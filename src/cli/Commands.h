@@ -42,11 +42,19 @@ int runCli(const QStringList& args, CliStreams& io); // the whole command line a
 int runDb(const QStringList& args, CliStreams& io); // db init|upgrade|info
 int runAccount(const QStringList& args, CliStreams& io); // account add NAME --admin|--operator
 int runCardImage(const QStringList& args, CliStreams& io); // card image KIND [--input FILE]
+int runCardMake(const QStringList& args, CliStreams& io); // card make KIND [--input FILE]
 int runCardDecode(const QStringList& args, CliStreams& io); // card decode [--database P]
 int runCardRead(const QStringList& args, CliStreams& io); // card read --port P
 int runCardWriteImage(const QStringList& args, CliStreams& io); // card write-image --port P
+int runCardReadRecords(const QStringList& args, CliStreams& io); // card read-records
 int runScan(const QStringList& args, CliStreams& io); // scan
 int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
+int runRecords(const QStringList& args, CliStreams& io); // records list|export
+int runCardIssueOwner(const QStringList& args, CliStreams& io); // card issue owner NUM [--yes]
 int runOwner(const QStringList& args, CliStreams& io); // owner add|edit|show|list|delete
+int runProperty(
+    const QStringList& args, CliStreams& io); // property add|edit|show|list|delete|cancel|passwords
+int runCardIssueProperty(const QStringList& args, CliStreams& io); // card issue property NUM [--yes]
 int runBlacklist(const QStringList& args, CliStreams& io); // blacklist add|remove ELEVATOR OWNER...
+int runLan(const QStringList& args, CliStreams& io); // lan floor-action|floor-open|...

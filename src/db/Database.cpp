@@ -140,6 +140,13 @@ bool openFile(const QString& path, bool mayCreate, QString* error)
             fail(error, QStringLiteral("无法打开数据库文件 %1").arg(path), probe.lastError());
         ok = false;
     }
+    if (ok) {
+        // A write-ahead log makes a commit one flush of the log instead of a journal file
+        // written, flushed and removed: issuing a card commits twice (its storage addresses and
+        // its record). Every commit is still flushed before it returns.
+        probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        probe.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
     probe.finish();
     if (ok) {
         const int tables = tableCount(error);

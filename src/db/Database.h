@@ -49,7 +49,7 @@ SchemaReport checkSchema();
 // *error every failure, one a line. Returns false when something could not be mended.
 bool upgradeSchema(QStringList* executed = nullptr, QString* error = nullptr);
 
-// The statement list of the upgrade for a file missing every upgrade column (114 statements).
+// The statement list of the upgrade for a file missing every upgrade column (115 statements).
 QStringList upgradeStatements();
 
 // Tables of the database, in creation order.

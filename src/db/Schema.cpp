@@ -80,7 +80,8 @@ TableDef config()
     }
     return { QStringLiteral("config"), QStringLiteral("config"),
         { QStringLiteral("xqno"), QStringLiteral("ComPort"), QStringLiteral("sSec"), QStringLiteral("eSec") },
-        narrow(names) };
+        // The server link's "HOST[:PORT]"; empty: no server link.
+        narrow(names) << ColumnDef { QStringLiteral("服务器地址"), v200 } };
 }
 
 TableDef wuyecard()

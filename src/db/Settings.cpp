@@ -86,6 +86,7 @@ bool fill(LocalSettings& s, const ColumnText& text, QString* error)
     s.autoTopUp = text(QStringLiteral("自动充值开关"));
     s.autoChangeCardKey = text(QStringLiteral("自动修改卡密码"));
     s.lanBusAddress = text(kLanBus);
+    s.serverAddress = text(QStringLiteral("服务器地址"));
     s.error = QStringLiteral("0");
     return true;
 }

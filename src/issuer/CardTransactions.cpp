@@ -160,6 +160,20 @@ void ReadCard(const LocalSettings& settings, CardImage& image, const CardProgres
     link.SendDoneSignal();
 }
 
+int ReadCardUid(const LocalSettings& settings, CardUid& uid, QString* error)
+{
+    CardLinkBusy busy;
+    if (!busy.acquired())
+        return fail(CardResult::Busy, busyMessage(), error);
+    CardIssuerLink link;
+    if (link.OpenComPort(settings.port) != CardIssuerLink::kOpened)
+        return CardResult::PortNotOpened; // the link closes what it opened
+    quint8 kind = 0;
+    if (!RequestCardWithRetry(link, uid, kind))
+        return CardResult::NoCard;
+    return CardResult::Success;
+}
+
 QString CardResultText(int code)
 {
     switch (code) {

@@ -39,6 +39,12 @@ int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys,
 void ReadCard(const LocalSettings& settings, CardImage& image, const CardProgress& progress = {},
     QStringList* lines = nullptr, QString* error = nullptr);
 
+// Asks the card on the reader for its UID, on a port opening of its own: the owner card learns
+// its storage addresses from the UID before it is written. Returns the CardResult: 0 with uid
+// set; 1 when the port cannot be opened; 2 when no card answered the request and its retry; 6
+// (with *error) when another card command is running.
+int ReadCardUid(const LocalSettings& settings, CardUid& uid, QString* error = nullptr);
+
 // The message of a write: "制作成功！" for 0 ... "信息写入失败！" for 4; empty for unknown codes.
 QString CardResultText(int code);
 // The result line of a read, as the read-card tab shows it.

@@ -1,6 +1,10 @@
 #include "reading/UsageRecords.h"
 
+#include <QDate>
+
 namespace {
+
+constexpr int kMinutesPerDay = 24 * 60;
 
 QString twoDigits(int value)
 {
@@ -20,7 +24,7 @@ QVector<UsageRecord> parseRecordArea(const QByteArray& area)
         const int minuteLow = r[1];
         const int minuteHigh = r[2];
         const int card = r[3] * 256 + r[4];
-        if (monthIndex == 0 || monthIndex > 50)
+        if (monthIndex == 0)
             continue;
         if ((minuteLow == 0 && minuteHigh == 0) || (minuteLow == 0xFF && minuteHigh == 0xFF))
             continue;
@@ -29,7 +33,10 @@ QVector<UsageRecord> parseRecordArea(const QByteArray& area)
         const int m = minuteHigh * 256 + minuteLow;
         const int year = 17 + (monthIndex - 1) / 12;
         const int month = (monthIndex - 1) % 12 + 1;
-        const int day = m / 1440 + 1;
+        // A minute past the end of its month is not a ride but noise on the card.
+        if (m >= QDate(2000 + year, month, 1).daysInMonth() * kMinutesPerDay)
+            continue;
+        const int day = m / kMinutesPerDay + 1;
         const int hour = (m / 60) % 24;
         const int minute = m % 60;
         UsageRecord row;
@@ -41,4 +48,16 @@ QVector<UsageRecord> parseRecordArea(const QByteArray& area)
         rows << row;
     }
     return rows;
+}
+
+QStringList recordListHeaders()
+{
+    return { QStringLiteral("序号"), QStringLiteral("时间"), QStringLiteral("电梯"), QStringLiteral("操作"),
+        QStringLiteral("用户编号/扇区/状态"), QStringLiteral("UID/密码"), QStringLiteral("楼层") };
+}
+
+QStringList recordListCells(const UsageRecord& record, int rowNumber)
+{
+    return { QString::number(rowNumber), record.time, QString(), record.kind, record.cardNumber, QString(),
+        QString() };
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace UsageRecords {
@@ -27,7 +28,14 @@ struct UsageRecord {
     QString cardNumber; // decimal
 };
 
-// The rows of a record area in record order. A record is skipped when its month index is 0
-// or above 50, its minute bytes are both 00 or both FF, or its card number is 0 or above
-// 65500. Only whole records within the first 902 are read; a shorter area gives fewer.
+// The rows of a record area in record order. A record is skipped when its month index is 0,
+// its minute bytes are both 00 or both FF, its minute lies past the end of its month, or its
+// card number is 0 or above 65500. Month indexes run 1 (January 2017) to 255 (March 2038).
+// Only whole records within the first 902 are read; a shorter area gives fewer.
 QVector<UsageRecord> parseRecordArea(const QByteArray& area);
+
+// The heads of the record list, in column order: 序号, 时间, 电梯, 操作, 用户编号/扇区/状态,
+// UID/密码, 楼层.
+QStringList recordListHeaders();
+// The seven cells of the record list for a record shown as row number rowNumber.
+QStringList recordListCells(const UsageRecord& record, int rowNumber);

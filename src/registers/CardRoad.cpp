@@ -12,6 +12,18 @@ CardRoadOutcome stopped(const QString& message)
     return out;
 }
 
+// The outcome of a card-issuer exchange: its CardResult with the result's message.
+CardRoadOutcome finished(int result, const QString& error)
+{
+    CardRoadOutcome out;
+    out.caption = QStringLiteral("制卡提示");
+    out.result = result;
+    out.message = CardResultText(result);
+    if (out.message.isEmpty())
+        out.message = error;
+    return out;
+}
+
 } // namespace
 
 CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const CardProgress& progress,
@@ -26,15 +38,13 @@ CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const C
     if (!port.isEmpty())
         settings.port = port;
     CardImage image;
-    if (!build(settings, image, &error))
+    if (!build(settings, image, &error)) {
+        if (image.result != CardResult::Success)
+            return finished(image.result, error);
         return stopped(error.isEmpty() ? QStringLiteral("无法生成卡片数据") : error);
+    }
 
-    CardRoadOutcome out;
-    out.caption = QStringLiteral("制卡提示");
-    out.result = WriteCard(settings, image, changeKeys, progress, &error);
-    out.message = CardResultText(out.result);
-    if (out.message.isEmpty())
-        out.message = error;
+    CardRoadOutcome out = finished(WriteCard(settings, image, changeKeys, progress, &error), error);
     if (!out.written())
         return out;
     if (progress)

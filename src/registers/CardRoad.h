@@ -9,7 +9,9 @@
 #include <functional>
 
 // Builds the card's image from freshly loaded settings; false with *error stops the command
-// before anything is written.
+// before anything is written. A builder that asks the card issuer itself (the owner card reads
+// the UID) and fails there leaves that CardResult in image.result: the command then ends with
+// the result's message, as a failed write would.
 using CardImageBuilder = std::function<bool(const LocalSettings& settings, CardImage& image, QString* error)>;
 // Runs after a successful write; false with *error when its bookkeeping failed.
 using AfterCardWritten = std::function<bool(const LocalSettings& settings, QString* error)>;

@@ -20,16 +20,20 @@
 namespace {
 
 const QString kLocked = QStringLiteral("数据库正被其他程序使用");
+const QStringList kExclusive = { QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"),
+    QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("UPDATE config SET xqno = xqno") };
 
-// Another program's connection holding a lock on the file: "BEGIN EXCLUSIVE" keeps every
-// other connection out, "BEGIN IMMEDIATE" lets them read but not write.
+// Another program's connection holding a lock on the file: in exclusive locking mode it keeps
+// every other connection out, with "BEGIN IMMEDIATE" they may read but not write.
 class ForeignLock {
 public:
-    ForeignLock(const QString& path, const QString& begin)
+    ForeignLock(const QString& path, const QStringList& statements)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
         db.setDatabaseName(path);
-        m_ok = db.open() && QSqlQuery(db).exec(begin);
+        m_ok = db.open();
+        for (const QString& statement : statements)
+            m_ok = m_ok && QSqlQuery(db).exec(statement);
     }
     ~ForeignLock()
     {
@@ -108,21 +112,21 @@ private slots:
 
     void lockedDatabase_data()
     {
-        QTest::addColumn<QString>("lock");
+        QTest::addColumn<QStringList>("lock");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::addRow("read while held") << "BEGIN EXCLUSIVE" << QStringList { "settings", "get", "xqno" }
+        QTest::addRow("read while held") << kExclusive << QStringList { "settings", "get", "xqno" }
                                          << QStringLiteral("无法打开数据库文件 %1：") + kLocked;
         QTest::addRow("setting while written")
-            << "BEGIN IMMEDIATE" << QStringList { "settings", "set", "xqno", "7" }
+            << QStringList { "BEGIN IMMEDIATE" } << QStringList { "settings", "set", "xqno", "7" }
             << QStringLiteral("保存配置失败：") + kLocked;
         QTest::addRow("elevator while written")
-            << "BEGIN IMMEDIATE" << QStringList { "elevator", "add", "--name", "A" }
+            << QStringList { "BEGIN IMMEDIATE" } << QStringList { "elevator", "add", "--name", "A" }
             << QStringLiteral("保存电梯信息失败：") + kLocked;
     }
     void lockedDatabase()
     {
-        QFETCH(QString, lock);
+        QFETCH(QStringList, lock);
         QFETCH(QStringList, args);
         QFETCH(QString, message);
         QVERIFY(Db::open(m_path));
@@ -145,7 +149,7 @@ private slots:
         QVERIFY(Db::open(m_path));
         QVERIFY(Accounts::create(QStringLiteral("admin"), QStringLiteral("pw"), QStringLiteral("1"))
             == Accounts::CreateResult::Created);
-        ForeignLock held(m_path, QStringLiteral("BEGIN EXCLUSIVE"));
+        ForeignLock held(m_path, kExclusive);
         QVERIFY(held.ok());
         Session session;
         LoginDialog login(session);

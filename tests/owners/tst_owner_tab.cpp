@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(MessageBox::takeRecords(),
             QList<MessageBox::Record> { box(kNotice, "此用户已加入黑名单，确认删除此用户信息吗？") });
         QCOMPARE(model()->rowCount(), 1);
-        QVERIFY(!control<QPushButton>("spSkinButtonMakeyz")->isEnabled());
+        QVERIFY(control<QPushButton>("spSkinButtonMakeyz")->isEnabled());
     }
 
     void dialogRefusals()

@@ -36,14 +36,28 @@ private slots:
             << bytes({ 50, 0x3B, 0x00, 0xFD, 0xE7 }) << "2021-02-01 00:59" << owner << "64999";
         QTest::addRow("highest card number")
             << bytes({ 1, 0x01, 0x00, 0xFF, 0xDC }) << "2017-01-01 00:01" << property << "65500";
-        QTest::addRow("minute high byte FF only")
-            << bytes({ 12, 0x00, 0xFF, 0x00, 0x10 }) << "2017-12-46 08:00" << owner << "16";
+        // Rides after February 2021 (month index 50) are shown too.
+        QTest::addRow("month index 51")
+            << bytes({ 51, 0xA4, 0x02, 0xFD, 0xE8 }) << "2021-03-01 11:16" << property << "65000";
+        // 2026-12 is month index 120; minute 11 * 1440 + 9 * 60 + 30 = 16410 = 0x401A.
+        QTest::addRow("ride in 2026")
+            << bytes({ 120, 0x1A, 0x40, 0x00, 0x07 }) << "2026-12-12 09:30" << owner << "7";
+        QTest::addRow("month index 255")
+            << bytes({ 255, 0x3B, 0x00, 0x00, 0x07 }) << "2038-03-01 00:59" << owner << "7";
+        // Minute 29 * 1440 - 1 = 41759 = 0xA31F: the last minute of a leap February.
+        QTest::addRow("last minute of February 2020")
+            << bytes({ 38, 0x1F, 0xA3, 0x00, 0x07 }) << "2020-02-29 23:59" << owner << "7";
         QTest::addRow("month index 0") << bytes({ 0, 0xA4, 0x02, 0xFD, 0xE8 }) << ""
                                        << ""
                                        << "";
-        QTest::addRow("month index 51") << bytes({ 51, 0xA4, 0x02, 0xFD, 0xE8 }) << ""
-                                        << ""
-                                        << "";
+        // Minute 28 * 1440 = 40320 = 0x9D80: day 29 of a February that has 28.
+        QTest::addRow("past the end of February 2021") << bytes({ 50, 0x80, 0x9D, 0x00, 0x07 }) << ""
+                                                       << ""
+                                                       << "";
+        // Minute 0xFF00 would be day 46.
+        QTest::addRow("minute high byte FF only") << bytes({ 12, 0x00, 0xFF, 0x00, 0x10 }) << ""
+                                                  << ""
+                                                  << "";
         QTest::addRow("minute 00 00") << bytes({ 3, 0x00, 0x00, 0xFD, 0xE8 }) << ""
                                       << ""
                                       << "";

@@ -1,0 +1,154 @@
+// Issuing owner cards with three elevators against liftcard-sim on a pseudo-terminal at 9600
+// baud with 20 ms device latency, a new blank card each time: the UID request, the storage
+// addresses, the write and the issue record. Prints wall time / line time, where line time is
+// what the line itself needs: the bytes that crossed it in both directions at 10 bits a byte,
+// plus the latency of every command that was answered. The limit is 1.10: the database work
+// and the time between the UID request and the write show up here. The figure is the median
+// of the issues, so that a moment of a busy machine does not decide it.
+
+#include "db/Database.h"
+#include "db/Settings.h"
+#include "issuer/SystemSerialPort.h"
+#include "registers/IssueRecords.h"
+#include "registers/OwnerCardIssue.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kBaud = 9600;
+constexpr int kLatencyMs = 20;
+constexpr int kIssues = 9;
+
+struct LineCount {
+    qint64 bytes = 0;
+    int answeredCommands = 0;
+};
+
+// The system's serial port, counting what crosses the line.
+class CountingPort : public SystemSerialPort {
+public:
+    explicit CountingPort(LineCount& count)
+        : m_count(count)
+    {
+    }
+    void clear() override
+    {
+        m_count.bytes += SystemSerialPort::bytesAvailable(); // arrived, then thrown away
+        SystemSerialPort::clear();
+    }
+    qint64 write(const QByteArray& bytes) override
+    {
+        m_count.bytes += bytes.size();
+        if (bytes.size() > 2 && quint8(bytes[2]) != 0x18) // the done signal gets no answer
+            ++m_count.answeredCommands;
+        return SystemSerialPort::write(bytes);
+    }
+    QByteArray read(qint64 maxBytes) override
+    {
+        const QByteArray bytes = SystemSerialPort::read(maxBytes);
+        m_count.bytes += bytes.size();
+        return bytes;
+    }
+
+private:
+    LineCount& m_count;
+};
+
+double lineSeconds(const LineCount& c)
+{
+    return double(c.bytes) * 10.0 / kBaud + c.answeredCommands * kLatencyMs / 1000.0;
+}
+
+Owner ownerWithThreeElevators(int number)
+{
+    Owner o;
+    o.number = QString::number(number);
+    o.name = QStringLiteral("业主%1").arg(number);
+    o.address = QStringLiteral("1栋%1").arg(number);
+    o.limits.active = QStringLiteral("1");
+    o.limits.useCount = QStringLiteral("100");
+    o.limits.validUntil = QStringLiteral("2030-12-31");
+    for (int s = 0; s < 3; ++s) {
+        o.elevators[s].number = QString::number(s + 1);
+        o.elevators[s].floors = QStringLiteral("0101").leftJustified(64, QLatin1Char('0'));
+        o.elevators[s].roomNumber = QStringLiteral("%1").arg(101 + s);
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QTemporaryDir dir;
+    QString error;
+    if (!Db::open(dir.filePath(QStringLiteral("CardDbase.db")), &error)) {
+        err << error << "\n";
+        return 1;
+    }
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(QStringLiteral(LC_SIM_PROGRAM),
+        { QStringLiteral("issuer"), QStringLiteral("--card"), dir.filePath(QStringLiteral("card.json")),
+            QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--latency"),
+            QString::number(kLatencyMs) });
+    if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(10000)) {
+        err << "无法启动 liftcard-sim\n";
+        return 1;
+    }
+    const QString port = QString::fromUtf8(sim.readLine()).trimmed();
+    if (!saveSettings({ { QStringLiteral("ComPort"), port }, { QStringLiteral("xqno"), QStringLiteral("11") },
+                          { QStringLiteral("卡密码类型"), QStringLiteral("0") } },
+            &error)) {
+        err << error << "\n";
+        return 1;
+    }
+
+    LineCount line;
+    setSerialPortFactory([&] { return std::make_unique<CountingPort>(line); });
+    std::vector<double> ratios;
+    for (int i = 0; i < kIssues; ++i) {
+        sim.write(
+            QStringLiteral("place %1\n").arg(dir.filePath(QStringLiteral("card%1.json").arg(i))).toUtf8());
+        if (!sim.waitForReadyRead(10000)) {
+            err << "liftcard-sim 没有放卡\n";
+            return 1;
+        }
+        sim.readAll();
+        line = LineCount();
+        QElapsedTimer timer;
+        timer.start();
+        const CardRoadOutcome outcome
+            = MakeOwnerCard(ownerWithThreeElevators(100 + i), QStringLiteral("bench"), true, {});
+        const qint64 wallNs = timer.nsecsElapsed();
+        if (!outcome.written()) {
+            err << outcome.message << "\n";
+            return 1;
+        }
+        ratios.push_back(wallNs / 1e9 / lineSeconds(line));
+    }
+    sim.write("quit\n");
+    sim.waitForFinished(5000);
+    QVector<IssueRecord> records;
+    IssueRecords::all(records);
+    if (records.size() != kIssues) {
+        err << "发卡记录数不对: " << records.size() << "\n";
+        return 1;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    out << "owner cards issued: " << kIssues << " (three elevators each, a new card each time)\n";
+    out << "owner issue wall time / line time (median): " << QString::number(ratios[kIssues / 2], 'f', 3)
+        << "\n";
+    return 0;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The dialog "物业卡信息": adds a property card (editMode 0) or edits the current one (editMode
+// -1), and can make its card after saving.
+//
+// Another window that has a card number in hand (the read-card tab after reading a property
+// card back) opens it for that card with editCard(number, date on the card): the session's
+// current property card becomes that card and the dialog shows it in edit mode.
+
+#include "app/TabContext.h"
+#include "registers/CardRoad.h"
+
+#include <QDialog>
+#include <optional>
+
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+// MakePropertyCard from a window, for the session's current property card: the empty-number
+// message, the question for a cancelled card, the card road with the issue record after a good
+// write and the result's message. *issueCells receives the issue list's row when the card was
+// written.
+CardRoadOutcome makePropertyCard(
+    const TabContext& context, QWidget* parent, QStringList* issueCells = nullptr);
+
+class PropertyCardDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit PropertyCardDialog(const TabContext& context, QWidget* parent = nullptr);
+
+    void setEditMode(int isChange) { m_isChange = isChange; } // 0 add, -1 edit the current card
+    int editMode() const { return m_isChange; }
+    bool isSaved() const { return m_isSaved; }
+    bool isCancelled() const { return m_isCancel; }
+
+    // Runs the dialog in edit mode for the card of this number; true when it saved. The session's
+    // current card becomes the register's row of that number, or only the number when no row has
+    // it: never the name or department of a card shown before. A card read back passes the
+    // valid-until date it carries (empty for none) as cardValidUntil, which the dialog then
+    // shows instead of the stored one.
+    bool editCard(const QString& number, const std::optional<QString>& cardValidUntil = std::nullopt);
+
+    void prepareToShow();
+    void save(); // "保存"
+    void saveAndMakeCard(); // "制卡"
+    void cancel(); // "取消"
+
+signals:
+    // A card was written; the cells of its row in the issue list.
+    void cardIssued(const QStringList& issueCells);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Stores the card; false (the reason shown, the dialog left open) when it cannot be saved.
+    bool saveCard();
+
+    TabContext m_context;
+    int m_isChange = 0;
+    bool m_isCancel = false;
+    bool m_isSaved = false;
+    QLineEdit* m_number = nullptr; // wyicno
+    QLineEdit* m_name = nullptr; // wyName
+    QLineEdit* m_phone = nullptr; // wyTel
+    QLineEdit* m_department = nullptr; // wyAddress
+    QGroupBox* m_dateGroup = nullptr; // spSkinGroupBox2
+    QLabel* m_dateLabel = nullptr;
+    QDateEdit* m_validUntil = nullptr; // spSkinDateEdit1
+    QPlainTextEdit* m_remarks = nullptr; // wybzinfo
+};

@@ -1,0 +1,331 @@
+// The property card commands: property add|edit|show|list|delete|cancel|passwords and
+// card issue property.
+
+#include "cli/Commands.h"
+
+#include "cards/PropertyCards.h"
+#include "db/Settings.h"
+#include "registers/PropertyRegister.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const char kUsage[] = "用法: liftcard-cli property add|edit [--input FILE] | show NUM | list [--search "
+                      "卡号|姓名|所属部门 TEXT] | delete NUM\n"
+                      "       liftcard-cli property cancel --cancelled N,N,... [--port NAME]\n"
+                      "       liftcard-cli property passwords --input FILE [--port NAME]\n"
+                      "       (每个命令都可加 --database PATH)\n";
+
+// The JSON keys of a property card, the fields of the current property card record.
+struct Key {
+    const char* name;
+    QString PropertyCard::*field;
+};
+const Key kKeys[] = {
+    { "ID", &PropertyCard::number },
+    { "Name", &PropertyCard::name },
+    { "Tel", &PropertyCard::phone },
+    { "Addr", &PropertyCard::address },
+    { "Disable", &PropertyCard::cancelled },
+    { "DisDay", &PropertyCard::validUntil },
+    { "info", &PropertyCard::remarks },
+};
+
+QString jsonText(const QJsonValue& v)
+{
+    return v.isDouble() ? QString::number(v.toInteger()) : v.toString();
+}
+
+// The JSON object of --input, or of the standard input without it; false with the reason printed.
+bool readInput(const QString& path, CliStreams& io, QJsonObject& object)
+{
+    QByteArray json;
+    if (path.isEmpty()) {
+        json = io.in.readAll().toUtf8();
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            io.err << "无法打开输入文件 " << path << ": " << file.errorString() << "\n";
+            return false;
+        }
+        json = file.readAll();
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    if (!doc.isObject()) {
+        io.err << "输入不是一个JSON对象"
+               << (parseError.error != QJsonParseError::NoError
+                          ? QStringLiteral("：") + parseError.errorString()
+                          : QString())
+               << "\n";
+        return false;
+    }
+    object = doc.object();
+    return true;
+}
+
+QJsonObject toJson(const PropertyCard& card)
+{
+    QJsonObject o;
+    for (const Key& k : kKeys)
+        o.insert(QLatin1String(k.name), card.*k.field);
+    return o;
+}
+
+// The keys present in the object replace the card's fields.
+void applyJson(const QJsonObject& o, PropertyCard& card)
+{
+    for (const Key& k : kKeys)
+        if (o.contains(QLatin1String(k.name)))
+            card.*k.field = jsonText(o.value(QLatin1String(k.name)));
+}
+
+int fail(CliStreams& io, const QString& message)
+{
+    io.err << message << "\n";
+    return 1;
+}
+
+QString notFound(const QString& number)
+{
+    return QStringLiteral("没有卡号为 %1 的物业卡").arg(number);
+}
+
+int add(const QJsonObject& input, CliStreams& io)
+{
+    PropertyCard card;
+    applyJson(input, card);
+    QString error;
+    const bool saved = card.number.isEmpty()
+        ? PropertyRegister::AddWithNextNumber(card, &error)
+        : PropertyRegister::SavePropertyCard(card, PropertyRegister::SaveMode::Add, &error);
+    if (!saved)
+        return fail(io, error);
+    PropertyRegister::LoadPropertyCard(card.number, card); // as stored: active, the date normalised
+    io.out << "物业卡信息保存成功!\n";
+    io.out << QJsonDocument(toJson(card)).toJson(QJsonDocument::Compact) << "\n";
+    return 0;
+}
+
+int edit(const QJsonObject& input, CliStreams& io)
+{
+    const QString number = jsonText(input.value(QStringLiteral("ID")));
+    if (number.isEmpty())
+        return fail(io, QStringLiteral("输入缺少物业卡号 ID"));
+    PropertyCard card;
+    QString error;
+    if (!PropertyRegister::LoadPropertyCard(number, card, &error))
+        return fail(io, error.isEmpty() ? notFound(number) : error);
+    applyJson(input, card);
+    if (!PropertyRegister::SavePropertyCard(card, PropertyRegister::SaveMode::Edit, &error))
+        return fail(io, error);
+    io.out << "物业卡信息保存成功!\n";
+    return 0;
+}
+
+int show(const QString& number, CliStreams& io)
+{
+    PropertyCard card;
+    QString error;
+    if (!PropertyRegister::LoadPropertyCard(number, card, &error))
+        return fail(io, error.isEmpty() ? notFound(number) : error);
+    io.out << QJsonDocument(toJson(card)).toJson(QJsonDocument::Compact) << "\n";
+    return 0;
+}
+
+int list(const QString& field, const QString& text, CliStreams& io)
+{
+    QVector<PropertyCard> cards;
+    QString error;
+    bool ok = false;
+    if (field.isEmpty()) {
+        ok = PropertyRegister::all(cards, &error);
+    } else {
+        const int index
+            = QStringList { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("所属部门") }
+                  .indexOf(field);
+        if (index < 0) {
+            io.err << "--search 的字段应为 卡号、姓名 或 所属部门\n";
+            return 2;
+        }
+        ok = PropertyRegister::search(PropertyRegister::SearchField(index), text, cards, &error);
+    }
+    if (!ok)
+        return fail(io, error);
+    for (const PropertyCard& card : cards)
+        io.out << PropertyRegister::rowCells(card).join(QLatin1Char('\t')) << "\n";
+    return 0;
+}
+
+int remove(const QString& number, CliStreams& io)
+{
+    QString error;
+    if (PropertyRegister::DeletePropertyCard(number, &error) != 1)
+        return fail(io, error.isEmpty() ? notFound(number) : error);
+    io.out << "已删除物业卡 " << number << "\n";
+    return 0;
+}
+
+// Whether the write changes the sector keys: the stored state of "自动修改IC卡密码".
+bool storedKeyChange(CliStreams& io, bool* changeKeys)
+{
+    LocalSettings settings;
+    QString error;
+    if (!LoadSettings(settings, &error)) {
+        io.err << error << "\n";
+        return false;
+    }
+    *changeKeys = settings.autoChangeCardKey == QLatin1String("开");
+    return true;
+}
+
+int report(const CardRoadOutcome& outcome, CliStreams& io)
+{
+    (outcome.written() ? io.out : io.err) << outcome.message << "\n";
+    return outcome.written() ? 0 : 1;
+}
+
+int cancelCard(const QString& cancelledList, const QString& port, CliStreams& io)
+{
+    QStringList cancelled;
+    for (const QString& n : cancelledList.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        cancelled << n.trimmed();
+    cancelled.removeDuplicates(); // a number twice on the card would take two of its places
+    QVector<PropertyCard> cards;
+    QString error;
+    if (!PropertyRegister::all(cards, &error))
+        return fail(io, error);
+    QStringList known, active;
+    for (const PropertyCard& c : cards) {
+        known << c.number;
+        if (!cancelled.contains(c.number))
+            active << c.number;
+    }
+    for (const QString& n : cancelled)
+        if (!known.contains(n))
+            return fail(io, notFound(n));
+    const QString problem = PropertyRegister::cancelListProblem(cancelled);
+    if (!problem.isEmpty())
+        return fail(io, problem);
+    bool changeKeys = false;
+    if (!storedKeyChange(io, &changeKeys))
+        return 1;
+    return report(makeCard(PropertyRegister::cancelCardBuilder(cancelled), changeKeys, {},
+                      PropertyRegister::cancelledFlagsRecorder(cancelled, active), port),
+        io);
+}
+
+int passwords(const QJsonObject& input, const QString& port, CliStreams& io)
+{
+    const QJsonArray list = input.value(QStringLiteral("PW")).toArray();
+    if (list.size() > PropertyRegister::kCallPasswords)
+        return fail(io, QStringLiteral("PW 最多十个密码"));
+    std::array<QString, PropertyRegister::kCallPasswords> pw;
+    for (int i = 0; i < int(list.size()); ++i)
+        pw[size_t(i)] = jsonText(list.at(i));
+    QString error;
+    if (!PropertyRegister::saveCallPasswords(pw, &error))
+        return fail(io, error);
+    bool changeKeys = false;
+    if (!storedKeyChange(io, &changeKeys))
+        return 1;
+    return report(makeCard(BuildPropertyPasswordImage, changeKeys, {}, {}, port), io);
+}
+
+} // namespace
+
+int runProperty(const QStringList& args, CliStreams& io)
+{
+    QCommandLineParser parser;
+    addDatabaseOption(parser);
+    const QCommandLineOption input(
+        QStringLiteral("input"), QStringLiteral("JSON输入文件"), QStringLiteral("FILE"));
+    const QCommandLineOption search(
+        QStringLiteral("search"), QStringLiteral("查询字段"), QStringLiteral("FIELD"));
+    const QCommandLineOption cancelled(
+        QStringLiteral("cancelled"), QStringLiteral("已注销的物业卡号"), QStringLiteral("N,N,..."));
+    const QCommandLineOption port(
+        QStringLiteral("port"), QStringLiteral("读写器串口"), QStringLiteral("NAME"));
+    parser.addOptions({ input, search, cancelled, port });
+    if (!parseArgs(parser, args, io)) {
+        io.err << kUsage;
+        return 2;
+    }
+    const QStringList words = parser.positionalArguments();
+    const QString action = words.value(0);
+    const auto usage = [&io] {
+        io.err << kUsage;
+        return 2;
+    };
+    const bool withNumber = action == QLatin1String("show") || action == QLatin1String("delete");
+    const bool withInput = action == QLatin1String("add") || action == QLatin1String("edit")
+        || action == QLatin1String("passwords");
+    if (withNumber && words.size() != 2)
+        return usage();
+    if ((withInput || action == QLatin1String("cancel")) && words.size() != 1)
+        return usage();
+    if (action == QLatin1String("list") && words.size() != (parser.isSet(search) ? 2 : 1))
+        return usage();
+    if (action == QLatin1String("cancel") && !parser.isSet(cancelled))
+        return usage();
+    if (!withNumber && !withInput && action != QLatin1String("list") && action != QLatin1String("cancel"))
+        return usage();
+    if (!openExistingDatabase(databasePath(parser), io))
+        return 1;
+
+    if (withNumber)
+        return action == QLatin1String("show") ? show(words.at(1), io) : remove(words.at(1), io);
+    if (action == QLatin1String("list"))
+        return list(parser.value(search), words.value(1), io);
+    if (action == QLatin1String("cancel"))
+        return cancelCard(parser.value(cancelled), parser.value(port), io);
+    QJsonObject object;
+    if (!readInput(parser.value(input), io, object))
+        return 1;
+    if (action == QLatin1String("add"))
+        return add(object, io);
+    if (action == QLatin1String("edit"))
+        return edit(object, io);
+    return passwords(object, parser.value(port), io);
+}
+
+int runCardIssueProperty(const QStringList& args, CliStreams& io)
+{
+    QCommandLineParser parser;
+    addDatabaseOption(parser);
+    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("已注销的卡也继续发卡"));
+    const QCommandLineOption port(
+        QStringLiteral("port"), QStringLiteral("读写器串口"), QStringLiteral("NAME"));
+    const QCommandLineOption operatorName(
+        QStringLiteral("operator"), QStringLiteral("发卡记录中的操作员"), QStringLiteral("NAME"));
+    parser.addOptions({ yes, port, operatorName });
+    if (!parseArgs(parser, args, io) || parser.positionalArguments().size() != 1) {
+        io.err << "用法: liftcard-cli card issue property NUM [--yes] [--port NAME] [--operator NAME] "
+                  "[--database PATH]\n";
+        return 2;
+    }
+    if (!openExistingDatabase(databasePath(parser), io))
+        return 1;
+    const QString number = parser.positionalArguments().first();
+    PropertyCard card;
+    QString error;
+    if (!PropertyRegister::LoadPropertyCard(number, card, &error))
+        return fail(io, error.isEmpty() ? notFound(number) : error);
+    bool changeKeys = false;
+    if (!storedKeyChange(io, &changeKeys))
+        return 1;
+    QString who = parser.value(operatorName);
+    if (who.isEmpty())
+        who = qEnvironmentVariable("USER", QStringLiteral("liftcard-cli"));
+    const CardRoadOutcome outcome = PropertyRegister::MakePropertyCard(
+        card, who, parser.isSet(yes), changeKeys, {}, parser.value(port));
+    if (outcome.result < 0 && outcome.message == PropertyRegister::issueConfirmationText()) {
+        io.err << outcome.message << "（加 --yes 继续发卡）\n";
+        return 1;
+    }
+    return report(outcome, io);
+}

@@ -1,0 +1,51 @@
+#include "registers/OwnerCardIssue.h"
+
+#include "cards/OwnerCards.h"
+#include "registers/IssueRecords.h"
+#include "registers/StorageAddresses.h"
+
+bool BuildOwnerCardWithAddresses(
+    const LocalSettings& settings, const Owner& owner, CardImage& image, QString* error)
+{
+    const std::array<QString, 8> noAddresses;
+    CardImage checked;
+    if (!BuildOwnerCardImage(settings, owner, noAddresses, checked, error))
+        return false;
+
+    CardUid uid {};
+    const int result = ReadCardUid(settings, uid, error);
+    if (result != CardResult::Success) {
+        image.result = result;
+        return false;
+    }
+    std::array<QString, 8> controllers;
+    for (int s = 0; s < 8; ++s)
+        controllers[s] = owner.elevators[s].number;
+    std::array<QString, 8> addresses;
+    if (!StorageAddresses::assign(
+            controllers, StorageAddresses::uidText(uid), owner.number, addresses, error))
+        return false;
+    return BuildOwnerCardImage(settings, owner, addresses, image, error);
+}
+
+CardRoadOutcome MakeOwnerCard(const Owner& owner, const QString& operatorName, bool changeKeys,
+    const IssueCancelledQuestion& cancelled, const CardProgress& progress, const QString& port)
+{
+    CardRoadOutcome out;
+    if (owner.number.isEmpty()) {
+        out.caption = QStringLiteral("制卡提示");
+        out.message = QStringLiteral("用户信息出现异常！错误:卡号为空值");
+        return out;
+    }
+    if (owner.limits.active == QLatin1String("0") && !(cancelled && cancelled()))
+        return out;
+    return makeCard(
+        [&owner](const LocalSettings& settings, CardImage& image, QString* error) {
+            return BuildOwnerCardWithAddresses(settings, owner, image, error);
+        },
+        changeKeys, progress,
+        [&owner, &operatorName](const LocalSettings&, QString* error) {
+            return IssueRecords::RecordOwnerIssue(owner, operatorName, error);
+        },
+        port);
+}

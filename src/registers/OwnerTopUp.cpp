@@ -1,0 +1,77 @@
+#include "registers/OwnerTopUp.h"
+
+#include "cards/DateTimeText.h"
+#include "db/Database.h"
+#include "registers/RemoteControl.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace OwnerTopUp {
+
+QString advancedCounter(const QString& counter)
+{
+    bool ok = false;
+    const int value = counter.trimmed().toInt(&ok);
+    if (!ok)
+        return QStringLiteral("0");
+    // Taken as a byte, as the controllers keep it.
+    return QString::number(((value & 0xFF) + 1) & 0xFF);
+}
+
+Result pushOwnerTopUp(Owner& owner, const QString& community, LanBusLink& link)
+{
+    Result result;
+    quint16 communityNumber = 0;
+    if (!RemoteControl::communityNumber(community, &communityNumber, &result.error))
+        return result;
+    bool ok = false;
+    const int card = owner.number.trimmed().toInt(&ok);
+    if (!ok || card < 0 || card > 0xFFFF) {
+        result.error = QStringLiteral("业主编号“%1”不是0到65535之间的整数，无法更新电梯!").arg(owner.number);
+        return result;
+    }
+    std::optional<QDate> validUntil;
+    if (!owner.limits.validUntil.trimmed().isEmpty()) {
+        validUntil = ParseDateText(owner.limits.validUntil);
+        if (!validUntil->isValid()) {
+            result.error = QStringLiteral("截止日期“%1”不是有效的日期!").arg(owner.limits.validUntil);
+            return result;
+        }
+    }
+
+    for (const OwnerElevator& slot : owner.elevators) {
+        if (slot.name.isEmpty() && slot.number.isEmpty())
+            continue;
+        // The counter advances once per elevator, answered or not.
+        owner.topUpCounter = advancedCounter(owner.topUpCounter);
+        ElevatorResult pushed;
+        pushed.elevatorName = slot.name.isEmpty() ? slot.number : slot.name;
+        pushed.counter = owner.topUpCounter.toInt();
+        const int controller = slot.number.trimmed().toInt(&ok);
+        if (ok && controller >= 0 && controller <= 255) {
+            const LanFrame::Reply reply = link.exchange(LanFrame::ownerUpdate(
+                communityNumber, quint8(controller), quint16(card), quint8(pushed.counter), validUntil));
+            pushed.updated = reply.acceptedBy(controller);
+        }
+        pushed.message = pushed.elevatorName
+            + (pushed.updated ? QStringLiteral("已更新！") : QStringLiteral("无返回数据！"));
+        result.elevators.append(pushed);
+    }
+    return result;
+}
+
+bool storeTopUpCounter(const Owner& owner, QString* error)
+{
+    QSqlQuery q(Db::connection());
+    q.prepare(QStringLiteral("UPDATE UserIcinfo SET PayDayTimes = ? WHERE trim(\"卡号\") = ?"));
+    q.addBindValue(owner.topUpCounter.isNull() ? QStringLiteral("") : owner.topUpCounter);
+    q.addBindValue(owner.number.trimmed());
+    if (q.exec())
+        return true;
+    if (error)
+        *error = QStringLiteral("保存充值次数失败：") + q.lastError().text();
+    return false;
+}
+
+} // namespace OwnerTopUp

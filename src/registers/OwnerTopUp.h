@@ -1,0 +1,52 @@
+#pragma once
+// The owner top-up push: when an owner is saved with automatic top-up on, each of the owner's
+// elevators is sent the owner's new validity with the next value of the owner's update
+// counter (PayDayTimes). The counter advances once per elevator, 255 wrapping to 0; an
+// owner without a counter starts at 0.
+//
+// The owner dialog's save runs it in two steps:
+//
+//     const OwnerTopUp::Result pushed = OwnerTopUp::pushOwnerTopUp(owner, communityText);
+//     // show pushed.error, or each pushed.elevators[i].message (caption "提示")
+//     db.transaction();
+//     ... write the owner's row ...
+//     OwnerTopUp::storeTopUpCounter(owner, &error);   // same transaction
+//     db.commit();
+//
+// The push comes first so that no database transaction stays open while the controllers are
+// waited for.
+
+#include "cards/Records.h"
+#include "lanbus/LanBusLink.h"
+
+#include <QVector>
+
+namespace OwnerTopUp {
+
+struct ElevatorResult {
+    QString elevatorName;
+    int counter = 0; // the counter value this elevator was sent
+    bool updated = false; // the controller answered with its number
+    QString message; // name + "已更新！" or name + "无返回数据！"
+};
+
+struct Result {
+    QString error; // set when nothing could be sent; the counter is then unchanged
+    QVector<ElevatorResult> elevators; // one per elevator of the owner, in slot order
+};
+
+// The counter after one advance: empty (or not a number) gives "0", "255" gives "0".
+QString advancedCounter(const QString& counter);
+
+// Pushes the owner's card number and valid-until date (FB FB FB without a date limit) to every
+// elevator of the owner and leaves the last counter sent in owner.topUpCounter. The community
+// number is the 小区号 text. Refuses, sending nothing, when the community number, the owner's
+// number (0-65535) or the valid-until date cannot be carried.
+Result pushOwnerTopUp(Owner& owner, const QString& community, LanBusLink& link = LanBusLink::shared());
+
+// Writes owner.topUpCounter into the owner's row (PayDayTimes of the row with its 卡号). Meant
+// to run inside the transaction that saves the owner, after the row is written. Returns false
+// with *error on a database error.
+bool storeTopUpCounter(const Owner& owner, QString* error = nullptr);
+
+} // namespace OwnerTopUp

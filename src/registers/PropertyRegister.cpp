@@ -1,0 +1,437 @@
+#include "registers/PropertyRegister.h"
+
+#include "cards/Clock.h"
+#include "cards/DateTimeText.h"
+#include "cards/PropertyCards.h"
+#include "db/Database.h"
+#include "db/Settings.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace PropertyRegister {
+
+namespace {
+
+    const QString kSelect = QStringLiteral("SELECT \"卡号\", \"持卡人姓名\", \"持卡人电话\", \"所属部门\", "
+                                           "\"注销状态\", \"有效期至\", \"备注\" FROM wuyecard");
+    const QString kUnlimited = QStringLiteral("无限制");
+
+    bool failed(QString* error, const QString& what, const QSqlError& e)
+    {
+        if (error)
+            *error = what + QStringLiteral("：") + e.text();
+        return false;
+    }
+
+    bool select(
+        const QString& where, const QVariantList& values, QVector<PropertyCard>& cards, QString* error)
+    {
+        cards.clear();
+        QSqlQuery q(Db::connection());
+        q.prepare(kSelect + where + QStringLiteral(" ORDER BY rid"));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            return failed(error, QStringLiteral("读取物业卡信息失败"), q.lastError());
+        while (q.next()) {
+            PropertyCard c;
+            c.number = q.value(0).toString();
+            c.name = q.value(1).toString();
+            c.phone = q.value(2).toString();
+            c.address = q.value(3).toString();
+            c.cancelled = q.value(4).toString();
+            c.validUntil = q.value(5).toString();
+            c.remarks = q.value(6).toString();
+            cards.append(c);
+        }
+        return true;
+    }
+
+    // Never a null text: a null binds as NULL, and every column holds text.
+    QString text(const QString& value)
+    {
+        return value.isNull() ? QStringLiteral("") : value;
+    }
+
+    QString storedDate(const QString& validUntil)
+    {
+        if (validUntil.trimmed().isEmpty())
+            return QStringLiteral("");
+        return ParseDateText(validUntil.trimmed()).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+
+    // The row key of the card of this number, or an invalid value when there is none.
+    bool findRow(QSqlQuery& q, const QString& number, QVariant* rid, QString* error)
+    {
+        q.prepare(QStringLiteral("SELECT rid FROM wuyecard WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
+        q.addBindValue(number);
+        if (!q.exec())
+            return failed(error, QStringLiteral("保存物业卡信息失败"), q.lastError());
+        *rid = q.next() ? q.value(0) : QVariant();
+        return true;
+    }
+
+    bool writeRow(QSqlQuery& q, const PropertyCard& card, const QVariant& rid, QString* error)
+    {
+        const QVariantList values = { text(card.number.trimmed()), text(card.name), text(card.phone),
+            text(card.address), QStringLiteral("0"), storedDate(card.validUntil), text(card.remarks) };
+        if (rid.isValid())
+            q.prepare(QStringLiteral(
+                "UPDATE wuyecard SET \"卡号\" = ?, \"持卡人姓名\" = ?, \"持卡人电话\" = ?, "
+                "\"所属部门\" = ?, \"注销状态\" = ?, \"有效期至\" = ?, \"备注\" = ? WHERE rid = ?"));
+        else
+            q.prepare(QStringLiteral(
+                "INSERT INTO wuyecard (\"卡号\", \"持卡人姓名\", \"持卡人电话\", \"所属部门\", "
+                "\"注销状态\", \"有效期至\", \"备注\") VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (rid.isValid())
+            q.addBindValue(rid);
+        return q.exec() || failed(error, QStringLiteral("保存物业卡信息失败"), q.lastError());
+    }
+
+    int firstFreeNumber(QSqlQuery& q, QString* error)
+    {
+        if (!q.exec(QStringLiteral("SELECT \"卡号\" FROM wuyecard"))) {
+            failed(error, QStringLiteral("读取物业卡信息失败"), q.lastError());
+            return 0;
+        }
+        QSet<QString> used;
+        while (q.next())
+            used.insert(q.value(0).toString().trimmed());
+        for (int n = kFirstNumber; n <= kLastNumber; ++n)
+            if (!used.contains(QString::number(n)))
+                return n;
+        return 0;
+    }
+
+    bool setFlags(QSqlQuery& q, const QStringList& numbers, const QString& flag, QString* error)
+    {
+        q.prepare(QStringLiteral("UPDATE wuyecard SET \"注销状态\" = ? WHERE \"卡号\" = ?"));
+        for (const QString& number : numbers) {
+            q.addBindValue(flag);
+            q.addBindValue(number);
+            if (!q.exec())
+                return failed(error, QStringLiteral("保存注销状态失败"), q.lastError());
+        }
+        return true;
+    }
+
+} // namespace
+
+QStringList rowCells(const PropertyCard& card)
+{
+    QString cancelled;
+    if (card.cancelled == QLatin1String("0"))
+        cancelled = QStringLiteral("否");
+    else if (card.cancelled == QLatin1String("1"))
+        cancelled = QStringLiteral("是");
+    return { card.number, card.name, card.phone, card.address, cancelled, card.validUntil, card.remarks };
+}
+
+QStringList listHeads()
+{
+    return { QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("电话"),
+        QStringLiteral("所属部门"), QStringLiteral("注销"), QStringLiteral("截止日期"),
+        QStringLiteral("备注") };
+}
+
+bool all(QVector<PropertyCard>& cards, QString* error)
+{
+    return select(QString(), {}, cards, error);
+}
+
+bool search(SearchField field, const QString& text, QVector<PropertyCard>& cards, QString* error)
+{
+    static const char* const columns[] = { "卡号", "持卡人姓名", "所属部门" };
+    const int index = field >= ByNumber && field <= ByDepartment ? field : ByNumber;
+    const QString column = QString::fromUtf8(columns[index]);
+    return select(
+        QStringLiteral(" WHERE ") + Db::quoted(column) + QStringLiteral(" = ?"), { text }, cards, error);
+}
+
+bool LoadPropertyCard(const QString& number, PropertyCard& card, QString* error)
+{
+    QVector<PropertyCard> found;
+    if (!select(QStringLiteral(" WHERE \"卡号\" = ?"), { number }, found, error) || found.isEmpty())
+        return false;
+    card = found.first();
+    return true;
+}
+
+int NextPropertyNumber(QString* error)
+{
+    QSqlQuery q(Db::connection());
+    return firstFreeNumber(q, error);
+}
+
+QString noFreeNumberText()
+{
+    return QStringLiteral("物业卡号%1到%2已全部使用，无法添加新的物业卡!").arg(kFirstNumber).arg(kLastNumber);
+}
+
+QString validate(const PropertyCard& card)
+{
+    bool ok = false;
+    const int number = card.number.trimmed().toInt(&ok);
+    if (!ok || number < 1 || number > 65535)
+        return QStringLiteral("物业卡号必须是1到65535之间的整数!");
+    if (!card.validUntil.trimmed().isEmpty() && !ParseDateText(card.validUntil.trimmed()).isValid())
+        return QStringLiteral("有效期至“%1”不是有效的日期!").arg(card.validUntil);
+    struct Limit {
+        const QString& value;
+        const char* field;
+        int length;
+    };
+    const Limit limits[]
+        = { { card.name, "姓名", 30 }, { card.phone, "电话", 12 }, { card.address, "所属部门", 14 } };
+    for (const Limit& l : limits)
+        if (l.value.size() > l.length)
+            return QStringLiteral("%1最多%2个字符!").arg(QString::fromUtf8(l.field)).arg(l.length);
+    return QString();
+}
+
+bool SavePropertyCard(const PropertyCard& card, SaveMode mode, QString* error)
+{
+    const QString problem = validate(card);
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
+    QSqlQuery q(Db::connection());
+    QVariant rid;
+    if (!findRow(q, card.number.trimmed(), &rid, error))
+        return false;
+    if (rid.isValid() && mode == SaveMode::Add) {
+        if (error)
+            *error = QStringLiteral("输入的物业卡号已存在，请重新填写!");
+        return false;
+    }
+    return writeRow(q, card, rid, error);
+}
+
+bool AddWithNextNumber(PropertyCard& card, QString* error)
+{
+    // Another workstation may take the same number between the look-up and the insert: the
+    // unique index refuses the second, which then takes the next free number.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QSqlDatabase db = Db::connection();
+        if (!db.transaction())
+            return failed(error, QStringLiteral("保存物业卡信息失败"), db.lastError());
+        QSqlQuery q(db);
+        QString lookupError;
+        const int number = firstFreeNumber(q, &lookupError);
+        if (number == 0) {
+            db.rollback();
+            if (error)
+                *error = lookupError.isEmpty() ? noFreeNumberText() : lookupError;
+            return false;
+        }
+        PropertyCard numbered = card;
+        numbered.number = QString::number(number);
+        const QString problem = validate(numbered);
+        if (!problem.isEmpty()) {
+            db.rollback();
+            if (error)
+                *error = problem;
+            return false;
+        }
+        if (writeRow(q, numbered, QVariant(), error) && db.commit()) {
+            card.number = numbered.number;
+            return true;
+        }
+        db.rollback();
+    }
+    return false;
+}
+
+int DeletePropertyCard(const QString& number, QString* error)
+{
+    QSqlQuery q(Db::connection());
+    q.prepare(QStringLiteral("DELETE FROM wuyecard WHERE rid = (SELECT rid FROM wuyecard WHERE \"卡号\" = ? "
+                             "ORDER BY rid LIMIT 1)"));
+    q.addBindValue(number);
+    if (!q.exec()) {
+        failed(error, QStringLiteral("删除物业卡失败"), q.lastError());
+        return 0;
+    }
+    return q.numRowsAffected() > 0 ? 1 : 0;
+}
+
+QString issueProblem(const PropertyCard& card)
+{
+    return card.number.isEmpty() ? QStringLiteral("物业信息出现异常！错误:卡号为空值") : QString();
+}
+
+bool issueNeedsConfirmation(const PropertyCard& card)
+{
+    return card.cancelled == QLatin1String("1");
+}
+
+QString issueConfirmationText()
+{
+    return QStringLiteral("此信息已注销，是否继续发卡?");
+}
+
+CardImageBuilder propertyCardBuilder(const PropertyCard& card)
+{
+    return [card](const LocalSettings& settings, CardImage& image, QString* error) {
+        return BuildPropertyCardImage(settings, card, image, error);
+    };
+}
+
+AfterCardWritten issueRecorder(const PropertyCard& card, const QString& operatorName, QStringList* listCells)
+{
+    return [card, operatorName, listCells](const LocalSettings&, QString* error) {
+        return RecordPropertyIssue(card, operatorName, error, listCells);
+    };
+}
+
+bool RecordPropertyIssue(
+    const PropertyCard& card, const QString& operatorName, QString* error, QStringList* listCells)
+{
+    const QDateTime now = Clock::now();
+    const bool cancelled = card.cancelled == QLatin1String("1");
+    const QString date = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = now.time().toString(QStringLiteral("HH:mm:ss"));
+    const QString validUntil = card.validUntil.isEmpty() ? kUnlimited : card.validUntil;
+    QSqlQuery q(Db::connection());
+    q.prepare(
+        QStringLiteral("INSERT INTO CardRecord (\"缴费日期\", \"缴费时间\", \"卡号\", \"姓名\", \"住址\", "
+                       "\"注销\", \"次数限制\", \"日期限制\", \"创建时间\", \"操作员\") "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const QStringList values = { date, time, card.number, card.name, card.address,
+        cancelled ? QStringLiteral("0") : QStringLiteral("1"), kUnlimited, validUntil, QString(),
+        operatorName };
+    for (const QString& v : values)
+        q.addBindValue(text(v));
+    if (!q.exec())
+        return failed(error, QStringLiteral("保存发卡记录失败"), q.lastError());
+    if (listCells)
+        *listCells = { date, time, card.number, card.name, card.address,
+            cancelled ? QStringLiteral("已注销") : QStringLiteral("否"), kUnlimited, validUntil, QString(),
+            operatorName };
+    return true;
+}
+
+CardRoadOutcome MakePropertyCard(const PropertyCard& card, const QString& operatorName, bool confirmed,
+    bool changeKeys, const CardProgress& progress, const QString& port)
+{
+    CardRoadOutcome out;
+    out.caption = QStringLiteral("制卡提示");
+    out.message = issueProblem(card);
+    if (!out.message.isEmpty())
+        return out;
+    if (issueNeedsConfirmation(card) && !confirmed) {
+        out.caption = QStringLiteral("提示");
+        out.message = issueConfirmationText();
+        return out;
+    }
+    return makeCard(propertyCardBuilder(card), changeKeys, progress, issueRecorder(card, operatorName), port);
+}
+
+QString cancelListProblem(const QStringList& cancelled)
+{
+    if (cancelled.size() <= kCancelCardCapacity)
+        return QString();
+    return QStringLiteral("注销卡最多只能写入%1张物业卡，已注销物业卡列表中有%2张，请减少后再制卡!")
+        .arg(kCancelCardCapacity)
+        .arg(cancelled.size());
+}
+
+CardImageBuilder cancelCardBuilder(const QStringList& cancelled)
+{
+    return [cancelled](const LocalSettings& settings, CardImage& image, QString* error) {
+        const QString problem = cancelListProblem(cancelled);
+        if (!problem.isEmpty()) {
+            if (error)
+                *error = problem;
+            return false;
+        }
+        return BuildPropertyCancelImage(settings, cancelled, image, error);
+    };
+}
+
+AfterCardWritten cancelledFlagsRecorder(
+    const QStringList& cancelled, const QStringList& active, const CardProgress& progress)
+{
+    return [cancelled, active, progress](const LocalSettings&, QString* error) {
+        const auto report = [&progress](int value) {
+            if (progress)
+                progress(value);
+        };
+        QSqlDatabase db = Db::connection();
+        if (!db.transaction())
+            return failed(error, QStringLiteral("保存注销状态失败"), db.lastError());
+        QSqlQuery q(db);
+        report(60);
+        bool ok = setFlags(q, cancelled, QStringLiteral("1"), error);
+        report(80);
+        ok = ok && setFlags(q, active, QStringLiteral("0"), error);
+        if (ok && !db.commit())
+            ok = failed(error, QStringLiteral("保存注销状态失败"), db.lastError());
+        if (!ok) {
+            db.rollback();
+            return false;
+        }
+        report(100);
+        return true;
+    };
+}
+
+bool cancelLists(QVector<PropertyCard>& cancelled, QVector<PropertyCard>& active, QString* error)
+{
+    cancelled.clear();
+    active.clear();
+    QVector<PropertyCard> cards;
+    if (!all(cards, error))
+        return false;
+    for (const PropertyCard& c : cards)
+        (c.cancelled == QLatin1String("1") ? cancelled : active).append(c);
+    return true;
+}
+
+bool loadCallPasswords(std::array<QString, kCallPasswords>& passwords, QString* error)
+{
+    LocalSettings settings;
+    if (!LoadSettings(settings, error))
+        return false;
+    passwords = settings.callPasswords;
+    return true;
+}
+
+QString callPasswordProblem(const std::array<QString, kCallPasswords>& passwords)
+{
+    for (int i = 0; i < kCallPasswords; ++i) {
+        const QString& p = passwords[size_t(i)];
+        if (p.isEmpty())
+            continue;
+        bool digitsOnly = true;
+        for (const QChar c : p)
+            digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
+        bool ok = false;
+        p.toInt(&ok);
+        if (!digitsOnly || !ok)
+            return QStringLiteral("呼梯密码%1必须是0到2147483647之间的数字!").arg(i + 1);
+    }
+    return QString();
+}
+
+bool saveCallPasswords(const std::array<QString, kCallPasswords>& passwords, QString* error)
+{
+    const QString problem = callPasswordProblem(passwords);
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
+    QList<QPair<QString, QString>> columns;
+    for (int i = 0; i < kCallPasswords; ++i)
+        columns.append({ QStringLiteral("物业密码%1").arg(i + 1), passwords[size_t(i)] });
+    return saveSettings(columns, error);
+}
+
+} // namespace PropertyRegister

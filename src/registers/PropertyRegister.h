@@ -1,0 +1,105 @@
+#pragma once
+// The property card register: one row of wuyecard per card of the property staff, the issue
+// of their cards, the cancel card that tells the controllers which cards are lost and the
+// call-elevator password card.
+
+#include "cards/Records.h"
+#include "registers/CardRoad.h"
+
+#include <QStringList>
+#include <QVector>
+#include <array>
+
+namespace PropertyRegister {
+
+// New cards are numbered from the first to the last of these.
+constexpr int kFirstNumber = 65001;
+constexpr int kLastNumber = 65500;
+// The cancel card holds this many card numbers and no more.
+constexpr int kCancelCardCapacity = 88;
+constexpr int kCallPasswords = 10;
+
+// The search fields of the chooser wysearchtj, in its order: "卡号", "姓名", "所属部门".
+enum SearchField { ByNumber = 0, ByName = 1, ByDepartment = 2 };
+
+// The seven cells of a list row: number, name, phone, department, "否" for an active card, "是"
+// for a cancelled one (empty for any other flag), valid-until date, remarks.
+QStringList rowCells(const PropertyCard& card);
+// The list's column heads.
+QStringList listHeads();
+
+// Every card in table order; false with *error on a database error.
+bool all(QVector<PropertyCard>& cards, QString* error = nullptr);
+// The cards whose field equals text exactly, in table order.
+bool search(SearchField field, const QString& text, QVector<PropertyCard>& cards, QString* error = nullptr);
+
+// Copies the row of this number into card; false (card unchanged) when there is none, and
+// false with *error on a database error.
+bool LoadPropertyCard(const QString& number, PropertyCard& card, QString* error = nullptr);
+
+// The first number from kFirstNumber to kLastNumber that no card has; 0 when every one is
+// taken (or on a database error, with *error).
+int NextPropertyNumber(QString* error = nullptr);
+// The refusal shown when NextPropertyNumber has nothing to offer.
+QString noFreeNumberText();
+
+// Empty when the card can be stored; otherwise the message naming the field that cannot be:
+// a number that is not 1 to 65535, a valid-until date that is not a real date, a name, phone
+// or department longer than its edit allows.
+QString validate(const PropertyCard& card);
+
+enum class SaveMode { Add, Edit };
+// Stores the card under its number and makes it active (注销状态 "0"); the date is stored as
+// "yyyy-MM-dd". Adding a number that is already taken is refused with
+// "输入的物业卡号已存在，请重新填写!"; editing a number no row has appends it. false with
+// *error (nothing stored) on a refusal or a database error.
+bool SavePropertyCard(const PropertyCard& card, SaveMode mode, QString* error = nullptr);
+// A new card under the next free number, taken inside one transaction; card.number receives it.
+bool AddWithNextNumber(PropertyCard& card, QString* error = nullptr);
+// 1 when the row of this number was deleted, 0 otherwise (*error on a database error).
+int DeletePropertyCard(const QString& number, QString* error = nullptr);
+
+// Issuing a card of the record. The message that stops before anything is written when the
+// record has no number ("物业信息出现异常！错误:卡号为空值"); empty otherwise.
+QString issueProblem(const PropertyCard& card);
+// Whether the operator must first confirm "此信息已注销，是否继续发卡?".
+bool issueNeedsConfirmation(const PropertyCard& card);
+QString issueConfirmationText();
+// The card's image from the settings of the card road.
+CardImageBuilder propertyCardBuilder(const PropertyCard& card);
+// The issue record of a card just written, by the operator logged in; *listCells (when given,
+// living as long as the command) receives the issue list's row.
+AfterCardWritten issueRecorder(
+    const PropertyCard& card, const QString& operatorName, QStringList* listCells = nullptr);
+// Appends the issue record of the card to CardRecord: today, now, number, name, department,
+// 注销 "0" for a cancelled card and "1" otherwise, 次数限制 "无限制", 日期限制 the valid-until
+// date or "无限制", no creation time, the operator. *listCells receives the ten cells of the
+// issue list's row. Run only after the card was written.
+bool RecordPropertyIssue(const PropertyCard& card, const QString& operatorName, QString* error = nullptr,
+    QStringList* listCells = nullptr);
+// MakePropertyCard without the window: the checks above (confirmed answers the question), the
+// card road, the record after a good write.
+CardRoadOutcome MakePropertyCard(const PropertyCard& card, const QString& operatorName, bool confirmed,
+    bool changeKeys, const CardProgress& progress = {}, const QString& port = QString());
+
+// The cancel card: cancelled holds the numbers of "已注销物业卡列表" in list order, active those of
+// "物业卡列表". More than kCancelCardCapacity cancelled cards are refused before anything is
+// written (a number left off the card would stay valid in the controllers).
+QString cancelListProblem(const QStringList& cancelled);
+CardImageBuilder cancelCardBuilder(const QStringList& cancelled);
+// After the card was written: 注销状态 "1" for every cancelled card and "0" for every active one,
+// in one transaction; progress reports 60, 80 and 100 as the lists are stored.
+AfterCardWritten cancelledFlagsRecorder(
+    const QStringList& cancelled, const QStringList& active, const CardProgress& progress = {});
+// The cancelled and active card numbers as the register holds them now, in table order.
+bool cancelLists(QVector<PropertyCard>& cancelled, QVector<PropertyCard>& active, QString* error = nullptr);
+
+// The call-elevator passwords 物业密码1 to 物业密码10 of the config row.
+bool loadCallPasswords(std::array<QString, kCallPasswords>& passwords, QString* error = nullptr);
+// Empty when every password is empty or digits 0 to 2147483647 (the card holds each as a signed
+// 32-bit number); otherwise the message naming the first one that is not.
+QString callPasswordProblem(const std::array<QString, kCallPasswords>& passwords);
+// Stores the ten passwords in one transaction; a refused password stores none.
+bool saveCallPasswords(const std::array<QString, kCallPasswords>& passwords, QString* error = nullptr);
+
+} // namespace PropertyRegister
