@@ -208,7 +208,10 @@ void AccountsPage::showSubPage(int index)
 {
     if (index != OtherAccountsPage)
         return;
-    const QList<Account> accounts = Accounts::list();
+    QString error;
+    const QList<Account> accounts = Accounts::list(&error);
+    if (!error.isEmpty())
+        MessageBox::databaseError(this, error);
     if (accounts.isEmpty())
         return;
     m_accounts->clear();

@@ -20,11 +20,12 @@ namespace {
 
 const QString kWarning = QStringLiteral("警告");
 
-QSpinBox* secondsEdit(QWidget* parent, const QString& name, int maximum)
+// The range is what the register accepts for the timing.
+QSpinBox* secondsEdit(QWidget* parent, const QString& name, ElevatorRegister::Range range)
 {
     auto* s = new QSpinBox(parent);
     s->setObjectName(name);
-    s->setRange(1, maximum);
+    s->setRange(range.low, range.high);
     s->setSuffix(QStringLiteral(" 秒"));
     return s;
 }
@@ -89,9 +90,9 @@ QWidget* ElevatorDialog::buildIdentity()
 QWidget* ElevatorDialog::buildTimes()
 {
     QGroupBox* box = Controls::group(this, QStringLiteral("响应时间"));
-    m_openTime = secondsEdit(box, QStringLiteral("sxtime"), 250);
-    m_selectTime = secondsEdit(box, QStringLiteral("dxtime"), 250);
-    m_visitorTime = secondsEdit(box, QStringLiteral("fkldtime"), 2400);
+    m_openTime = secondsEdit(box, QStringLiteral("sxtime"), ElevatorRegister::OpenTimeRange);
+    m_selectTime = secondsEdit(box, QStringLiteral("dxtime"), ElevatorRegister::FloorSelectTimeRange);
+    m_visitorTime = secondsEdit(box, QStringLiteral("fkldtime"), ElevatorRegister::VisitorLinkTimeRange);
     auto* form = new QFormLayout(box);
     form->addRow(QStringLiteral("楼层开放时间"), m_openTime);
     form->addRow(QStringLiteral("自动选层时间"), m_selectTime);
@@ -140,10 +141,13 @@ void ElevatorDialog::prepareToShow()
 {
     m_isSaved = 0;
     const bool modify = m_isChange != 0;
-    const Elevator device = modify ? m_session.currentElevator : ElevatorRegister::newDevice();
+    QString error;
+    const Elevator device = modify ? m_session.currentElevator : ElevatorRegister::newDevice(&error);
     m_editedNumber = modify ? device.number : QString();
     showElevator(device, !device.floorOrder.isEmpty());
     m_number->setFocus();
+    if (!error.isEmpty())
+        MessageBox::databaseError(this, error);
 }
 
 void ElevatorDialog::showElevator(const Elevator& device, bool customOrder)
@@ -176,26 +180,11 @@ Elevator ElevatorDialog::deviceFromControls() const
     return d;
 }
 
-// Saving is keyed on the number: a number that belongs to another elevator would overwrite
-// that elevator's row, so it is refused.
-bool ElevatorDialog::numberTakenByAnother(const QString& number)
-{
-    if (m_isChange != 0 && number.trimmed() == m_editedNumber.trimmed())
-        return false;
-    Elevator existing;
-    return ElevatorRegister::LoadDevice(number, existing);
-}
-
 bool ElevatorDialog::saveDevice()
 {
     const Elevator device = deviceFromControls();
-    if (!device.number.trimmed().isEmpty() && numberTakenByAnother(device.number)) {
-        MessageBox::warning(
-            this, kWarning, QStringLiteral("编号为%1的电梯已存在，请重新填写!").arg(device.number));
-        return false;
-    }
     QString error;
-    if (!ElevatorRegister::SaveDevice(device, &error)) {
+    if (!ElevatorRegister::SaveDevice(device, m_editedNumber, &error)) {
         MessageBox::warning(this, kWarning, error);
         return false;
     }

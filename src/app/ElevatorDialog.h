@@ -42,7 +42,6 @@ private:
     // Stores the elevator; false (with the reason shown, the dialog left open) when it
     // cannot be saved.
     bool saveDevice();
-    bool numberTakenByAnother(const QString& number);
 
     Session& m_session;
     NumberCardDialog* m_numberCard = nullptr;

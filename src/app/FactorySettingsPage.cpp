@@ -276,9 +276,10 @@ void FactorySettingsPage::showSettings(const LocalSettings& settings)
 
 void FactorySettingsPage::saveCommunityNumber()
 {
-    const QString number = m_community->text();
-    if (number.isEmpty()) {
-        MessageBox::information(this, kNotice, QStringLiteral("小区号不能为空!"));
+    const QString number = m_community->text().trimmed();
+    const QString problem = settingProblem(QStringLiteral("xqno"), number);
+    if (!problem.isEmpty()) {
+        MessageBox::information(this, kNotice, problem);
         return;
     }
     if (saveColumn(this, QStringLiteral("xqno"), number))

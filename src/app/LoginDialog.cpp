@@ -22,13 +22,18 @@ const QString kStandIn = QStringLiteral("********");
 
 enum Page { LoginPage = 0, FirstAdminPage = 1 };
 
-QString rightsOf(const QString& name)
+QString rightsOf(const QString& name, QString* error)
 {
-    const QList<Account> accounts = Accounts::list();
+    const QList<Account> accounts = Accounts::list(error);
     for (const Account& account : accounts)
         if (account.name == name)
             return account.rights;
     return QString();
+}
+
+QString databaseErrorText(const QString& error)
+{
+    return QStringLiteral("数据库操作失败：") + error;
 }
 
 // What one edit put into a text: the part of after that is not the common start or end of
@@ -183,7 +188,11 @@ void LoginDialog::prepareToShow()
     m_shown = true;
     m_passwordIsStandIn = false;
     m_error->clear();
-    const bool firstStart = Accounts::isEmpty();
+    // A database that cannot be read shows why on the login page, never the first-start page.
+    QString error;
+    const bool firstStart = Accounts::isEmpty(&error);
+    if (!error.isEmpty())
+        m_error->setText(databaseErrorText(error));
     m_pages->setCurrentIndex(firstStart ? FirstAdminPage : LoginPage);
     m_login->setVisible(!firstStart);
     m_createAdmin->setVisible(firstStart);
@@ -241,12 +250,18 @@ int LoginDialog::checkPassword()
     if (rememberedLoginApplies()) {
         if (!Accounts::rememberedTokenValid(name))
             return -1;
+        QString error;
+        const QString rights = rightsOf(name, &error);
+        if (!error.isEmpty()) {
+            m_databaseError = error;
+            return -3;
+        }
         m_session.loginUser = name;
-        m_session.loginRights = rightsOf(name);
+        m_session.loginRights = rights;
         return 1;
     }
     QString rights;
-    const int result = Accounts::checkPassword(name, m_password->text(), &rights);
+    const int result = Accounts::checkPassword(name, m_password->text(), &rights, &m_databaseError);
     if (result == 1) {
         m_session.loginUser = name;
         m_session.loginRights = rights;
@@ -269,6 +284,9 @@ void LoginDialog::login()
         break;
     case -2:
         m_error->setText(QStringLiteral("密码不能为空！"));
+        break;
+    case -3:
+        m_error->setText(databaseErrorText(m_databaseError));
         break;
     case 1:
         storeRememberedLogin(m_session.loginUser);

@@ -22,8 +22,8 @@ public:
     int loginState() const { return m_loginState; }
     bool isFirstStart() const;
 
-    // 0 empty name, -2 empty password, -1 wrong password or unknown name, 1 success (the
-    // session then holds the user and his rights).
+    // 0 empty name, -2 empty password, -1 wrong password or unknown name, -3 the accounts
+    // could not be read, 1 success (the session then holds the user and his rights).
     int checkPassword();
 
     // Fills the window from the remembered login, or switches to the first-administrator page.
@@ -53,6 +53,7 @@ private:
     // stored.
     bool m_passwordIsStandIn = false;
     QString m_rememberedName;
+    QString m_databaseError; // why the accounts could not be read, after checkPassword() gave -3
 
     QStackedWidget* m_pages = nullptr;
     QLineEdit* m_name = nullptr; // spSkinEdit1

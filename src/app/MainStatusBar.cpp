@@ -105,7 +105,12 @@ bool MainStatusBar::savePort(const QString& port)
 
 void MainStatusBar::saveLanBusAddress()
 {
-    const QString address = m_lanBus->text();
+    const QString address = m_lanBus->text().trimmed();
+    const QString problem = settingProblem(QStringLiteral("局域总线IP"), address);
+    if (!problem.isEmpty()) {
+        MessageBox::information(this, QStringLiteral("提示"), problem);
+        return;
+    }
     QString error;
     if (!saveSetting(QStringLiteral("局域总线IP"), address, &error)) {
         MessageBox::databaseError(this, error);

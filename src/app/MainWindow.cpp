@@ -118,9 +118,19 @@ void MainWindow::buildTabs()
 // An older database gets the columns of later versions; the window opens either way.
 void MainWindow::createTabs()
 {
-    QString error;
-    if (!Db::upgradeSchema(nullptr, &error))
-        MessageBox::databaseError(this, error);
+    checkDatabase(this);
+}
+
+void MainWindow::checkDatabase(QWidget* parent)
+{
+    // The upgrade columns of an older file are added silently; anything beyond them means the
+    // file was damaged, and the operator is told what was done.
+    const Db::SchemaReport report = Db::checkSchema();
+    if (!report.mended.isEmpty())
+        MessageBox::information(parent, QStringLiteral("提示"),
+            QStringLiteral("数据库已修复：\n") + report.mended.join(QLatin1Char('\n')));
+    if (!report.ok())
+        MessageBox::databaseError(parent, report.failures.join(QLatin1Char('\n')));
 }
 
 void MainWindow::showEvent(QShowEvent* event)

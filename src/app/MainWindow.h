@@ -42,6 +42,10 @@ public:
 
     static QString caption();
 
+    // Checks the database against the schema and mends what is missing; shows what was mended
+    // and what could not be. Runs at the program's start and when the window is created.
+    static void checkDatabase(QWidget* parent);
+
     // Runs once, when the window is first shown.
     void prepareToShow();
     // Fills the local-settings controls and the status bar from the config row.

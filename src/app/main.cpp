@@ -36,10 +36,12 @@ int main(int argc, char* argv[])
     const QString path = databasePath(app);
     QString error;
     if (!Db::open(path, &error)) {
-        MessageBox::warning(
-            nullptr, QStringLiteral("警告"), QStringLiteral("无法打开数据库文件“%1”：\n%2").arg(path, error));
+        // The error names the file and the cause.
+        MessageBox::warning(nullptr, QStringLiteral("警告"), error);
         return 1;
     }
+    // Before the login, which needs the accounts table itself.
+    MainWindow::checkDatabase(nullptr);
 
     Session session;
     LoginDialog login(session);

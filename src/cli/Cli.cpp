@@ -2,15 +2,91 @@
 
 #include "db/Database.h"
 
-#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kProgram = QStringLiteral("liftcard-cli");
+
+// "-2" names a basement floor or a value; no option starts with a digit.
+bool isNegativeNumber(const QString& word)
+{
+    return word.size() > 1 && word.at(0) == QLatin1Char('-') && word.at(1).isDigit();
+}
+
+// A lone "-" is an ordinary word too.
+bool isOption(const QString& word)
+{
+    return word.size() > 1 && word.startsWith(QLatin1Char('-')) && !isNegativeNumber(word);
+}
+
+// A stand-in for the word at index i that the parser cannot take for an option.
+QString standIn(int i)
+{
+    return QStringLiteral("\x01%1").arg(i);
+}
+
+// The parser's complaint in the tool's language.
+QString parseErrorText(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("未知选项: --") + unknown.join(QStringLiteral(", --"));
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
+    static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+    const QString text = parser.errorText();
+    QRegularExpressionMatch m = missing.match(text);
+    if (m.hasMatch())
+        return QStringLiteral("选项 %1 缺少参数值").arg(m.captured(1));
+    m = unexpected.match(text);
+    if (m.hasMatch())
+        return QStringLiteral("选项 %1 不带参数值").arg(m.captured(1));
+    return text;
+}
+
+bool isHexText(const QString& text)
+{
+    for (const QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
+} // namespace
 
 bool parseArgs(QCommandLineParser& parser, const QStringList& args, CliStreams& io)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    // QCommandLineParser expects the program name first.
-    if (parser.parse(QStringList { QStringLiteral("liftcard-cli") } + args))
-        return true;
-    io.err << parser.errorText() << "\n";
+    // First pass over stand-ins: every word that is no option is replaced by its index, so the
+    // parser tells the words it takes as option values from the positional ones, and "-2"
+    // cannot pass for an option.
+    QStringList first { kProgram };
+    int separator = -1;
+    for (int i = 0; i < args.size(); ++i) {
+        if (separator < 0 && args.at(i) == QLatin1String("--")) {
+            separator = i;
+            continue;
+        }
+        first << (separator < 0 && isOption(args.at(i)) ? args.at(i) : standIn(i));
+    }
+    QStringList positional;
+    if (parser.parse(first)) {
+        // Second pass with the real words: options and their values, then the positional
+        // words in their order behind "--".
+        QList<int> positions;
+        for (const QString& word : parser.positionalArguments())
+            positions << word.mid(1).toInt();
+        QStringList second { kProgram };
+        for (int i = 0; i < args.size(); ++i)
+            if (i != separator && !positions.contains(i))
+                second << args.at(i);
+        second << QStringLiteral("--");
+        for (const int i : positions)
+            second << args.at(i);
+        if (parser.parse(second))
+            return true;
+    }
+    io.err << parseErrorText(parser) << "\n";
     return false;
 }
 
@@ -38,38 +114,41 @@ QString portOption(const QCommandLineParser& parser)
 
 bool openExistingDatabase(const QString& path, CliStreams& io)
 {
-    if (!QFileInfo(path).isFile()) {
-        io.err << "数据库文件不存在：" << path << "\n";
-        return false;
-    }
     QString error;
-    if (Db::open(path, &error))
+    if (Db::openExisting(path, &error))
         return true;
     io.err << error << "\n";
     return false;
 }
 
-QString takeOption(QStringList& args, const QString& name, const QString& fallback, bool* missingValue)
+bool readBlockLines(QTextStream& in, CardImage& image, bool exactlyFifteen, QString* error)
 {
-    if (missingValue)
-        *missingValue = false;
-    const int i = args.indexOf(name);
-    if (i < 0)
-        return fallback;
-    if (i + 1 >= args.size()) {
-        args.removeAt(i);
-        if (missingValue)
-            *missingValue = true;
-        return fallback;
+    QString text = in.readAll();
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1); // the end of the last line
+    QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    if (!exactlyFifteen)
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+    // Each line is checked before the count, so that the first fault named is the first line's.
+    const int count = int(image.blocks.size());
+    for (int i = 0; i < lines.size() && i < count; ++i) {
+        const QString block = exactlyFifteen ? lines.at(i) : lines.at(i).trimmed();
+        if (block.size() > 32 || !isHexText(block)) {
+            *error = QStringLiteral("第%1行不是块数据（至多32个十六进制数字）: %2").arg(i + 1).arg(block);
+            return false;
+        }
+        image.blocks[size_t(i)] = block.toUpper();
     }
-    const QString value = args.at(i + 1);
-    args.remove(i, 2);
-    return value;
-}
-
-QString takeDatabasePath(QStringList& args)
-{
-    return takeOption(args, QStringLiteral("--database"), QStringLiteral("CardDbase.db"));
+    if (exactlyFifteen ? lines.size() != count : lines.size() > count) {
+        *error = exactlyFifteen ? QStringLiteral("块数据应为十五行（实际%1行）").arg(lines.size())
+                                : QStringLiteral("块数据多于十五行（共%1行）").arg(lines.size());
+        return false;
+    }
+    return true;
 }
 
 static void printUsage(QTextStream& s)
@@ -88,7 +167,7 @@ static void printUsage(QTextStream& s)
          "  settings get KEY | settings set KEY VALUE [--database PATH]\n"
          "  elevator add [--num N] --name NAME [--open S] [--press S] [--visitor S] [--basements B] [--top "
          "T]\n"
-         "               [--public P] [--order LIST] [--database PATH]\n"
+         "               [--public P] [--order LIST] [--database PATH]   (编号1到255，不能与已有电梯重复)\n"
          "  elevator list [--database PATH]\n"
          "  blacklist add|remove ELEVATOR OWNER... [--port NAME] [--key-change] [--database PATH]\n"
          "  elevator card NUM [--clock] [--key-change] [--database PATH]   "

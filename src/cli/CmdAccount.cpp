@@ -3,28 +3,31 @@
 #include "db/Accounts.h"
 #include "db/Database.h"
 
-int runAccount(const QStringList& arguments, CliStreams& io)
+// account add NAME --admin|--operator [--database PATH]: the password is read from stdin.
+int runAccount(const QStringList& args, CliStreams& io)
 {
-    QStringList args = arguments;
-    const QString path = takeDatabasePath(args);
-    const bool admin = args.removeAll(QStringLiteral("--admin")) > 0;
-    const bool operatorRights = args.removeAll(QStringLiteral("--operator")) > 0;
-    if (args.size() != 2 || args.at(0) != QLatin1String("add") || admin == operatorRights) {
+    QCommandLineParser parser;
+    addDatabaseOption(parser);
+    parser.addOption(QCommandLineOption(QStringLiteral("admin")));
+    parser.addOption(QCommandLineOption(QStringLiteral("operator")));
+    const bool parsed = parseArgs(parser, args, io);
+    const QStringList words = parser.positionalArguments();
+    const bool admin = parser.isSet(QStringLiteral("admin"));
+    if (!parsed || words.size() != 2 || words.at(0) != QLatin1String("add")
+        || admin == parser.isSet(QStringLiteral("operator"))) {
         io.err << "用法: liftcard-cli account add NAME --admin|--operator [--database "
                   "PATH]（密码从标准输入读取）\n";
         return 2;
     }
-    const QString name = args.at(1);
+    const QString name = words.at(1);
     const QString password = io.in.readLine();
     if (password.isEmpty()) {
         io.err << "密码不能为空！\n";
         return 2;
     }
-    QString error;
-    if (!Db::open(path, &error)) {
-        io.err << error << "\n";
+    if (!openExistingDatabase(databasePath(parser), io))
         return 1;
-    }
+    QString error;
     switch (Accounts::create(name, password, admin ? QStringLiteral("1") : QStringLiteral("0"), &error)) {
     case Accounts::CreateResult::Created:
         io.out << "新用户创建成功!\n";

@@ -7,27 +7,22 @@
 
 namespace {
 
-int openOrFail(const QString& path, CliStreams& io)
-{
-    QString error;
-    if (Db::open(path, &error))
-        return 0;
-    io.err << error << "\n";
-    return 1;
-}
-
+// Runs the check of every table and column; prints the upgrade statements run and every
+// repair, and each fault that could not be mended on stderr.
 int upgrade(CliStreams& io)
 {
-    QStringList executed;
-    QString error;
-    const bool ok = Db::upgradeSchema(&executed, &error);
-    for (const QString& s : executed)
+    const Db::SchemaReport report = Db::checkSchema();
+    for (const QString& s : report.executed)
         io.out << s << "\n";
-    if (!ok) {
-        io.err << error << "\n";
+    for (const QString& s : report.mended)
+        io.out << s << "\n";
+    if (!report.ok()) {
+        for (const QString& s : report.failures)
+            io.err << s << "\n";
+        io.err << "数据库未能完全修复\n";
         return 1;
     }
-    io.out << "数据库已是最新（执行了 " << executed.size() << " 条升级语句）\n";
+    io.out << "数据库已是最新（执行了 " << report.executed.size() << " 条升级语句）\n";
     return 0;
 }
 
@@ -49,19 +44,30 @@ void printInfo(CliStreams& io)
 
 } // namespace
 
-int runDb(const QStringList& arguments, CliStreams& io)
+// db init|upgrade|info [--database PATH]: only init creates a file.
+int runDb(const QStringList& args, CliStreams& io)
 {
-    QStringList args = arguments;
-    const QString path = takeDatabasePath(args);
-    const QString action = args.value(0);
-    if (args.size() != 1
+    QCommandLineParser parser;
+    addDatabaseOption(parser);
+    const bool parsed = parseArgs(parser, args, io);
+    const QStringList words = parser.positionalArguments();
+    const QString action = words.value(0);
+    if (!parsed || words.size() != 1
         || (action != QLatin1String("init") && action != QLatin1String("upgrade")
             && action != QLatin1String("info"))) {
         io.err << "用法: liftcard-cli db init|upgrade|info [--database PATH]\n";
         return 2;
     }
-    if (const int status = openOrFail(path, io))
-        return status;
+    const QString path = databasePath(parser);
+    if (action == QLatin1String("init")) {
+        QString error;
+        if (!Db::open(path, &error)) {
+            io.err << error << "\n";
+            return 1;
+        }
+    } else if (!openExistingDatabase(path, io)) {
+        return 1;
+    }
     if (action == QLatin1String("info")) {
         printInfo(io);
         return 0;

@@ -8,24 +8,42 @@
 
 namespace {
 
-int add(QStringList& args, CliStreams& io)
+const char kUsage[]
+    = "用法: liftcard-cli elevator add [--num N] --name NAME [--open S] [--press S] [--visitor S]\n"
+      "                              [--basements B] [--top T] [--public P] [--order LIST]\n"
+      "       liftcard-cli elevator list\n"
+      "       liftcard-cli elevator card NUM [--clock] [--key-change]\n"
+      "  (每个命令都可加 --database PATH)\n";
+
+// The options of "elevator add" and the fields they set.
+struct FieldOption {
+    const char* name;
+    QString Elevator::*field;
+};
+const FieldOption kFieldOptions[] = {
+    { "num", &Elevator::number },
+    { "name", &Elevator::name },
+    { "open", &Elevator::openTime },
+    { "press", &Elevator::autoFloorTime },
+    { "visitor", &Elevator::visitorLinkTime },
+    { "basements", &Elevator::basements },
+    { "top", &Elevator::topFloor },
+    { "public", &Elevator::publicFloor },
+    { "order", &Elevator::floorOrder },
+};
+
+int add(const QCommandLineParser& parser, CliStreams& io)
 {
-    Elevator d = ElevatorRegister::newDevice();
-    d.number = takeOption(args, QStringLiteral("--num"), d.number);
-    d.name = takeOption(args, QStringLiteral("--name"));
-    d.openTime = takeOption(args, QStringLiteral("--open"), d.openTime);
-    d.autoFloorTime = takeOption(args, QStringLiteral("--press"), d.autoFloorTime);
-    d.visitorLinkTime = takeOption(args, QStringLiteral("--visitor"), d.visitorLinkTime);
-    d.basements = takeOption(args, QStringLiteral("--basements"), d.basements);
-    d.topFloor = takeOption(args, QStringLiteral("--top"), d.topFloor);
-    d.publicFloor = takeOption(args, QStringLiteral("--public"), d.publicFloor);
-    d.floorOrder = takeOption(args, QStringLiteral("--order"));
-    if (!args.isEmpty()) {
-        io.err << "未知参数: " << args.join(QLatin1Char(' ')) << "\n";
-        return 2;
-    }
     QString error;
-    if (!ElevatorRegister::SaveDevice(d, &error)) {
+    Elevator d = ElevatorRegister::newDevice(&error);
+    if (!error.isEmpty()) {
+        io.err << error << "\n";
+        return 1;
+    }
+    for (const FieldOption& option : kFieldOptions)
+        if (parser.isSet(QLatin1String(option.name)))
+            d.*option.field = parser.value(QLatin1String(option.name));
+    if (!ElevatorRegister::addDevice(d, &error)) {
         io.err << error << "\n";
         return 1;
     }
@@ -53,20 +71,15 @@ int list(CliStreams& io)
     return 0;
 }
 
-int card(QStringList& args, CliStreams& io)
+int card(const QCommandLineParser& parser, const QString& number, CliStreams& io)
 {
-    const bool clock = args.removeAll(QStringLiteral("--clock")) > 0;
-    const bool changeKeys = args.removeAll(QStringLiteral("--key-change")) > 0;
-    if (args.size() != 1) {
-        io.err << "用法: liftcard-cli elevator card NUM [--clock] [--key-change] [--database PATH]\n";
-        return 2;
-    }
     Elevator d;
-    if (!ElevatorRegister::LoadDevice(args.at(0), d)) {
-        io.err << "没有编号为 " << args.at(0) << " 的电梯\n";
+    QString error;
+    if (!ElevatorRegister::LoadDevice(number, d, &error)) {
+        io.err << (error.isEmpty() ? QStringLiteral("没有编号为 %1 的电梯").arg(number) : error) << "\n";
         return 1;
     }
-    if (clock) {
+    if (parser.isSet(QStringLiteral("clock"))) {
         const QDateTime now = Clock::now();
         d.clockDate = now.toString(QStringLiteral("yyyy-MM-dd"));
         d.clockTime = now.toString(QStringLiteral("HH:mm:ss"));
@@ -74,33 +87,37 @@ int card(QStringList& args, CliStreams& io)
     const CardRoadOutcome outcome
         = makeCard([&d](const LocalSettings& s, CardImage& image,
                        QString* error) { return BuildElevatorNoCard(s, d, image, error); },
-            changeKeys);
+            parser.isSet(QStringLiteral("key-change")));
     (outcome.written() ? io.out : io.err) << outcome.message << "\n";
     return outcome.written() ? 0 : 1;
 }
 
 } // namespace
 
-int runElevator(const QStringList& arguments, CliStreams& io)
+// elevator add|list|card: over the elevator register, with the window's rules and messages.
+int runElevator(const QStringList& args, CliStreams& io)
 {
-    QStringList args = arguments;
-    const QString path = takeDatabasePath(args);
-    const QString action = args.value(0);
-    if (!args.isEmpty())
-        args.removeFirst();
-    if (action != QLatin1String("add") && action != QLatin1String("list")
-        && action != QLatin1String("card")) {
-        io.err << "用法: liftcard-cli elevator add|list|card ...\n";
+    QCommandLineParser parser;
+    addDatabaseOption(parser);
+    for (const FieldOption& option : kFieldOptions)
+        parser.addOption(QCommandLineOption(QLatin1String(option.name), QString(), QStringLiteral("VALUE")));
+    parser.addOption(QCommandLineOption(QStringLiteral("clock")));
+    parser.addOption(QCommandLineOption(QStringLiteral("key-change")));
+    const bool parsed = parseArgs(parser, args, io);
+    const QStringList words = parser.positionalArguments();
+    const QString action = words.value(0);
+    const bool known = (action == QLatin1String("add") && words.size() == 1)
+        || (action == QLatin1String("list") && words.size() == 1)
+        || (action == QLatin1String("card") && words.size() == 2);
+    if (!parsed || !known) {
+        io.err << kUsage;
         return 2;
     }
-    QString error;
-    if (!Db::open(path, &error)) {
-        io.err << error << "\n";
+    if (!openExistingDatabase(databasePath(parser), io))
         return 1;
-    }
     if (action == QLatin1String("add"))
-        return add(args, io);
+        return add(parser, io);
     if (action == QLatin1String("list"))
         return list(io);
-    return card(args, io);
+    return card(parser, words.at(1), io);
 }

@@ -7,22 +7,7 @@
 #include "issuer/CardTransactions.h"
 #include "issuer/PortScan.h"
 
-#include <QFileInfo>
-
 namespace {
-
-// The settings of a new installation: fixed key FF FF FF FF FF FF, sectors 1 to 5.
-LocalSettings defaultSettings()
-{
-    LocalSettings s;
-    s.sectorKey = QStringLiteral("FFFFFFFFFFFF");
-    s.sectorKeyMode = QStringLiteral("1");
-    s.sectors = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-        QStringLiteral("5") };
-    s.ownerCheckWord = QStringLiteral("0");
-    s.propertyCheckByte = QStringLiteral("0");
-    return s;
-}
 
 bool isHexText(const QString& text)
 {
@@ -32,35 +17,28 @@ bool isHexText(const QString& text)
     return true;
 }
 
-// Settings from --database (when given) or the defaults, then the options that override them:
-// --port NAME, --key per-card|HEX12, --sectors A,B,C,D,E, --user-check N, --admin-check N.
-// Returns false with *error; the options are taken out of args.
-bool takeSettings(QStringList& args, LocalSettings& s, QString* error)
+// The options of the card issuer commands that say which settings to use.
+void addSettingsOptions(QCommandLineParser& parser)
 {
-    bool missing = false;
-    const auto option = [&](const char* name) {
-        bool m = false;
-        const QString value = takeOption(args, QLatin1String(name), QString(), &m);
-        missing = missing || m;
-        return value;
-    };
-    const QString database = option("--database");
-    const QString port = option("--port");
-    const QString key = option("--key");
-    const QString sectors = option("--sectors");
-    const QString userCheck = option("--user-check");
-    const QString adminCheck = option("--admin-check");
-    if (missing) {
-        *error = QStringLiteral("选项缺少参数值");
-        return false;
-    }
+    addDatabaseOption(parser);
+    for (const char* name : { "port", "key", "sectors", "user-check", "admin-check" })
+        parser.addOption(QCommandLineOption(QLatin1String(name), QString(), QStringLiteral("VALUE")));
+}
+
+// Settings from --database (when given) or those of a new installation, then the options that
+// override them: --port NAME, --key per-card|HEX12, --sectors A,B,C,D,E, --user-check N,
+// --admin-check N. Returns false with *error.
+bool settingsFrom(const QCommandLineParser& parser, LocalSettings& s, QString* error)
+{
+    const auto option = [&parser](const char* name) { return parser.value(QLatin1String(name)); };
+    const QString port = option("port");
+    const QString key = option("key");
+    const QString sectors = option("sectors");
+    const QString userCheck = option("user-check");
+    const QString adminCheck = option("admin-check");
     s = defaultSettings();
-    if (!database.isEmpty()) {
-        if (!QFileInfo::exists(database)) {
-            *error = QStringLiteral("数据库文件不存在: %1").arg(database);
-            return false;
-        }
-        if (!Db::open(database, error) || !LoadSettings(s, error))
+    if (parser.isSet(QStringLiteral("database"))) {
+        if (!Db::openExisting(databasePath(parser), error) || !LoadSettings(s, error))
             return false;
     }
     if (!port.isEmpty())
@@ -95,56 +73,24 @@ bool takeSettings(QStringList& args, LocalSettings& s, QString* error)
     return true;
 }
 
-bool takeFlag(QStringList& args, const QString& flag)
-{
-    return args.removeAll(flag) > 0;
-}
-
-bool noArgumentsLeft(const QStringList& args, CliStreams& io)
-{
-    if (args.isEmpty())
-        return true;
-    io.err << "未知参数: " << args.join(QLatin1Char(' ')) << "\n";
-    return false;
-}
-
-// Fifteen block lines; lines missing at the end are empty blocks. A block longer than 32
-// digits is accepted: the write keeps its first 16 bytes. Returns false with *error.
-bool readBlockLines(QTextStream& in, CardImage& image, QString* error)
-{
-    QStringList lines = in.readAll().split(QLatin1Char('\n'));
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    if (lines.size() > 15) {
-        *error = QStringLiteral("块数据多于十五行（共%1行）").arg(lines.size());
-        return false;
-    }
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString block = lines[i].trimmed();
-        if (!isHexText(block)) {
-            *error = QStringLiteral("第%1行不是十六进制块数据: %2").arg(i + 1).arg(block);
-            return false;
-        }
-        image.blocks[i] = block.toUpper();
-    }
-    return true;
-}
-
 const char kSettingsUsage[] = "[--database PATH] [--key per-card|HEX12] [--sectors A,B,C,D,E]";
 
 } // namespace
 
 // card read --port P: the port line, the result line and the fifteen blocks read.
-int runCardRead(const QStringList& arguments, CliStreams& io)
+int runCardRead(const QStringList& args, CliStreams& io)
 {
-    QStringList args = arguments;
-    LocalSettings settings;
-    QString error;
-    if (!takeSettings(args, settings, &error) || !noArgumentsLeft(args, io)) {
-        if (!error.isEmpty())
-            io.err << error << "\n";
+    QCommandLineParser parser;
+    addSettingsOptions(parser);
+    if (!parseArgs(parser, args, io) || !parser.positionalArguments().isEmpty()) {
         io.err << "用法: liftcard-cli card read --port PORT " << kSettingsUsage << "\n";
         return 2;
+    }
+    LocalSettings settings;
+    QString error;
+    if (!settingsFrom(parser, settings, &error)) {
+        io.err << error << "\n";
+        return 1;
     }
     CardImage image;
     QStringList lines;
@@ -161,26 +107,29 @@ int runCardRead(const QStringList& arguments, CliStreams& io)
 }
 
 // card write-image --port P [--key-change]: fifteen block lines on stdin through the write
-// transaction; prints its result text.
-int runCardWriteImage(const QStringList& arguments, CliStreams& io)
+// transaction; prints its result text. The lines are checked before the port is opened.
+int runCardWriteImage(const QStringList& args, CliStreams& io)
 {
-    QStringList args = arguments;
-    const bool keyChange = takeFlag(args, QStringLiteral("--key-change"));
-    LocalSettings settings;
-    QString error;
-    if (!takeSettings(args, settings, &error) || !noArgumentsLeft(args, io)) {
-        if (!error.isEmpty())
-            io.err << error << "\n";
+    QCommandLineParser parser;
+    addSettingsOptions(parser);
+    parser.addOption(QCommandLineOption(QStringLiteral("key-change")));
+    if (!parseArgs(parser, args, io) || !parser.positionalArguments().isEmpty()) {
         io.err << "用法: liftcard-cli card write-image --port PORT [--key-change] " << kSettingsUsage
                << " [--user-check N] [--admin-check N]   (十五行块数据从标准输入读取)\n";
         return 2;
     }
     CardImage image;
-    if (!readBlockLines(io.in, image, &error)) {
+    QString error;
+    if (!readBlockLines(io.in, image, true, &error)) {
         io.err << error << "\n";
         return 2;
     }
-    const int result = WriteCard(settings, image, keyChange, {}, &error);
+    LocalSettings settings;
+    if (!settingsFrom(parser, settings, &error)) {
+        io.err << error << "\n";
+        return 1;
+    }
+    const int result = WriteCard(settings, image, parser.isSet(QStringLiteral("key-change")), {}, &error);
     io.out << CardResultText(result) << "\n";
     if (!error.isEmpty())
         io.err << error << "\n";
@@ -188,25 +137,15 @@ int runCardWriteImage(const QStringList& arguments, CliStreams& io)
 }
 
 // scan [--port NAME]...: probes the named ports, or every serial port of the system.
-int runScan(const QStringList& arguments, CliStreams& io)
+int runScan(const QStringList& args, CliStreams& io)
 {
-    QStringList args = arguments;
-    QStringList names;
-    for (;;) {
-        bool missing = false;
-        const QString name = takeOption(args, QStringLiteral("--port"), QString(), &missing);
-        if (missing) {
-            io.err << "--port 缺少串口名\n";
-            return 2;
-        }
-        if (name.isEmpty())
-            break;
-        names << name;
-    }
-    if (!noArgumentsLeft(args, io)) {
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringLiteral("port"), QString(), QStringLiteral("NAME")));
+    if (!parseArgs(parser, args, io) || !parser.positionalArguments().isEmpty()) {
         io.err << "用法: liftcard-cli scan [--port NAME]...\n";
         return 2;
     }
+    const QStringList names = parser.values(QStringLiteral("port"));
     const PortScanResult result = names.isEmpty() ? Testallserial() : Testallserial(names);
     if (result.busy) {
         io.err << CardResultText(CardResult::Busy) << "\n";

@@ -2,6 +2,8 @@
 // The commands of liftcard-cli. Each takes the arguments after its own words and returns the
 // exit status; output goes through the streams so that tests can read it.
 
+#include "cards/Records.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
 #include <QTextStream>
@@ -12,15 +14,9 @@ struct CliStreams {
     QTextStream& err;
 };
 
-// Removes "NAME VALUE" from args and returns VALUE, or fallback when the option is absent.
-// Sets *missingValue when the option is the last word.
-QString takeOption(QStringList& args, const QString& name, const QString& fallback = QString(),
-    bool* missingValue = nullptr);
-// The database named by --database, or CardDbase.db in the working folder.
-QString takeDatabasePath(QStringList& args);
-
 // Parses a command's arguments (the words after the command's own words) with the options
-// added to parser: an option's value is always the next word, a missing value is an error.
+// added to parser: an option's value is always the next word, a missing value is an error,
+// and a negative number ("-2", a basement floor) is an ordinary word, never an option.
 // On error prints the parser's message to io.err and returns false.
 bool parseArgs(QCommandLineParser& parser, const QStringList& args, CliStreams& io);
 // Adds --database PATH to parser.
@@ -34,6 +30,12 @@ QString portOption(const QCommandLineParser& parser);
 // Opens an existing database: a missing file gives "数据库文件不存在：PATH" and creates nothing.
 // On error prints the message and returns false.
 bool openExistingDatabase(const QString& path, CliStreams& io);
+
+// Reads block lines, one block a line, at most 32 hex digits each (an empty line is an empty
+// block) into image. With exactlyFifteen every one of the fifteen lines must be there;
+// otherwise lines missing at the end are empty blocks. Returns false with *error naming the
+// first fault.
+bool readBlockLines(QTextStream& in, CardImage& image, bool exactlyFifteen, QString* error);
 
 int runCli(const QStringList& args, CliStreams& io); // the whole command line after the program
 

@@ -57,16 +57,19 @@ struct LoginRow {
     bool found = false;
     QString password;
     QString rights;
+    QString error; // set when the table could not be read
 };
 
 LoginRow findLogin(const QString& name)
 {
     LoginRow row;
     QSqlQuery q(Db::connection());
-    q.prepare(QStringLiteral(
-        "SELECT \"用户密码\", \"用户权限\" FROM login WHERE \"用户名\" = ? ORDER BY rid LIMIT 1"));
-    q.addBindValue(name);
-    if (q.exec() && q.next()) {
+    if (!Db::run(q,
+            QStringLiteral(
+                "SELECT \"用户密码\", \"用户权限\" FROM login WHERE \"用户名\" = ? ORDER BY rid LIMIT 1"),
+            { name }, QStringLiteral("读取帐户失败"), &row.error))
+        return row;
+    if (q.next()) {
         row.found = true;
         row.password = q.value(0).toString();
         row.rights = q.value(1).toString();
@@ -74,29 +77,45 @@ LoginRow findLogin(const QString& name)
     return row;
 }
 
+bool noteError(const LoginRow& row, QString* error)
+{
+    if (row.error.isEmpty())
+        return false;
+    if (error)
+        *error = row.error;
+    return true;
+}
+
 bool setStoredPassword(const QString& name, const QString& stored, QString* error)
 {
     QSqlQuery q(Db::connection());
-    q.prepare(QStringLiteral("UPDATE login SET \"用户密码\" = ? WHERE \"用户名\" = ?"));
-    q.addBindValue(stored);
-    q.addBindValue(name);
-    if (q.exec())
-        return true;
-    if (error)
-        *error = QStringLiteral("保存密码失败：") + q.lastError().text();
-    return false;
+    return Db::run(q, QStringLiteral("UPDATE login SET \"用户密码\" = ? WHERE \"用户名\" = ?"),
+        { stored, name }, QStringLiteral("保存密码失败"), error);
 }
 
 bool execBound(const QString& sql, const QVariantList& values, QString* error, const QString& what)
 {
     QSqlQuery q(Db::connection());
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (q.exec())
+    return Db::run(q, sql, values, what, error);
+}
+
+// Runs the statements in one transaction: all of them land or none.
+bool execAll(const QList<QPair<QString, QVariantList>>& statements, QString* error, const QString& what)
+{
+    if (!Db::begin(what, error))
+        return false;
+    QSqlDatabase db = Db::connection();
+    for (const auto& statement : statements) {
+        if (!execBound(statement.first, statement.second, error, what)) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (db.commit())
         return true;
     if (error)
-        *error = what + QStringLiteral("：") + q.lastError().text();
+        *error = what + QStringLiteral("：") + Db::errorText(db.lastError());
+    db.rollback();
     return false;
 }
 
@@ -136,11 +155,13 @@ bool Accounts::isHashed(const QString& stored)
     return stored.startsWith(kHashTag + QLatin1Char('$'));
 }
 
-int Accounts::checkPassword(const QString& name, const QString& password, QString* rights)
+int Accounts::checkPassword(const QString& name, const QString& password, QString* rights, QString* error)
 {
     if (name.isEmpty())
         return 0;
     const LoginRow row = findLogin(name);
+    if (noteError(row, error))
+        return -3;
     if (row.found && rights)
         *rights = row.rights;
     if (password.isEmpty())
@@ -152,10 +173,10 @@ int Accounts::checkPassword(const QString& name, const QString& password, QStrin
     return 1;
 }
 
-bool Accounts::verifyPassword(const QString& name, const QString& password)
+bool Accounts::verifyPassword(const QString& name, const QString& password, QString* error)
 {
     const LoginRow row = findLogin(name);
-    return row.found && matches(row.password, password);
+    return !noteError(row, error) && row.found && matches(row.password, password);
 }
 
 Accounts::CreateResult Accounts::create(
@@ -166,7 +187,10 @@ Accounts::CreateResult Accounts::create(
             *error = QStringLiteral("用户名不能为空");
         return CreateResult::Error;
     }
-    if (findLogin(name).found)
+    const LoginRow existing = findLogin(name);
+    if (noteError(existing, error))
+        return CreateResult::Error;
+    if (existing.found)
         return CreateResult::Exists;
     if (!execBound(
             QStringLiteral("INSERT INTO login (\"用户名\", \"用户密码\", \"用户权限\") VALUES (?, ?, ?)"),
@@ -179,6 +203,8 @@ Accounts::ChangeResult Accounts::changePassword(const QString& name, const QStri
     const QString& newPassword, const QString& confirm, QString* error)
 {
     const LoginRow row = findLogin(name);
+    if (noteError(row, error))
+        return ChangeResult::Error;
     if (!row.found || !matches(row.password, current))
         return ChangeResult::WrongPassword;
     if (newPassword != confirm)
@@ -192,11 +218,12 @@ Accounts::ChangeResult Accounts::changePassword(const QString& name, const QStri
     return ChangeResult::Changed;
 }
 
-QList<Account> Accounts::list()
+QList<Account> Accounts::list(QString* error)
 {
     QList<Account> out;
     QSqlQuery q(Db::connection());
-    if (q.exec(QStringLiteral("SELECT \"用户名\", \"用户权限\" FROM login ORDER BY rid")))
+    if (Db::run(q, QStringLiteral("SELECT \"用户名\", \"用户权限\" FROM login ORDER BY rid"), {},
+            QStringLiteral("读取帐户失败"), error))
         while (q.next())
             out.append({ q.value(0).toString(), q.value(1).toString() });
     return out;
@@ -204,23 +231,18 @@ QList<Account> Accounts::list()
 
 bool Accounts::remove(const QString& name, QString* error)
 {
-    QSqlDatabase db = Db::connection();
-    db.transaction();
-    const bool ok = execBound(QStringLiteral("DELETE FROM login WHERE \"用户名\" = ?"), { name }, error,
-                        QStringLiteral("删除帐户失败"))
-        && execBound(QStringLiteral("DELETE FROM SaveUser WHERE \"用户名\" = ?"), { name }, error,
-            QStringLiteral("删除帐户失败"));
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    return execAll({ { QStringLiteral("DELETE FROM login WHERE \"用户名\" = ?"), { name } },
+                       { QStringLiteral("DELETE FROM SaveUser WHERE \"用户名\" = ?"), { name } } },
+        error, QStringLiteral("删除帐户失败"));
 }
 
-bool Accounts::isEmpty()
+bool Accounts::isEmpty(QString* error)
 {
     QSqlQuery q(Db::connection());
-    return !(q.exec(QStringLiteral("SELECT count(*) FROM login")) && q.next() && q.value(0).toInt() > 0);
+    if (!Db::run(q, QStringLiteral("SELECT count(*) FROM login"), {}, QStringLiteral("读取帐户失败"), error)
+        || !q.next())
+        return false;
+    return q.value(0).toInt() == 0;
 }
 
 Accounts::Remembered Accounts::remembered()
@@ -244,24 +266,19 @@ Accounts::Remembered Accounts::remembered()
 bool Accounts::remember(const QString& name, QString* error)
 {
     const LoginRow row = findLogin(name);
+    if (noteError(row, error))
+        return false;
     if (!row.found) {
         if (error)
             *error = QStringLiteral("用户不存在");
         return false;
     }
-    QSqlDatabase db = Db::connection();
-    db.transaction();
-    const bool ok
-        = execBound(QStringLiteral("DELETE FROM SaveUser"), {}, error, QStringLiteral("保存登录信息失败"))
-        && execBound(QStringLiteral("INSERT INTO SaveUser (\"用户名\", \"密码\", \"用户权限\", \"记住标志\") "
-                                    "VALUES (?, ?, ?, '1')"),
-            { name, tokenFor(row.password, randomBytes(16)), row.rights }, error,
-            QStringLiteral("保存登录信息失败"));
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
+    return execAll(
+        { { QStringLiteral("DELETE FROM SaveUser"), {} },
+            { QStringLiteral("INSERT INTO SaveUser (\"用户名\", \"密码\", \"用户权限\", \"记住标志\") "
+                             "VALUES (?, ?, ?, '1')"),
+                { name, tokenFor(row.password, randomBytes(16)), row.rights } } },
+        error, QStringLiteral("保存登录信息失败"));
 }
 
 bool Accounts::forget(QString* error)

@@ -14,10 +14,13 @@ struct Account {
 namespace Accounts {
 
 // The login check: 0 empty name, -2 empty password, -1 wrong password or unknown name,
-// 1 success. *rights receives the user's rights whenever the name exists.
-int checkPassword(const QString& name, const QString& password, QString* rights = nullptr);
-// True when the password is the account's current one.
-bool verifyPassword(const QString& name, const QString& password);
+// -3 the accounts could not be read (*error says why), 1 success. *rights receives the user's
+// rights whenever the name exists.
+int checkPassword(
+    const QString& name, const QString& password, QString* rights = nullptr, QString* error = nullptr);
+// True when the password is the account's current one; false with *error when the accounts
+// could not be read.
+bool verifyPassword(const QString& name, const QString& password, QString* error = nullptr);
 
 enum class CreateResult { Created, Exists, Error };
 CreateResult create(
@@ -27,9 +30,12 @@ enum class ChangeResult { Changed, WrongPassword, Mismatch, Error };
 ChangeResult changePassword(const QString& name, const QString& current, const QString& newPassword,
     const QString& confirm, QString* error = nullptr);
 
-QList<Account> list(); // in table order
+// In table order; empty with *error when the table could not be read.
+QList<Account> list(QString* error = nullptr);
 bool remove(const QString& name, QString* error = nullptr);
-bool isEmpty(); // no account at all: the first start
+// No account at all: the first start. False with *error when the table could not be read, so
+// that a database in trouble never looks like a first start.
+bool isEmpty(QString* error = nullptr);
 
 // The remembered login holds the name, the rights and a token bound to the account's current
 // password hash, never the password itself.

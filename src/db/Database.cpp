@@ -1,50 +1,29 @@
 #include "db/Database.h"
 
 #include "db/Schema.h"
+#include "db/Settings.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace {
 
 const QString kConnection = QStringLiteral("liftcard");
 
-// The config row of a new file. Blank cards carry the key FF FF FF FF FF FF, so a new
-// installation writes them with that fixed key and leaves the keys alone.
-const QList<QPair<QString, QString>> kConfigDefaults = {
-    { QStringLiteral("xqno"), QStringLiteral("1") },
-    { QStringLiteral("ComPort"), QString() },
-    { QStringLiteral("sSec"), QStringLiteral("1") },
-    { QStringLiteral("eSec"), QStringLiteral("5") },
-    { QStringLiteral("业主安全级别"), QStringLiteral("0") },
-    { QStringLiteral("物业安全级别"), QStringLiteral("0") },
-    { QStringLiteral("扇区1"), QStringLiteral("1") },
-    { QStringLiteral("扇区2"), QStringLiteral("2") },
-    { QStringLiteral("扇区3"), QStringLiteral("3") },
-    { QStringLiteral("扇区4"), QStringLiteral("4") },
-    { QStringLiteral("扇区5"), QStringLiteral("5") },
-    { QStringLiteral("卡密码"), QStringLiteral("FFFFFFFFFFFF") },
-    { QStringLiteral("卡密码类型"), QStringLiteral("1") },
-    { QStringLiteral("4851协议"), QStringLiteral("0") },
-    { QStringLiteral("4852协议"), QStringLiteral("0") },
-    { QStringLiteral("黑名单类型"), QStringLiteral("0") },
-    { QStringLiteral("使用记录开关"), QStringLiteral("关") },
-    { QStringLiteral("自动充值开关"), QStringLiteral("关") },
-    { QStringLiteral("局域总线IP"), QStringLiteral("127.0.0.1") },
-    { QStringLiteral("自动修改卡密码"), QStringLiteral("关") },
-    { QStringLiteral("OldUserCheck"), QStringLiteral("0") },
-    { QStringLiteral("UserCheck"), QStringLiteral("0") },
-    { QStringLiteral("UserLimitedEn"), QStringLiteral("1") },
-    { QStringLiteral("AdminCheck"), QStringLiteral("0") },
-    { QStringLiteral("AdminLimitedEn"), QStringLiteral("1") },
-    { QStringLiteral("UserEffectDate"), QStringLiteral("2017-01-01") },
-    { QStringLiteral("UserLessThanDate"), QStringLiteral("2017-01-01") },
-};
+// How long a statement waits for another program's lock before it reports the lock.
+const QString kBusyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
 
-// Columns that identify a row.
+// SQLite's primary result codes that have a cause of their own for the operator.
+enum SqliteCode { Busy = 5, Locked = 6, Corrupt = 11, NotADatabase = 26 };
+
+// Columns that identify a row. The index names are part of the stored format.
 const QList<QPair<QString, QStringList>> kUniqueIndexes = {
     { QStringLiteral("controlinfo"), { QStringLiteral("ControlNo") } },
     { QStringLiteral("UserIcinfo"), { QStringLiteral("卡号") } },
@@ -54,18 +33,26 @@ const QList<QPair<QString, QStringList>> kUniqueIndexes = {
     { QStringLiteral("用户发卡"), { QStringLiteral("控制器号"), QStringLiteral("存储地址") } },
 };
 
+QString indexName(int i)
+{
+    return QStringLiteral("uniq_%1").arg(i + 1);
+}
+
+QString createIndexSql(int i)
+{
+    QStringList cols;
+    for (const QString& c : kUniqueIndexes.at(i).second)
+        cols << Db::quoted(c);
+    return QStringLiteral("CREATE UNIQUE INDEX ") + Db::quoted(indexName(i)) + QStringLiteral(" ON ")
+        + Db::quoted(kUniqueIndexes.at(i).first) + QStringLiteral(" (") + cols.join(QStringLiteral(", "))
+        + QLatin1Char(')');
+}
+
 bool fail(QString* error, const QString& what, const QSqlError& e)
 {
     if (error)
-        *error = what + QStringLiteral("：") + e.text();
+        *error = what + QStringLiteral("：") + Db::errorText(e);
     return false;
-}
-
-bool exec(QSqlQuery& q, const QString& sql, QString* error)
-{
-    if (q.exec(sql))
-        return true;
-    return fail(error, QStringLiteral("数据库操作失败"), q.lastError());
 }
 
 QString createTableSql(const TableDef& t)
@@ -87,38 +74,15 @@ QString createTableSql(const TableDef& t)
 bool createTables(QString* error)
 {
     QSqlDatabase db = Db::connection();
-    if (!db.transaction())
-        return fail(error, QStringLiteral("无法创建数据库"), db.lastError());
+    if (!Db::begin(QStringLiteral("无法创建数据库"), error))
+        return false;
     QSqlQuery q(db);
     bool ok = true;
     for (const TableDef& t : schemaTables())
-        ok = ok && exec(q, createTableSql(t), error);
-    int n = 0;
-    for (const auto& idx : kUniqueIndexes) {
-        QStringList cols;
-        for (const QString& c : idx.second)
-            cols << Db::quoted(c);
-        ok = ok
-            && exec(q,
-                QStringLiteral("CREATE UNIQUE INDEX ") + Db::quoted(QStringLiteral("uniq_%1").arg(++n))
-                    + QStringLiteral(" ON ") + Db::quoted(idx.first) + QStringLiteral(" (")
-                    + cols.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                error);
-    }
-    if (ok) {
-        QStringList names, marks;
-        for (const auto& kv : kConfigDefaults) {
-            names << Db::quoted(kv.first);
-            marks << QStringLiteral("?");
-        }
-        ok = q.prepare(QStringLiteral("INSERT INTO config (") + names.join(QLatin1Char(','))
-            + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-        for (const auto& kv : kConfigDefaults)
-            q.addBindValue(kv.second.isNull() ? QStringLiteral("") : kv.second);
-        ok = ok && q.exec();
-        if (!ok && error && error->isEmpty())
-            fail(error, QStringLiteral("无法写入默认配置"), q.lastError());
-    }
+        ok = ok && Db::run(q, createTableSql(t), {}, QStringLiteral("无法创建数据库"), error);
+    for (int i = 0; ok && i < kUniqueIndexes.size(); ++i)
+        ok = Db::run(q, createIndexSql(i), {}, QStringLiteral("无法创建数据库"), error);
+    ok = ok && insertDefaultConfigRow(error);
     if (!ok) {
         db.rollback();
         return false;
@@ -126,11 +90,74 @@ bool createTables(QString* error)
     return db.commit() || fail(error, QStringLiteral("无法创建数据库"), db.lastError());
 }
 
-bool hasTables()
+// The number of tables; -1 with *error when the file cannot be read.
+int tableCount(QString* error)
 {
     QSqlQuery q(Db::connection());
-    return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")) && q.next()
-        && q.value(0).toInt() > 0;
+    if (!Db::run(q, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'"), {},
+            QStringLiteral("无法读取数据库"), error)
+        || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+// SQLite reads a double-quoted name that matches no column as a text constant; with every
+// identifier quoted, a column missing from a damaged file would then read as its own name.
+// Turned off, a missing column is the error it is.
+void refuseQuotedTexts(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+
+bool openFile(const QString& path, bool mayCreate, QString* error)
+{
+    Db::close();
+    const bool existed = QFileInfo::exists(path);
+    if (!mayCreate && !QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("数据库文件不存在：") + path;
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    db.setDatabaseName(path);
+    db.setConnectOptions(kBusyTimeout);
+    bool ok = db.open() || fail(error, QStringLiteral("无法打开数据库文件 %1").arg(path), db.lastError());
+    if (ok)
+        refuseQuotedTexts(db);
+    if (ok && !existed)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QSqlQuery probe(db);
+    if (ok && !probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const int code = probe.lastError().nativeErrorCode().toInt() & 0xff;
+        if (code == NotADatabase && error)
+            *error = QStringLiteral("%1 不是本系统的数据库文件").arg(path);
+        else
+            fail(error, QStringLiteral("无法打开数据库文件 %1").arg(path), probe.lastError());
+        ok = false;
+    }
+    if (ok) {
+        // A write-ahead log makes a commit one flush of the log instead of a journal file
+        // written, flushed and removed: issuing a card commits twice (its storage addresses and
+        // its record). Every commit is still flushed before it returns.
+        probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        probe.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    probe.finish();
+    if (ok) {
+        const int tables = tableCount(error);
+        ok = tables > 0 || (tables == 0 && createTables(error));
+    }
+    if (!ok) {
+        Db::close();
+        if (error && !error->contains(path))
+            *error = path + QStringLiteral("：") + *error; // every message names the file
+    }
+    return ok;
 }
 
 } // namespace
@@ -165,25 +192,50 @@ void Db::close()
 
 bool Db::open(const QString& path, QString* error)
 {
-    close();
-    const bool existed = QFileInfo::exists(path);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
-    db.setDatabaseName(path);
-    if (!db.open())
-        return fail(error, QStringLiteral("无法打开数据库文件 %1").arg(path), db.lastError());
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        return fail(error, QStringLiteral("%1 不是本系统的数据库文件").arg(path), probe.lastError());
-    if (!existed)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // A write-ahead log makes a commit one flush of the log instead of a journal file written,
-    // flushed and removed: issuing a card commits twice (its storage addresses and its record).
-    // Every commit is still flushed before it returns.
-    probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    probe.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    if (!hasTables())
-        return createTables(error);
-    return true;
+    return openFile(path, true, error);
+}
+
+bool Db::openExisting(const QString& path, QString* error)
+{
+    return openFile(path, false, error);
+}
+
+QString Db::errorText(const QSqlError& e)
+{
+    const int code = e.nativeErrorCode().toInt() & 0xff;
+    if (code == Busy || code == Locked)
+        return QStringLiteral("数据库正被其他程序使用");
+    if (code == NotADatabase)
+        return QStringLiteral("不是本系统的数据库文件");
+    if (code == Corrupt)
+        return QStringLiteral("数据库文件已损坏");
+    const QString text = e.databaseText();
+    static const QRegularExpression table(QStringLiteral("no such table: (\\S+)"));
+    static const QRegularExpression column(QStringLiteral("(?:no such column: |has no column named )(\\S+)"));
+    QRegularExpressionMatch m = table.match(text);
+    if (m.hasMatch())
+        return QStringLiteral("数据库缺少表“%1”").arg(m.captured(1));
+    m = column.match(text);
+    if (m.hasMatch())
+        return QStringLiteral("数据库缺少列“%1”").arg(m.captured(1));
+    return e.text();
+}
+
+bool Db::run(
+    QSqlQuery& q, const QString& sql, const QVariantList& values, const QString& what, QString* error)
+{
+    // A statement that cannot be prepared names its cause here, before any value is bound.
+    if (!q.prepare(sql))
+        return fail(error, what, q.lastError());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return q.exec() || fail(error, what, q.lastError());
+}
+
+bool Db::begin(const QString& what, QString* error)
+{
+    QSqlDatabase db = connection();
+    return db.transaction() || fail(error, what, db.lastError());
 }
 
 QStringList Db::tableNames()
@@ -210,19 +262,89 @@ QStringList Db::columnNames(const QString& table)
 
 namespace {
 
-// The statements of one table, in upgrade order, for the columns not present.
-QStringList missingColumnStatements(const TableDef& t, const QStringList& present, QStringList* sql)
+QString upgradeStatement(const TableDef& t, const ColumnDef& c)
 {
-    QStringList statements;
-    for (const ColumnDef& c : t.upgradeColumns) {
-        if (present.contains(c.name, Qt::CaseSensitive))
+    return QStringLiteral("alter table %1 add %2 %3").arg(t.upgradeName, c.name, c.type);
+}
+
+bool containsName(const QStringList& names, const QString& name)
+{
+    // SQLite compares table and column names without regard to case.
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+// The columns of one table that exists: base columns missing from a damaged file, then the
+// upgrade columns in upgrade order.
+void checkColumns(const TableDef& t, QSqlQuery& q, Db::SchemaReport& report)
+{
+    const QStringList present = Db::columnNames(t.name);
+    if (!present.contains(QStringLiteral("rid")))
+        report.failures << QStringLiteral("表“%1”缺少整数键列 rid，无法修复").arg(t.name);
+    const QString what = QStringLiteral("无法为表“%1”添加列“%2”");
+    QString error;
+    for (const QString& c : t.baseColumns) {
+        if (containsName(present, c))
             continue;
-        statements << QStringLiteral("alter table %1 add %2 %3").arg(t.upgradeName, c.name, c.type);
-        if (sql)
-            *sql << QStringLiteral("alter table %1 add %2 %3")
-                        .arg(Db::quoted(t.upgradeName), Db::quoted(c.name), c.type);
+        if (Db::run(q,
+                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(Db::quoted(t.name), Db::quoted(c)),
+                {}, what.arg(t.name, c), &error))
+            report.mended << QStringLiteral("已为表“%1”补建缺失的列“%2”").arg(t.name, c);
+        else
+            report.failures << error;
     }
-    return statements;
+    for (const ColumnDef& c : t.upgradeColumns) {
+        if (containsName(present, c.name))
+            continue;
+        // The statement is run with its names quoted: one column name starts with a digit.
+        const QString sql = QStringLiteral("alter table %1 add %2 %3")
+                                .arg(Db::quoted(t.upgradeName), Db::quoted(c.name), c.type);
+        if (Db::run(q, sql, {}, QStringLiteral("数据库升级失败（%1）").arg(upgradeStatement(t, c)), &error))
+            report.executed << upgradeStatement(t, c);
+        else
+            report.failures << error;
+    }
+}
+
+void checkIndexes(QSqlQuery& q, Db::SchemaReport& report)
+{
+    QString error;
+    if (!Db::run(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'"), {},
+            QStringLiteral("无法读取数据库的索引"), &error)) {
+        report.failures << error;
+        return;
+    }
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString();
+    for (int i = 0; i < kUniqueIndexes.size(); ++i) {
+        if (containsName(present, indexName(i)))
+            continue;
+        const QString columns = kUniqueIndexes.at(i).second.join(QStringLiteral("、"));
+        if (Db::run(q, createIndexSql(i), {},
+                QStringLiteral("无法为表“%1”的“%2”建立唯一索引").arg(kUniqueIndexes.at(i).first, columns),
+                &error))
+            report.mended
+                << QStringLiteral("已为表“%1”的“%2”重建唯一索引").arg(kUniqueIndexes.at(i).first, columns);
+        else
+            report.failures << error;
+    }
+}
+
+void checkConfigRow(QSqlQuery& q, Db::SchemaReport& report)
+{
+    QString error;
+    if (!Db::run(
+            q, QStringLiteral("SELECT count(*) FROM config"), {}, QStringLiteral("无法读取本地配置"), &error)
+        || !q.next()) {
+        report.failures << error;
+        return;
+    }
+    if (q.value(0).toInt() > 0)
+        return;
+    if (insertDefaultConfigRow(&error))
+        report.mended << QStringLiteral("已按默认值重建本地配置记录");
+    else
+        report.failures << error;
 }
 
 } // namespace
@@ -231,26 +353,44 @@ QStringList Db::upgradeStatements()
 {
     QStringList out;
     for (const TableDef& t : schemaTables())
-        out << missingColumnStatements(t, {}, nullptr);
+        for (const ColumnDef& c : t.upgradeColumns)
+            out << upgradeStatement(t, c);
     return out;
+}
+
+Db::SchemaReport Db::checkSchema()
+{
+    SchemaReport report;
+    QSqlQuery q(connection());
+    QString error;
+    if (!run(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"), {},
+            QStringLiteral("无法读取数据库"), &error)) {
+        report.failures << error;
+        return report;
+    }
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString();
+    for (const TableDef& t : schemaTables()) {
+        if (containsName(tables, t.name)) {
+            checkColumns(t, q, report);
+        } else if (run(q, createTableSql(t), {}, QStringLiteral("无法重建表“%1”").arg(t.name), &error)) {
+            report.mended << QStringLiteral("已重建缺失的表“%1”").arg(t.name);
+        } else {
+            report.failures << error;
+        }
+    }
+    checkIndexes(q, report);
+    checkConfigRow(q, report);
+    return report;
 }
 
 bool Db::upgradeSchema(QStringList* executed, QString* error)
 {
-    QSqlQuery q(connection());
-    for (const TableDef& t : schemaTables()) {
-        if (t.upgradeColumns.isEmpty())
-            continue;
-        QStringList sql;
-        const QStringList statements = missingColumnStatements(t, columnNames(t.name), &sql);
-        for (int i = 0; i < statements.size(); ++i) {
-            // The statement is run with its names quoted: one column name starts with a digit.
-            if (!q.exec(sql.at(i)))
-                return fail(
-                    error, QStringLiteral("数据库升级失败（%1）").arg(statements.at(i)), q.lastError());
-            if (executed)
-                *executed << statements.at(i);
-        }
-    }
-    return true;
+    const SchemaReport report = checkSchema();
+    if (executed)
+        *executed << report.executed;
+    if (error)
+        *error = report.failures.join(QLatin1Char('\n'));
+    return report.ok();
 }

@@ -6,11 +6,31 @@
 #include <QList>
 #include <QPair>
 
+// The config row of a new installation, column by column: the one place of the defaults. A
+// missing row is re-created from it and the load fills empty check words and dates from it.
+const QList<QPair<QString, QString>>& configDefaults();
+QString configDefault(const QString& column);
+// The settings of a new installation, as LoadSettings gives them from the default row.
+LocalSettings defaultSettings();
+// Appends a config row holding the defaults. Returns false with *error.
+bool insertDefaultConfigRow(QString* error = nullptr);
+
 // Fills the record from the config row, applying the defaults and the sector rule. An empty
 // table leaves the record as it was. Returns false with *error on a database error or a
 // non-numeric sSec that the sector rule needs.
 bool LoadSettings(LocalSettings& settings, QString* error = nullptr);
 
-// Writes config columns of the one row, all in one transaction. Returns false with *error.
+// Empty when the value may be stored in the config column; otherwise the message naming the
+// field and its range: the community number is a whole number from 0 to 65535 (two bytes on
+// every card), the LAN bus address an IPv4 address or a host name (with an optional port).
+QString settingProblem(const QString& column, const QString& value);
+
+// Writes config columns of the one row (re-created with the defaults when it is missing), all
+// in one transaction. An unknown column or a value settingProblem refuses stores nothing.
+// Returns false with *error.
 bool saveSettings(const QList<QPair<QString, QString>>& columnValues, QString* error = nullptr);
 bool saveSetting(const QString& column, const QString& value, QString* error = nullptr);
+
+// The stored text of one config column. Returns false with *error for a column the config
+// table does not have, a missing config row or a database error.
+bool readSetting(const QString& column, QString* value, QString* error = nullptr);

@@ -14,7 +14,7 @@ const QString kBlacklisted = QStringLiteral("0");
 
 QString readError(const QSqlQuery& q)
 {
-    return QStringLiteral("读取用户信息失败：") + q.lastError().text();
+    return QStringLiteral("读取用户信息失败：") + Db::errorText(q.lastError());
 }
 
 // "kzqname1 = ? OR ... OR kzqname8 = ?": the owner has the elevator in one of his slots.
@@ -64,12 +64,12 @@ bool setFlags(const QString& elevatorName, const QStringList& numbers, const QSt
     const auto fail = [&](const QSqlError& e) {
         db.rollback();
         if (error)
-            *error = QStringLiteral("保存黑名单标志失败：") + e.text();
+            *error = QStringLiteral("保存黑名单标志失败：") + Db::errorText(e);
         return false;
     };
     if (!db.transaction()) {
         if (error)
-            *error = QStringLiteral("保存黑名单标志失败：") + db.lastError().text();
+            *error = QStringLiteral("保存黑名单标志失败：") + Db::errorText(db.lastError());
         return false;
     }
     const QString table = Db::quoted(QStringLiteral("UserIcinfo"));

@@ -22,7 +22,7 @@ bool selectRow(
         q.addBindValue(value);
     if (!ok || !q.exec()) {
         if (error)
-            *error = QStringLiteral("数据库操作失败：") + q.lastError().text();
+            *error = QStringLiteral("数据库操作失败：") + Db::errorText(q.lastError());
         return false;
     }
     if (!q.next())

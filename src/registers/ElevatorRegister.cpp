@@ -2,6 +2,8 @@
 
 #include "db/Database.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -38,14 +40,8 @@ QVector<ElevatorRegister::Row> select(
     QString sql = kSelect + where + QStringLiteral(" ORDER BY rid");
     if (limit > 0)
         sql += QStringLiteral(" LIMIT %1").arg(limit);
-    q.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        if (error)
-            *error = QStringLiteral("读取电梯信息失败：") + q.lastError().text();
+    if (!Db::run(q, sql, values, QStringLiteral("读取电梯信息失败"), error))
         return out;
-    }
     while (q.next())
         out.append(rowFrom(q));
     return out;
@@ -58,34 +54,73 @@ bool wholeNumber(const QString& text, int* value)
     return ok;
 }
 
-} // namespace
+// The value of a text of decimal digits (blanks around allowed); -1 for any other text.
+int numberValue(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    const QString t = text.trimmed();
+    return digits.match(t).hasMatch() ? t.toInt() : -1;
+}
 
-int ElevatorRegister::ProposeDeviceNo()
+QString outOfRange(const QString& field, ElevatorRegister::Range range)
+{
+    return QStringLiteral("%1必须是%2到%3之间的整数!").arg(field).arg(range.low).arg(range.high);
+}
+
+bool within(const QString& text, ElevatorRegister::Range range)
+{
+    const int value = numberValue(text);
+    return value >= range.low && value <= range.high;
+}
+
+// The elevator numbers in the register, by row key; a number that is no whole number is -1.
+bool storedNumbers(QVector<QPair<QVariant, int>>* rows, QString* error, const QString& what)
 {
     QSqlQuery q(Db::connection());
-    if (!q.exec(QStringLiteral("SELECT ControlNo FROM controlinfo")))
-        return 1;
-    QSet<QString> used;
-    int n = 0;
-    while (q.next()) {
-        used.insert(q.value(0).toString().trimmed());
-        ++n;
-    }
+    if (!Db::run(q, QStringLiteral("SELECT rid, ControlNo FROM controlinfo ORDER BY rid"), {}, what, error))
+        return false;
+    while (q.next())
+        rows->append({ q.value(0), numberValue(q.value(1).toString()) });
+    return true;
+}
+
+bool refuse(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+} // namespace
+
+int ElevatorRegister::ProposeDeviceNo(QString* error)
+{
+    QVector<QPair<QVariant, int>> rows;
+    if (!storedNumbers(&rows, error, QStringLiteral("无法提议电梯编号")))
+        return 0;
+    const int n = int(rows.size());
     if (n == 0)
         return 1;
     if (n >= 1000)
         return 0;
-    int proposal = 1;
-    for (int v = 1; v <= n + 1; ++v)
-        if (!used.contains(QString::number(v)))
+    QSet<int> used;
+    for (const auto& row : rows)
+        used.insert(row.second);
+    int proposal = 0;
+    for (int v = 1; v <= qMin(n + 1, NumberRange.high); ++v)
+        if (!used.contains(v))
             proposal = v;
     return proposal;
 }
 
-Elevator ElevatorRegister::newDevice()
+Elevator ElevatorRegister::newDevice(QString* error)
 {
     Elevator d;
-    d.number = QString::number(ProposeDeviceNo());
+    QString problem;
+    const int number = ProposeDeviceNo(&problem);
+    d.number = problem.isEmpty() ? QString::number(number) : QString();
+    if (error)
+        *error = problem;
     d.openTime = QStringLiteral("5");
     d.autoFloorTime = QStringLiteral("1");
     d.publicTime = d.openTime;
@@ -94,6 +129,23 @@ Elevator ElevatorRegister::newDevice()
     d.topFloor = QStringLiteral("64");
     d.publicFloor = QStringLiteral("0");
     return d;
+}
+
+QString ElevatorRegister::validateDevice(const Elevator& dev)
+{
+    if (dev.number.trimmed().isEmpty())
+        return QStringLiteral("电梯编号不能为空，请添加!");
+    if (dev.name.isEmpty())
+        return QStringLiteral("电梯名称不能为空，请添加!");
+    if (!within(dev.number, NumberRange))
+        return outOfRange(QStringLiteral("电梯编号"), NumberRange);
+    if (!within(dev.openTime, OpenTimeRange))
+        return outOfRange(QStringLiteral("楼层开放时间"), OpenTimeRange);
+    if (!within(dev.autoFloorTime, FloorSelectTimeRange))
+        return outOfRange(QStringLiteral("自动选层时间"), FloorSelectTimeRange);
+    if (!within(dev.visitorLinkTime, VisitorLinkTimeRange))
+        return outOfRange(QStringLiteral("访客联动时间"), VisitorLinkTimeRange);
+    return validateFloorLayout(dev.basements, dev.topFloor, dev.publicFloor, dev.floorOrder);
 }
 
 QString ElevatorRegister::validateFloorLayout(
@@ -123,59 +175,75 @@ QString ElevatorRegister::validateFloorLayout(
     return QString();
 }
 
-bool ElevatorRegister::SaveDevice(const Elevator& dev, QString* error)
+bool ElevatorRegister::SaveDevice(const Elevator& dev, const QString& editedNumber, QString* error)
 {
-    const QString num = dev.number.trimmed();
-    QString problem;
-    if (num.isEmpty())
-        problem = QStringLiteral("电梯编号不能为空，请添加!");
-    else if (dev.name.isEmpty())
-        problem = QStringLiteral("电梯名称不能为空，请添加!");
-    else
-        problem = validateFloorLayout(dev.basements, dev.topFloor, dev.publicFloor, dev.floorOrder);
-    if (!problem.isEmpty()) {
-        if (error)
-            *error = problem;
+    const QString problem = validateDevice(dev);
+    if (!problem.isEmpty())
+        return refuse(error, problem);
+    const int number = numberValue(dev.number);
+    const int edited = numberValue(editedNumber);
+    const QString what = QStringLiteral("保存电梯信息失败");
+    // The check and the write are one transaction; the unique index on the number guards a
+    // second workstation.
+    if (!Db::begin(what, error))
         return false;
-    }
-    QSqlQuery q(Db::connection());
-    q.prepare(QStringLiteral("SELECT rid FROM controlinfo WHERE trim(ControlNo) = ? ORDER BY rid LIMIT 1"));
-    q.addBindValue(num);
-    if (!q.exec()) {
-        if (error)
-            *error = QStringLiteral("保存电梯信息失败：") + q.lastError().text();
+    QSqlDatabase db = Db::connection();
+    auto failed = [&db]() {
+        db.rollback();
         return false;
+    };
+    QVector<QPair<QVariant, int>> rows;
+    if (!storedNumbers(&rows, error, what))
+        return failed();
+    QVariant rid;
+    for (const auto& row : rows) {
+        if (row.second != number)
+            continue;
+        if (number != edited) {
+            refuse(error, QStringLiteral("编号为%1的电梯已存在，请重新填写!").arg(number));
+            return failed();
+        }
+        rid = row.first;
+        break;
     }
-    const bool exists = q.next();
-    const QVariant rid = exists ? q.value(0) : QVariant();
-    const QVariantList values = { dev.number, dev.name, dev.openTime, dev.autoFloorTime, dev.openTime,
-        dev.visitorLinkTime, dev.basements, dev.topFloor, dev.publicFloor, dev.floorOrder };
-    if (exists) {
-        q.prepare(
-            QStringLiteral("UPDATE controlinfo SET ControlNo = ?, ControlName = ?, sxtime = ?, dxtime = ?, "
-                           "kzqtime = ?, fkldtime = ?, \"地下楼层\" = ?, \"顶层楼层\" = ?, \"公共楼层\" = ?, "
-                           "\"楼层顺序\" = ? WHERE rid = ?"));
+    const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
+    QVariantList values = { QString::number(number), text(dev.name), text(dev.openTime),
+        text(dev.autoFloorTime), text(dev.openTime), text(dev.visitorLinkTime), text(dev.basements),
+        text(dev.topFloor), text(dev.publicFloor), text(dev.floorOrder) };
+    QString sql;
+    if (rid.isValid()) {
+        sql = QStringLiteral(
+            "UPDATE controlinfo SET ControlNo = ?, ControlName = ?, sxtime = ?, dxtime = ?, "
+            "kzqtime = ?, fkldtime = ?, \"地下楼层\" = ?, \"顶层楼层\" = ?, \"公共楼层\" = ?, "
+            "\"楼层顺序\" = ? WHERE rid = ?");
+        values << rid;
     } else {
-        q.prepare(QStringLiteral("INSERT INTO controlinfo (ControlNo, ControlName, sxtime, dxtime, kzqtime, "
-                                 "fkldtime, \"地下楼层\", \"顶层楼层\", \"公共楼层\", \"楼层顺序\") "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        sql = QStringLiteral("INSERT INTO controlinfo (ControlNo, ControlName, sxtime, dxtime, kzqtime, "
+                             "fkldtime, \"地下楼层\", \"顶层楼层\", \"公共楼层\", \"楼层顺序\") "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     }
-    for (const QVariant& v : values)
-        q.addBindValue(v.toString().isNull() ? QStringLiteral("") : v.toString());
-    if (exists)
-        q.addBindValue(rid);
-    if (!q.exec()) {
-        if (error)
-            *error = QStringLiteral("保存电梯信息失败：") + q.lastError().text();
-        return false;
+    QSqlQuery q(db);
+    if (!Db::run(q, sql, values, what, error))
+        return failed();
+    if (!db.commit()) {
+        refuse(error, what + QStringLiteral("：") + Db::errorText(db.lastError()));
+        return failed();
     }
     return true;
 }
 
+bool ElevatorRegister::addDevice(const Elevator& dev, QString* error)
+{
+    return SaveDevice(dev, QString(), error);
+}
+
 bool ElevatorRegister::LoadDevice(const QString& num, Elevator& dev, QString* error)
 {
+    // A number is found by its value as well as by its text: "07" is elevator 7.
+    const int value = numberValue(num);
+    const QString canonical = value < 0 ? num.trimmed() : QString::number(value);
     const QVector<Row> rows
-        = select(QStringLiteral(" WHERE trim(ControlNo) = ?"), { num.trimmed() }, error, 1);
+        = select(QStringLiteral(" WHERE trim(ControlNo) IN (?, ?)"), { canonical, num.trimmed() }, error, 1);
     if (rows.isEmpty())
         return false;
     const Elevator& d = rows.first().dev;
@@ -195,15 +263,12 @@ bool ElevatorRegister::LoadDevice(const QString& num, Elevator& dev, QString* er
 int ElevatorRegister::DeleteDevice(const QString& num, QString* error)
 {
     QSqlQuery q(Db::connection());
-    q.prepare(
-        QStringLiteral("DELETE FROM controlinfo WHERE rid = (SELECT rid FROM controlinfo WHERE ControlNo = ? "
-                       "ORDER BY rid LIMIT 1)"));
-    q.addBindValue(num);
-    if (!q.exec()) {
-        if (error)
-            *error = QStringLiteral("删除电梯失败：") + q.lastError().text();
+    if (!Db::run(q,
+            QStringLiteral(
+                "DELETE FROM controlinfo WHERE rid = (SELECT rid FROM controlinfo WHERE ControlNo = ? "
+                "ORDER BY rid LIMIT 1)"),
+            { num }, QStringLiteral("删除电梯失败"), error))
         return 0;
-    }
     return q.numRowsAffected() > 0 ? 1 : 0;
 }
 
@@ -219,10 +284,10 @@ QVector<ElevatorRegister::Row> ElevatorRegister::search(int kind, const QString&
     return select(where, { text }, error, 1);
 }
 
-QStringList ElevatorRegister::names()
+QStringList ElevatorRegister::names(QString* error)
 {
     QStringList out;
-    for (const Row& r : allRows())
+    for (const Row& r : allRows(error))
         out << r.dev.name;
     return out;
 }

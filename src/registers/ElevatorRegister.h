@@ -14,24 +14,50 @@ struct Row {
     QString recordNum;
 };
 
+// What the elevator number card and the LAN bus frame carry: the number and every timing are
+// one byte each. The open and floor-select times keep the range the controllers accept.
+struct Range {
+    int low;
+    int high;
+};
+constexpr Range NumberRange { 1, 255 };
+constexpr Range OpenTimeRange { 1, 250 };
+constexpr Range FloorSelectTimeRange { 1, 250 };
+constexpr Range VisitorLinkTimeRange { 1, 255 };
+
 // The number offered for a new elevator: 1 for an empty register; with n rows the largest free
-// number not above n + 1; 0 from 1000 rows on.
-int ProposeDeviceNo();
+// number not above n + 1 nor above 255; 0 when none is free or from 1000 rows on, and 0 with
+// *error when the register cannot be read.
+int ProposeDeviceNo(QString* error = nullptr);
 
 // A new elevator as the add dialog offers it: the proposed number, open time 5 s, floor-select
 // time 1 s, visitor link time 120 s, no basement, top floor 64, public floor 0, no custom order.
-Elevator newDevice();
+// On a database error the number is empty and *error says why.
+Elevator newDevice(QString* error = nullptr);
+
+// Empty when the elevator may be stored as it is (uniqueness aside); otherwise the message that
+// names the field and its range.
+QString validateDevice(const Elevator& dev);
 
 // Empty when the floor layout can become a floor list and a card; otherwise the message that
 // says what is wrong.
 QString validateFloorLayout(
     const QString& basements, const QString& topFloor, const QString& publicFloor, const QString& floorOrder);
 
-// Writes the elevator into the row of its number (trimmed), appending a row for a new number.
-// kzqtime always follows sxtime. Refuses a layout validateFloorLayout rejects.
-bool SaveDevice(const Elevator& dev, QString* error = nullptr);
-// Copies the row with this number into dev; false (dev unchanged) when there is none, and
-// false with *error on a database error.
+// Saves an elevator that had the number editedNumber when its dialog opened (empty for a new
+// one): kept under the same number it replaces its row, under another number it is appended
+// and the old row stays. A number another elevator has is refused, and so is everything
+// validateDevice refuses; nothing is stored then. The number is stored as plain decimal text
+// and kzqtime always follows sxtime. Returns false with *error.
+bool SaveDevice(const Elevator& dev, const QString& editedNumber, QString* error = nullptr);
+// Adds a new elevator: SaveDevice with no edited number, so a taken number is refused.
+bool addDevice(const Elevator& dev, QString* error = nullptr);
+inline bool SaveDevice(const Elevator& dev, QString* error = nullptr)
+{
+    return addDevice(dev, error);
+}
+// Copies the row with this number ("07" finds 7) into dev; false (dev unchanged) when there is
+// none, and false with *error on a database error.
 bool LoadDevice(const QString& num, Elevator& dev, QString* error = nullptr);
 // 1 when the row of this number was deleted, 0 otherwise.
 int DeleteDevice(const QString& num, QString* error = nullptr);
@@ -41,7 +67,7 @@ QVector<Row> allRows(QString* error = nullptr);
 // Exact search: kind 0 by number, 1 by name; at most the first match.
 QVector<Row> search(int kind, const QString& text, QString* error = nullptr);
 // The elevator names in table order, for the choosers.
-QStringList names();
+QStringList names(QString* error = nullptr);
 
 // The floor table of a floor list for the elevator a chooser names; a name no row has ("所有电梯")
 // gives 64 floors above ground and no basement.

@@ -56,7 +56,7 @@ namespace {
 
     QString dbError(const QString& what, const QSqlError& e)
     {
-        return what + QStringLiteral("：") + e.text();
+        return what + QStringLiteral("：") + Db::errorText(e);
     }
 
     void setError(QString* error, const QString& text)

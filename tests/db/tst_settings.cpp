@@ -87,10 +87,62 @@ private slots:
         QString error;
         QVERIFY(!saveSetting(QStringLiteral("xqno\" = 1; --"), QStringLiteral("1"), &error));
         QVERIFY(!error.isEmpty());
-        QVERIFY(saveSetting(QStringLiteral("局域总线IP"), QStringLiteral("a'b")));
+        QVERIFY(saveSetting(QStringLiteral("ComPort"), QStringLiteral("COM'3")));
         LocalSettings s;
         QVERIFY(LoadSettings(s));
-        QCOMPARE(s.lanBusAddress, QStringLiteral("a'b"));
+        QCOMPARE(s.port, QStringLiteral("COM'3"));
+    }
+
+    // The edges of the rules; the refusals through every door are tested with the registers.
+    void communityNumberAndLanBusAddressRules_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        const QString community = QStringLiteral("xqno");
+        const QString lanBus = QStringLiteral("局域总线IP");
+        QTest::addRow("community 0") << community << "0" << true;
+        QTest::addRow("community 65535") << community << "65535" << true;
+        QTest::addRow("community 65536") << community << "65536" << false;
+        QTest::addRow("community with blank") << community << " 5" << false;
+        QTest::addRow("community plus") << community << "+5" << false;
+        QTest::addRow("address") << lanBus << "192.168.1.20" << true;
+        QTest::addRow("address with port") << lanBus << "127.0.0.1:1040" << true;
+        QTest::addRow("host name") << lanBus << "lift-gateway.local" << true;
+        QTest::addRow("octet above 255") << lanBus << "256.1.1.1" << false;
+        QTest::addRow("three octets") << lanBus << "10.0.0" << false;
+        QTest::addRow("port 0") << lanBus << "10.0.0.5:0" << false;
+        QTest::addRow("empty address") << lanBus << "" << false;
+        QTest::addRow("blank inside") << lanBus << "lift gateway" << false;
+        QTest::addRow("other column") << QStringLiteral("ComPort") << "anything'at all" << true;
+    }
+    void communityNumberAndLanBusAddressRules()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        QCOMPARE(settingProblem(column, value).isEmpty(), accepted);
+        QString error;
+        QCOMPARE(saveSetting(column, value, &error), accepted);
+        QString stored;
+        QVERIFY(readSetting(column, &stored));
+        QCOMPARE(stored, accepted ? value : configDefault(column));
+    }
+
+    void missingRowIsRecreatedWithTheDefaults()
+    {
+        QSqlQuery q(Db::connection());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM config")));
+        QString value, error;
+        QVERIFY(!readSetting(QStringLiteral("xqno"), &value, &error));
+        QVERIFY2(error.contains(QStringLiteral("本地配置记录不存在")), qPrintable(error));
+        QVERIFY(saveSetting(QStringLiteral("ComPort"), QStringLiteral("ttyUSB0")));
+        LocalSettings s;
+        QVERIFY(LoadSettings(s));
+        QCOMPARE(s.port, QStringLiteral("ttyUSB0"));
+        QCOMPARE(s.communityNumber, QStringLiteral("1"));
+        QCOMPARE(s.sectorKey, QStringLiteral("FFFFFFFFFFFF"));
+        QCOMPARE(defaultSettings().sectors[4], QStringLiteral("5"));
     }
 };
 

@@ -188,8 +188,8 @@ void TestIssuerEndToEnd::missingCardAndPort()
     QCOMPARE(run.out.value(1), QStringLiteral("提示：未检测到IC卡！"));
 
     const QString none = m_dir.filePath(QStringLiteral("none"));
-    run = runCli(
-        { QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), none }, "");
+    run = runCli({ QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), none },
+        linesOf(elevatorImage()));
     QCOMPARE(run.out, QStringList { QStringLiteral("未检测到读写器！") });
     QVERIFY2(
         run.err.startsWith(QStringLiteral("串口") + none + QStringLiteral("不存在")), qPrintable(run.err));

@@ -56,19 +56,31 @@ private slots:
     void saveIsKeyedOnTheNumberAndFollowsOpenTime()
     {
         Elevator d = elevator(QStringLiteral("7"), QStringLiteral("o'clock"));
-        QVERIFY(SaveDevice(d));
+        QVERIFY(addDevice(d));
         d.name = QStringLiteral("renamed");
         d.openTime = QStringLiteral("9");
-        QVERIFY(SaveDevice(d));
+        QVERIFY(SaveDevice(d, QStringLiteral("7")));
         QCOMPARE(rowCount(), 1);
         Elevator loaded;
-        QVERIFY(LoadDevice(QStringLiteral(" 7 "), loaded));
+        QVERIFY(LoadDevice(QStringLiteral(" 07 "), loaded));
         QCOMPARE(loaded.name, QStringLiteral("renamed"));
         QCOMPARE(loaded.publicTime, QStringLiteral("9"));
 
         d.number = QStringLiteral("8"); // a new number appends and keeps the old row
-        QVERIFY(SaveDevice(d));
+        QVERIFY(SaveDevice(d, QStringLiteral("7")));
         QCOMPARE(rowCount(), 2);
+
+        // Another elevator's number is refused, however it is written.
+        QString error;
+        d.number = QStringLiteral("007");
+        QVERIFY(!SaveDevice(d, QStringLiteral("8"), &error));
+        QCOMPARE(error, QStringLiteral("编号为7的电梯已存在，请重新填写!"));
+        QVERIFY(!addDevice(d));
+        QCOMPARE(rowCount(), 2);
+        d.number = QStringLiteral("09");
+        QVERIFY(addDevice(d));
+        QVERIFY(LoadDevice(QStringLiteral("9"), loaded));
+        QCOMPARE(loaded.number, QStringLiteral("9")); // stored as plain decimal text
 
         Elevator untouched = elevator(QStringLiteral("x"));
         QVERIFY(!LoadDevice(QStringLiteral("99"), untouched));
@@ -76,7 +88,19 @@ private slots:
 
         QCOMPARE(DeleteDevice(QStringLiteral("7")), 1);
         QCOMPARE(DeleteDevice(QStringLiteral("7")), 0);
-        QCOMPARE(rowCount(), 1);
+        QCOMPARE(rowCount(), 2);
+    }
+
+    void proposalStopsAt255()
+    {
+        QVERIFY(Db::connection().transaction());
+        QSqlQuery q(Db::connection());
+        for (int n = 1; n <= 255; ++n)
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO controlinfo (ControlNo) VALUES ('%1')").arg(n)));
+        QVERIFY(Db::connection().commit());
+        QCOMPARE(ProposeDeviceNo(), 0);
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM controlinfo WHERE ControlNo = '200'")));
+        QCOMPARE(ProposeDeviceNo(), 200);
     }
 
     void searchIsExactAndFirstOnly()
@@ -153,7 +177,7 @@ private slots:
         Elevator d = elevator(QStringLiteral("1"), QStringLiteral("B"));
         d.topFloor = QStringLiteral("10");
         d.basements = QStringLiteral("3");
-        QVERIFY(SaveDevice(d));
+        QVERIFY(addDevice(d));
         FloorTable t = floorTableForName(QStringLiteral("B"));
         QCOMPARE(floorListItems(t).mid(9), QStringList({ "10层", "-1层", "-2层", "-3层" }));
         QCOMPARE(t.FloorPos.at(10), 11);
@@ -161,14 +185,14 @@ private slots:
 
         d = elevator(QStringLiteral("2"), QStringLiteral("C"));
         d.floorOrder = QStringLiteral("1,1,2");
-        QVERIFY(SaveDevice(d));
+        QVERIFY(addDevice(d));
         t = floorTableForName(QStringLiteral("C"));
         QCOMPARE(floorListItems(t), QStringList({ "1层", "2层" }));
         QCOMPARE(t.FloorPos, QList<int>({ 1, 3 }));
 
         d = elevator(QStringLiteral("3"), QStringLiteral("D"));
         d.floorOrder = QStringLiteral("-2,-1,1,2,3,4,5,0,0,6,7,8,9,10,11,12,13,14,15,16,17,18");
-        QVERIFY(SaveDevice(d));
+        QVERIFY(addDevice(d));
         t = floorTableForName(QStringLiteral("D"));
         QCOMPARE(floorListItems(t).size(), 20);
         QCOMPARE(floorListItems(t).mid(17), QStringList({ "18层", "-1层", "-2层" }));
