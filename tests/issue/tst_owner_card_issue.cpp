@@ -294,7 +294,7 @@ private slots:
         run = runCliInProcess(
             QStringList { "card", "issue", "owner", "123", "--yes", "--port", "nowhere" } + db);
         QCOMPARE(run.status, 1);
-        QCOMPARE(run.err, QStringLiteral("未检测到读写器！\n"));
+        QCOMPARE(run.err, QStringLiteral("未检测到读写器！\n串口nowhere不存在\n"));
         QCOMPARE(allRecords().size(), 1);
     }
 };

@@ -281,7 +281,8 @@ private slots:
                 box("提示", "此信息已注销"), box("电梯IC卡发卡管理系统", "此用户卡可能已被复制！！！") }));
     }
 
-    // Readings accumulate until "清空内容"; a failed read shows its result line only.
+    // Readings accumulate until "清空内容"; a failed read shows its result line (and why the
+    // port failed) only.
     void failedReadsAndClearing()
     {
         m_f.click("spSkinButton30");
@@ -290,7 +291,7 @@ private slots:
         QCOMPARE(m_f.contentLines(),
             (QStringList { kPortLine, QStringLiteral("提示：未检测到IC卡！"), QString(),
                 QStringLiteral("串口nosuch:打开失败"), QStringLiteral("警告：串口号有误,请检查！"),
-                QString() }));
+                QStringLiteral("串口nosuch不存在"), QString() }));
         QVERIFY(MessageBox::takeRecords().isEmpty());
 
         m_f.click("spSkinButton32");
