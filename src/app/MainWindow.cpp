@@ -19,9 +19,10 @@
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "issuer/CardLinkBusy.h"
-#include "registers/OwnerRegister.h"
 #include "lanbus/LanBusLink.h"
 #include "lanbus/ServerLink.h"
+#include "registers/OwnerRegister.h"
+#include "registers/PropertyRegister.h"
 #include "registers/Session.h"
 
 #include <QAbstractButton>
@@ -239,11 +240,14 @@ void MainWindow::connectReadCard()
         [](const QString& number, Owner* owner, QString* error) {
             return OwnerRegister::LoadOwner(number, *owner, error);
         },
-        {});
+        [](const QString& number, PropertyCard* card, QString* error) {
+            return PropertyRegister::LoadPropertyCard(number, *card, error);
+        });
     connect(m_readCard, &ReadCardTab::ownerCardRead, this, [this] {
         m_owners->ownerDialog()->editCurrentOwner();
         m_owners->FillOwnerList();
     });
+    connect(m_readCard, &ReadCardTab::propertyCardRead, m_properties, &PropertyTab::editCurrentCard);
 }
 
 void MainWindow::markCardCommandButtons()

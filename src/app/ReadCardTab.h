@@ -34,6 +34,7 @@ public:
     void setRecordLoaders(OwnerLoader owner, PropertyCardLoader propertyCard);
 
     void readCard(); // 读取IC卡信息
+    void wipeCard(); // "数据清除"
     void clearContent(); // 清空内容
     void readRecords(); // 读记录
     void saveRecords(); // 保存到EXCEL
@@ -46,8 +47,6 @@ signals:
     void ownerCardRead();
     // The same for a property card and the session's current property card.
     void propertyCardRead();
-
-    void wipeCard(); // "数据清除"
 
 private:
     QWidget* buildCardGroup();
