@@ -3,7 +3,6 @@
 #include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "app/ElevatorChoice.h"
-#include "registers/SettingCards.h"
 #include "app/MessageBox.h"
 #include "app/UsageRecordModel.h"
 #include "db/Settings.h"
@@ -13,6 +12,7 @@
 #include "registers/CardLookups.h"
 #include "registers/RecordCardReading.h"
 #include "registers/Session.h"
+#include "registers/SettingCards.h"
 #include "registers/UsageRecordExport.h"
 
 #include <QComboBox>
