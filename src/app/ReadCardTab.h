@@ -34,12 +34,12 @@ public:
     void setRecordLoaders(OwnerLoader owner, PropertyCardLoader propertyCard);
 
     void readCard(); // 读取IC卡信息
-    void wipeCard(); // "数据清除"
     void clearContent(); // 清空内容
     void readRecords(); // 读记录
     void saveRecords(); // 保存到EXCEL
     void clearRecords(); // 清空
     void sortRecords(int column); // a click on a column head of the record list
+    void wipeCard(); // "数据清除"
 
 signals:
     // An owner card was read: the session's current owner holds it; its edit dialog opens in
