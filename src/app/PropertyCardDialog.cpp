@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CardRoadOutcome makePropertyCard(const TabContext& context, QWidget* parent, QStringList* issueCells)
+CardRoadOutcome makePropertyCard(const TabContext& context, QWidget* parent)
 {
     const PropertyCard card = context.session.currentPropertyCard;
     const QString problem = PropertyRegister::issueProblem(card);
@@ -33,8 +33,7 @@ CardRoadOutcome makePropertyCard(const TabContext& context, QWidget* parent, QSt
             != MessageBox::Yes)
         return CardRoadOutcome();
     return CardCommand::run(context, parent, PropertyRegister::propertyCardBuilder(card),
-        CardCommand::Rights::Anyone,
-        PropertyRegister::issueRecorder(card, context.session.loginUser, issueCells));
+        CardCommand::Rights::Anyone, PropertyRegister::issueRecorder(card, context.session.loginUser));
 }
 
 PropertyCardDialog::PropertyCardDialog(const TabContext& context, QWidget* parent)
@@ -195,9 +194,7 @@ void PropertyCardDialog::saveAndMakeCard()
         return;
     if (!saveCard())
         return;
-    QStringList cells;
-    if (makePropertyCard(m_context, this, &cells).written())
-        emit cardIssued(cells);
+    makePropertyCard(m_context, this);
     if (m_context.progressBar)
         m_context.progressBar->setValue(0);
     accept();

@@ -20,10 +20,8 @@ class QPlainTextEdit;
 
 // MakePropertyCard from a window, for the session's current property card: the empty-number
 // message, the question for a cancelled card, the card road with the issue record after a good
-// write and the result's message. *issueCells receives the issue list's row when the card was
-// written.
-CardRoadOutcome makePropertyCard(
-    const TabContext& context, QWidget* parent, QStringList* issueCells = nullptr);
+// write and the result's message.
+CardRoadOutcome makePropertyCard(const TabContext& context, QWidget* parent);
 
 class PropertyCardDialog : public QDialog {
     Q_OBJECT
@@ -47,10 +45,6 @@ public:
     void save(); // "保存"
     void saveAndMakeCard(); // "制卡"
     void cancel(); // "取消"
-
-signals:
-    // A card was written; the cells of its row in the issue list.
-    void cardIssued(const QStringList& issueCells);
 
 protected:
     void showEvent(QShowEvent* event) override;

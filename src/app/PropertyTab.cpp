@@ -66,7 +66,6 @@ PropertyTab::PropertyTab(const TabContext& context, QWidget* parent)
     connect(
         m_cards->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PropertyTab::selectCard);
     connect(m_cards->header(), &QHeaderView::sectionClicked, this, &PropertyTab::sortByColumn);
-    connect(m_cardDialog, &PropertyCardDialog::cardIssued, this, &PropertyTab::propertyCardIssued);
 }
 
 QWidget* PropertyTab::buildButtons(QWidget* parent)
@@ -240,9 +239,7 @@ void PropertyTab::makeCard()
         MessageBox::information(this, kNotice, QStringLiteral("请选中一条记录!"));
         return;
     }
-    QStringList cells;
-    if (makePropertyCard(m_context, this, &cells).written())
-        emit propertyCardIssued(cells);
+    makePropertyCard(m_context, this);
     if (m_context.progressBar)
         m_context.progressBar->setValue(0);
 }

@@ -41,10 +41,6 @@ public:
     void cancelAndRestore(); // "注销和恢复"
     void managePasswords(); // "密码管理"
 
-signals:
-    // A property card was written; the cells of its row in the issue list.
-    void propertyCardIssued(const QStringList& issueCells);
-
 private:
     QWidget* buildButtons(QWidget* parent);
     int selectedRow() const;

@@ -1,10 +1,10 @@
 #include "registers/PropertyRegister.h"
 
-#include "cards/Clock.h"
 #include "cards/DateTimeText.h"
 #include "cards/PropertyCards.h"
 #include "db/Database.h"
 #include "db/Settings.h"
+#include "registers/IssueRecords.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -283,38 +283,25 @@ CardImageBuilder propertyCardBuilder(const PropertyCard& card)
     };
 }
 
-AfterCardWritten issueRecorder(const PropertyCard& card, const QString& operatorName, QStringList* listCells)
+AfterCardWritten issueRecorder(const PropertyCard& card, const QString& operatorName)
 {
-    return [card, operatorName, listCells](const LocalSettings&, QString* error) {
-        return RecordPropertyIssue(card, operatorName, error, listCells);
+    return [card, operatorName](const LocalSettings&, QString* error) {
+        return RecordPropertyIssue(card, operatorName, error);
     };
 }
 
-bool RecordPropertyIssue(
-    const PropertyCard& card, const QString& operatorName, QString* error, QStringList* listCells)
+bool RecordPropertyIssue(const PropertyCard& card, const QString& operatorName, QString* error)
 {
-    const QDateTime now = Clock::now();
-    const bool cancelled = card.cancelled == QLatin1String("1");
-    const QString date = now.date().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString time = now.time().toString(QStringLiteral("HH:mm:ss"));
-    const QString validUntil = card.validUntil.isEmpty() ? kUnlimited : card.validUntil;
-    QSqlQuery q(Db::connection());
-    q.prepare(
-        QStringLiteral("INSERT INTO CardRecord (\"缴费日期\", \"缴费时间\", \"卡号\", \"姓名\", \"住址\", "
-                       "\"注销\", \"次数限制\", \"日期限制\", \"创建时间\", \"操作员\") "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const QStringList values = { date, time, card.number, card.name, card.address,
-        cancelled ? QStringLiteral("0") : QStringLiteral("1"), kUnlimited, validUntil, QString(),
-        operatorName };
-    for (const QString& v : values)
-        q.addBindValue(text(v));
-    if (!q.exec())
-        return failed(error, QStringLiteral("保存发卡记录失败"), q.lastError());
-    if (listCells)
-        *listCells = { date, time, card.number, card.name, card.address,
-            cancelled ? QStringLiteral("已注销") : QStringLiteral("否"), kUnlimited, validUntil, QString(),
-            operatorName };
-    return true;
+    IssueRecord r;
+    r.number = card.number;
+    r.name = card.name;
+    r.address = card.address;
+    // Property cards keep 注销状态 "1" for cancelled; the record keeps the owners' sense.
+    r.active = card.cancelled == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
+    r.useCount = kUnlimited;
+    r.validUntil = card.validUntil.isEmpty() ? kUnlimited : card.validUntil;
+    r.operatorName = operatorName;
+    return IssueRecords::add(r, error);
 }
 
 CardRoadOutcome MakePropertyCard(const PropertyCard& card, const QString& operatorName, bool confirmed,

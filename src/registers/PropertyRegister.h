@@ -67,16 +67,13 @@ bool issueNeedsConfirmation(const PropertyCard& card);
 QString issueConfirmationText();
 // The card's image from the settings of the card road.
 CardImageBuilder propertyCardBuilder(const PropertyCard& card);
-// The issue record of a card just written, by the operator logged in; *listCells (when given,
-// living as long as the command) receives the issue list's row.
-AfterCardWritten issueRecorder(
-    const PropertyCard& card, const QString& operatorName, QStringList* listCells = nullptr);
+// The issue record of a card just written, by the operator logged in.
+AfterCardWritten issueRecorder(const PropertyCard& card, const QString& operatorName);
 // Appends the issue record of the card to CardRecord: today, now, number, name, department,
 // 注销 "0" for a cancelled card and "1" otherwise, 次数限制 "无限制", 日期限制 the valid-until
-// date or "无限制", no creation time, the operator. *listCells receives the ten cells of the
-// issue list's row. Run only after the card was written.
-bool RecordPropertyIssue(const PropertyCard& card, const QString& operatorName, QString* error = nullptr,
-    QStringList* listCells = nullptr);
+// date or "无限制", no creation time, the operator; the issue list is told. Run only after the
+// card was written.
+bool RecordPropertyIssue(const PropertyCard& card, const QString& operatorName, QString* error = nullptr);
 // MakePropertyCard without the window: the checks above (confirmed answers the question), the
 // card road, the record after a good write.
 CardRoadOutcome MakePropertyCard(const PropertyCard& card, const QString& operatorName, bool confirmed,

@@ -113,6 +113,29 @@ private slots:
         QCOMPARE(q.value(0).toString() + q.value(1).toString() + q.value(2).toString() + q.value(3).toString()
                 + q.value(4).toString(),
             QStringLiteral("65001张三12027-01-31admin"));
+        auto* issues = control<QTreeView>(QStringLiteral("spSkinListView1"), m_form.get())->model();
+        QCOMPARE(issues->rowCount(), 1);
+        QCOMPARE(issues->index(0, 2).data().toString() + issues->index(0, 5).data().toString(),
+            QStringLiteral("65001否"));
+
+        // The read-card tab opens the card's dialog with the register's fields. The reading lets
+        // window messages run while it waits for the card issuer, so the dialog is awaited.
+        QString shownName;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            shownName = control<QLineEdit>(QStringLiteral("wyName"), dialog)->text();
+            control<QPushButton>(QStringLiteral("spSkinButton1"), dialog)->click();
+        });
+        poll.start();
+        control<QPushButton>(QStringLiteral("spSkinButton30"), m_form.get())->click();
+        poll.stop();
+        QCOMPARE(shownName, QStringLiteral("张三"));
+        QCOMPARE(m_session.currentPropertyCard.number, QStringLiteral("65001"));
     }
 
     void cancelCardWrittenAndListed()
