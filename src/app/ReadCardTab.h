@@ -40,7 +40,6 @@ public:
     void saveRecords(); // 保存到EXCEL
     void clearRecords(); // 清空
     void sortRecords(int column); // a click on a column head of the record list
-    void wipeCard(); // "数据清除"
 
 signals:
     // An owner card was read: the session's current owner holds it; its edit dialog opens in
