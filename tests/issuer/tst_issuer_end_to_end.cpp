@@ -216,7 +216,8 @@ void TestIssuerEndToEnd::portFailuresGiveTheirReason()
 {
     const auto writeTo = [](const QString& name) {
         return runCli(
-            { QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), name }, "");
+            { QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), name },
+            QByteArray(15, '\n'));
     };
     QFile regular(m_dir.filePath(QStringLiteral("regular")));
     QVERIFY(regular.open(QIODevice::WriteOnly));
@@ -252,8 +253,9 @@ void TestIssuerEndToEnd::issuerGone()
     if (QFileInfo::exists(link))
         QSKIP("another program took the terminal's number at once");
 
-    const CliRun run = runCli(
-        { QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), link }, "");
+    const CliRun run
+        = runCli({ QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), link },
+            QByteArray(15, '\n'));
     QCOMPARE(run.out, QStringList { QStringLiteral("未检测到读写器！") });
     QCOMPARE(run.exitCode, 1);
 }
