@@ -6,9 +6,9 @@
 // and the time between the UID request and the write show up here. The figure is the median
 // of the issues, so that a moment of a busy machine does not decide it.
 
+#include "LineCount.h"
 #include "db/Database.h"
 #include "db/Settings.h"
-#include "issuer/SystemSerialPort.h"
 #include "registers/IssueRecords.h"
 #include "registers/OwnerCardIssue.h"
 
@@ -26,46 +26,6 @@ namespace {
 constexpr int kBaud = 9600;
 constexpr int kLatencyMs = 20;
 constexpr int kIssues = 9;
-
-struct LineCount {
-    qint64 bytes = 0;
-    int answeredCommands = 0;
-};
-
-// The system's serial port, counting what crosses the line.
-class CountingPort : public SystemSerialPort {
-public:
-    explicit CountingPort(LineCount& count)
-        : m_count(count)
-    {
-    }
-    void clear() override
-    {
-        m_count.bytes += SystemSerialPort::bytesAvailable(); // arrived, then thrown away
-        SystemSerialPort::clear();
-    }
-    qint64 write(const QByteArray& bytes) override
-    {
-        m_count.bytes += bytes.size();
-        if (bytes.size() > 2 && quint8(bytes[2]) != 0x18) // the done signal gets no answer
-            ++m_count.answeredCommands;
-        return SystemSerialPort::write(bytes);
-    }
-    QByteArray read(qint64 maxBytes) override
-    {
-        const QByteArray bytes = SystemSerialPort::read(maxBytes);
-        m_count.bytes += bytes.size();
-        return bytes;
-    }
-
-private:
-    LineCount& m_count;
-};
-
-double lineSeconds(const LineCount& c)
-{
-    return double(c.bytes) * 10.0 / kBaud + c.answeredCommands * kLatencyMs / 1000.0;
-}
 
 Owner ownerWithThreeElevators(int number)
 {
@@ -136,7 +96,7 @@ int main(int argc, char* argv[])
             err << outcome.message << "\n";
             return 1;
         }
-        ratios.push_back(wallNs / 1e9 / lineSeconds(line));
+        ratios.push_back(wallNs / 1e9 / line.lineSeconds(kBaud, kLatencyMs));
     }
     sim.write("quit\n");
     sim.waitForFinished(5000);
