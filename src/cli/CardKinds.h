@@ -23,7 +23,3 @@ const std::vector<CardKind>& cardKinds();
 const CardKind* findCardKind(const QString& name);
 // The kind names joined by ", " for the usage text.
 QString cardKindList(bool settingCardsOnly);
-
-// Reads one JSON object from the file, or from standard input when path is empty. On error
-// prints the message and returns false.
-bool readInputObject(const QString& path, CliStreams& io, QJsonObject& object);

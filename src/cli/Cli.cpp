@@ -2,6 +2,8 @@
 
 #include "db/Database.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 namespace {
@@ -148,6 +150,33 @@ bool readBlockLines(QTextStream& in, CardImage& image, bool exactlyFifteen, QStr
                                 : QStringLiteral("块数据多于十五行（共%1行）").arg(lines.size());
         return false;
     }
+    return true;
+}
+
+bool readInputObject(const QString& path, CliStreams& io, QJsonObject& object)
+{
+    QByteArray json;
+    if (path.isEmpty()) {
+        json = io.in.readAll().toUtf8();
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            io.err << "无法打开输入文件 " << path << ": " << file.errorString() << "\n";
+            return false;
+        }
+        json = file.readAll();
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    if (!doc.isObject()) {
+        io.err << "输入不是一个JSON对象"
+               << (parseError.error != QJsonParseError::NoError
+                          ? QStringLiteral("：") + parseError.errorString()
+                          : QString())
+               << "\n";
+        return false;
+    }
+    object = doc.object();
     return true;
 }
 

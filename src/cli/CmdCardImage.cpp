@@ -4,9 +4,7 @@
 #include "cards/OwnerCards.h"
 #include "cards/PropertyCards.h"
 
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -326,33 +324,6 @@ QString cardKindList(bool settingCardsOnly)
         if (kind.settingCard || !settingCardsOnly)
             list << kind.name;
     return list.join(QStringLiteral(", "));
-}
-
-bool readInputObject(const QString& path, CliStreams& io, QJsonObject& object)
-{
-    QByteArray json;
-    if (path.isEmpty()) {
-        json = io.in.readAll().toUtf8();
-    } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            io.err << "无法打开输入文件 " << path << ": " << file.errorString() << "\n";
-            return false;
-        }
-        json = file.readAll();
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
-    if (!doc.isObject()) {
-        io.err << "输入不是一个JSON对象"
-               << (parseError.error != QJsonParseError::NoError
-                          ? QStringLiteral("：") + parseError.errorString()
-                          : QString())
-               << "\n";
-        return false;
-    }
-    object = doc.object();
-    return true;
 }
 
 int runCardImage(const QStringList& arguments, CliStreams& io)

@@ -7,7 +7,6 @@
 #include "db/Settings.h"
 #include "registers/PropertyRegister.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,34 +37,6 @@ const Key kKeys[] = {
 QString jsonText(const QJsonValue& v)
 {
     return v.isDouble() ? QString::number(v.toInteger()) : v.toString();
-}
-
-// The JSON object of --input, or of the standard input without it; false with the reason printed.
-bool readInput(const QString& path, CliStreams& io, QJsonObject& object)
-{
-    QByteArray json;
-    if (path.isEmpty()) {
-        json = io.in.readAll().toUtf8();
-    } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            io.err << "无法打开输入文件 " << path << ": " << file.errorString() << "\n";
-            return false;
-        }
-        json = file.readAll();
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
-    if (!doc.isObject()) {
-        io.err << "输入不是一个JSON对象"
-               << (parseError.error != QJsonParseError::NoError
-                          ? QStringLiteral("：") + parseError.errorString()
-                          : QString())
-               << "\n";
-        return false;
-    }
-    object = doc.object();
-    return true;
 }
 
 QJsonObject toJson(const PropertyCard& card)
@@ -284,7 +255,7 @@ int runProperty(const QStringList& args, CliStreams& io)
     if (action == QLatin1String("cancel"))
         return cancelCard(parser.value(cancelled), parser.value(port), io);
     QJsonObject object;
-    if (!readInput(parser.value(input), io, object))
+    if (!readInputObject(parser.value(input), io, object))
         return 1;
     if (action == QLatin1String("add"))
         return add(object, io);

@@ -5,6 +5,7 @@
 #include "cards/Records.h"
 
 #include <QCommandLineParser>
+#include <QJsonObject>
 #include <QStringList>
 #include <QTextStream>
 
@@ -36,6 +37,10 @@ bool openExistingDatabase(const QString& path, CliStreams& io);
 // otherwise lines missing at the end are empty blocks. Returns false with *error naming the
 // first fault.
 bool readBlockLines(QTextStream& in, CardImage& image, bool exactlyFifteen, QString* error);
+
+// Reads one JSON object from the file, or from the standard input when path is empty. On error
+// prints the message and returns false.
+bool readInputObject(const QString& path, CliStreams& io, QJsonObject& object);
 
 int runCli(const QStringList& args, CliStreams& io); // the whole command line after the program
 
