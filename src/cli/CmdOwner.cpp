@@ -6,7 +6,6 @@
 #include "registers/ElevatorRegister.h"
 #include "registers/OwnerRegister.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -120,34 +119,10 @@ QJsonObject ownerJson(const Owner& o)
         { "info", o.remarks }, { "Devs", devs }, { "CardCount", o.cardCount }, { "Cards", cards } };
 }
 
-bool readInput(const QCommandLineParser& parser, CliStreams& io, QJsonObject* input)
-{
-    QByteArray bytes;
-    const QString path = parser.value(QStringLiteral("input"));
-    if (path.isEmpty()) {
-        bytes = io.in.readAll().toUtf8();
-    } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            io.err << "无法读取文件：" << path << "\n";
-            return false;
-        }
-        bytes = file.readAll();
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    if (!doc.isObject()) {
-        io.err << "输入不是JSON对象：" << parseError.errorString() << "\n";
-        return false;
-    }
-    *input = doc.object();
-    return true;
-}
-
 int save(const QCommandLineParser& parser, bool add, CliStreams& io)
 {
     QJsonObject input;
-    if (!readInput(parser, io, &input))
+    if (!readInputObject(parser.value(QStringLiteral("input")), io, input))
         return 1;
     Owner owner;
     QString error;

@@ -85,7 +85,7 @@ private slots:
         QTest::addRow("edit of a missing owner") << QStringList { "owner", "edit" } << R"({"ID":"5"})"
                                                  << "没有卡号为5的用户!";
         QTest::addRow("not JSON") << QStringList { "owner", "add" } << "[1]"
-                                  << "输入不是JSON对象";
+                                  << "输入不是一个JSON对象";
         QTest::addRow("empty search") << QStringList { "owner", "list", "--search", "住址", "" } << ""
                                       << "请先输入住址!";
     }
