@@ -102,21 +102,12 @@ bool execBound(const QString& sql, const QVariantList& values, QString* error, c
 // Runs the statements in one transaction: all of them land or none.
 bool execAll(const QList<QPair<QString, QVariantList>>& statements, QString* error, const QString& what)
 {
-    if (!Db::begin(what, error))
-        return false;
-    QSqlDatabase db = Db::connection();
-    for (const auto& statement : statements) {
-        if (!execBound(statement.first, statement.second, error, what)) {
-            db.rollback();
-            return false;
-        }
-    }
-    if (db.commit())
+    return Db::inTransaction(what, error, [&] {
+        for (const auto& statement : statements)
+            if (!execBound(statement.first, statement.second, error, what))
+                return false;
         return true;
-    if (error)
-        *error = what + QStringLiteral("：") + Db::errorText(db.lastError());
-    db.rollback();
-    return false;
+    });
 }
 
 struct SavedRow {

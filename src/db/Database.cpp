@@ -73,21 +73,16 @@ QString createTableSql(const TableDef& t)
 
 bool createTables(QString* error)
 {
-    QSqlDatabase db = Db::connection();
-    if (!Db::begin(QStringLiteral("无法创建数据库"), error))
-        return false;
-    QSqlQuery q(db);
-    bool ok = true;
-    for (const TableDef& t : schemaTables())
-        ok = ok && Db::run(q, createTableSql(t), {}, QStringLiteral("无法创建数据库"), error);
-    for (int i = 0; ok && i < kUniqueIndexes.size(); ++i)
-        ok = Db::run(q, createIndexSql(i), {}, QStringLiteral("无法创建数据库"), error);
-    ok = ok && insertDefaultConfigRow(error);
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    return db.commit() || fail(error, QStringLiteral("无法创建数据库"), db.lastError());
+    const QString what = QStringLiteral("无法创建数据库");
+    return Db::inTransaction(what, error, [&] {
+        QSqlQuery q(Db::connection());
+        bool ok = true;
+        for (const TableDef& t : schemaTables())
+            ok = ok && Db::run(q, createTableSql(t), {}, what, error);
+        for (int i = 0; ok && i < kUniqueIndexes.size(); ++i)
+            ok = Db::run(q, createIndexSql(i), {}, what, error);
+        return ok && insertDefaultConfigRow(error);
+    });
 }
 
 // The number of tables; -1 with *error when the file cannot be read.
@@ -236,6 +231,17 @@ bool Db::begin(const QString& what, QString* error)
 {
     QSqlDatabase db = connection();
     return db.transaction() || fail(error, what, db.lastError());
+}
+
+bool Db::inTransaction(const QString& what, QString* error, const std::function<bool()>& work)
+{
+    if (!begin(what, error))
+        return false;
+    QSqlDatabase db = connection();
+    if (work() && (db.commit() || fail(error, what, db.lastError())))
+        return true;
+    db.rollback(); // a commit that failed leaves the transaction open
+    return false;
 }
 
 QStringList Db::tableNames()

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 class QSqlError;
 class QSqlQuery;
 
@@ -30,6 +32,10 @@ bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, const
     QString* error = nullptr);
 // Begins a transaction; false with *error (what + "：" + cause) when it cannot begin.
 bool begin(const QString& what, QString* error = nullptr);
+// Runs work in one transaction: commits when it returns true, rolls back when it returns false
+// (work has set *error) and when the transaction cannot begin or commit (*error = what + "："
+// + cause).
+bool inTransaction(const QString& what, QString* error, const std::function<bool()>& work);
 
 // What a check of the file against the schema did.
 struct SchemaReport {

@@ -242,40 +242,30 @@ bool saveSettings(const QList<QPair<QString, QString>>& columnValues, QString* e
         }
     }
     const QString what = QStringLiteral("保存配置失败");
-    if (!Db::begin(what, error))
-        return false;
-    QSqlDatabase db = Db::connection();
-    QSqlQuery q(db);
-    auto failed = [&db]() {
-        db.rollback();
-        return false;
-    };
-    if (!Db::run(q, QStringLiteral("SELECT rid FROM config ORDER BY rid LIMIT 1"), {}, what, error))
-        return failed();
-    QVariant rid;
-    if (q.next()) {
-        rid = q.value(0);
-    } else {
-        if (!insertDefaultConfigRow(error))
-            return failed();
-        if (!Db::run(q, QStringLiteral("SELECT rid FROM config ORDER BY rid LIMIT 1"), {}, what, error)
-            || !q.next())
-            return failed();
-        rid = q.value(0);
-    }
-    for (const auto& kv : columnValues) {
-        if (!Db::run(q,
-                QStringLiteral("UPDATE config SET ") + Db::quoted(kv.first)
-                    + QStringLiteral(" = ? WHERE rid = ?"),
-                { kv.second.isNull() ? QStringLiteral("") : kv.second, rid }, what, error))
-            return failed();
-    }
-    if (!db.commit()) {
-        if (error)
-            *error = what + QStringLiteral("：") + Db::errorText(db.lastError());
-        return failed();
-    }
-    return true;
+    return Db::inTransaction(what, error, [&] {
+        QSqlQuery q(Db::connection());
+        if (!Db::run(q, QStringLiteral("SELECT rid FROM config ORDER BY rid LIMIT 1"), {}, what, error))
+            return false;
+        QVariant rid;
+        if (q.next()) {
+            rid = q.value(0);
+        } else {
+            if (!insertDefaultConfigRow(error))
+                return false;
+            if (!Db::run(q, QStringLiteral("SELECT rid FROM config ORDER BY rid LIMIT 1"), {}, what, error)
+                || !q.next())
+                return false;
+            rid = q.value(0);
+        }
+        for (const auto& kv : columnValues) {
+            if (!Db::run(q,
+                    QStringLiteral("UPDATE config SET ") + Db::quoted(kv.first)
+                        + QStringLiteral(" = ? WHERE rid = ?"),
+                    { kv.second.isNull() ? QStringLiteral("") : kv.second, rid }, what, error))
+                return false;
+        }
+        return true;
+    });
 }
 
 bool saveSetting(const QString& column, const QString& value, QString* error)

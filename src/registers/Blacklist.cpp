@@ -60,42 +60,28 @@ QStringList numbersOf(const QVector<Blacklist::Entry>& entries)
 // elevatorName is given) from "0" to "1", then the listed owners to flag.
 bool setFlags(const QString& elevatorName, const QStringList& numbers, const QString& flag, QString* error)
 {
-    QSqlDatabase db = Db::connection();
-    const auto fail = [&](const QSqlError& e) {
-        db.rollback();
-        if (error)
-            *error = QStringLiteral("保存黑名单标志失败：") + Db::errorText(e);
-        return false;
-    };
-    if (!db.transaction()) {
-        if (error)
-            *error = QStringLiteral("保存黑名单标志失败：") + Db::errorText(db.lastError());
-        return false;
-    }
-    const QString table = Db::quoted(QStringLiteral("UserIcinfo"));
-    const QString cancel = Db::quoted(QStringLiteral("注销"));
-    QSqlQuery q(db);
-    if (!elevatorName.isEmpty()) {
-        q.prepare(
-            QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ? AND (%3)").arg(table, cancel, hasElevator()));
-        q.addBindValue(kActive);
-        q.addBindValue(kBlacklisted);
-        for (int i = 0; i < 8; ++i)
-            q.addBindValue(elevatorName);
-        if (!q.exec())
-            return fail(q.lastError());
-    }
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                  .arg(table, cancel, Db::quoted(QStringLiteral("卡号"))));
-    for (const QString& number : numbers) {
-        q.addBindValue(flag);
-        q.addBindValue(number);
-        if (!q.exec())
-            return fail(q.lastError());
-    }
-    if (!db.commit())
-        return fail(db.lastError());
-    return true;
+    const QString what = QStringLiteral("保存黑名单标志失败");
+    return Db::inTransaction(what, error, [&] {
+        const QString table = Db::quoted(QStringLiteral("UserIcinfo"));
+        const QString cancel = Db::quoted(QStringLiteral("注销"));
+        QSqlQuery q(Db::connection());
+        if (!elevatorName.isEmpty()) {
+            QVariantList values = { kActive, kBlacklisted };
+            for (int i = 0; i < 8; ++i)
+                values << elevatorName;
+            if (!Db::run(q,
+                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ? AND (%3)")
+                        .arg(table, cancel, hasElevator()),
+                    values, what, error))
+                return false;
+        }
+        const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                   .arg(table, cancel, Db::quoted(QStringLiteral("卡号")));
+        for (const QString& number : numbers)
+            if (!Db::run(q, update, { flag, number }, what, error))
+                return false;
+        return true;
+    });
 }
 
 CardImageBuilder blacklistCard(const QString& elevatorNumber, const QVector<Blacklist::Entry>& blacklist)

@@ -185,51 +185,38 @@ bool ElevatorRegister::SaveDevice(const Elevator& dev, const QString& editedNumb
     const QString what = QStringLiteral("保存电梯信息失败");
     // The check and the write are one transaction; the unique index on the number guards a
     // second workstation.
-    if (!Db::begin(what, error))
-        return false;
-    QSqlDatabase db = Db::connection();
-    auto failed = [&db]() {
-        db.rollback();
-        return false;
-    };
-    QVector<QPair<QVariant, int>> rows;
-    if (!storedNumbers(&rows, error, what))
-        return failed();
-    QVariant rid;
-    for (const auto& row : rows) {
-        if (row.second != number)
-            continue;
-        if (number != edited) {
-            refuse(error, QStringLiteral("编号为%1的电梯已存在，请重新填写!").arg(number));
-            return failed();
+    return Db::inTransaction(what, error, [&] {
+        QVector<QPair<QVariant, int>> rows;
+        if (!storedNumbers(&rows, error, what))
+            return false;
+        QVariant rid;
+        for (const auto& row : rows) {
+            if (row.second != number)
+                continue;
+            if (number != edited)
+                return refuse(error, QStringLiteral("编号为%1的电梯已存在，请重新填写!").arg(number));
+            rid = row.first;
+            break;
         }
-        rid = row.first;
-        break;
-    }
-    const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
-    QVariantList values = { QString::number(number), text(dev.name), text(dev.openTime),
-        text(dev.autoFloorTime), text(dev.openTime), text(dev.visitorLinkTime), text(dev.basements),
-        text(dev.topFloor), text(dev.publicFloor), text(dev.floorOrder) };
-    QString sql;
-    if (rid.isValid()) {
-        sql = QStringLiteral(
-            "UPDATE controlinfo SET ControlNo = ?, ControlName = ?, sxtime = ?, dxtime = ?, "
-            "kzqtime = ?, fkldtime = ?, \"地下楼层\" = ?, \"顶层楼层\" = ?, \"公共楼层\" = ?, "
-            "\"楼层顺序\" = ? WHERE rid = ?");
-        values << rid;
-    } else {
-        sql = QStringLiteral("INSERT INTO controlinfo (ControlNo, ControlName, sxtime, dxtime, kzqtime, "
-                             "fkldtime, \"地下楼层\", \"顶层楼层\", \"公共楼层\", \"楼层顺序\") "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    }
-    QSqlQuery q(db);
-    if (!Db::run(q, sql, values, what, error))
-        return failed();
-    if (!db.commit()) {
-        refuse(error, what + QStringLiteral("：") + Db::errorText(db.lastError()));
-        return failed();
-    }
-    return true;
+        const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
+        QVariantList values = { QString::number(number), text(dev.name), text(dev.openTime),
+            text(dev.autoFloorTime), text(dev.openTime), text(dev.visitorLinkTime), text(dev.basements),
+            text(dev.topFloor), text(dev.publicFloor), text(dev.floorOrder) };
+        QString sql;
+        if (rid.isValid()) {
+            sql = QStringLiteral(
+                "UPDATE controlinfo SET ControlNo = ?, ControlName = ?, sxtime = ?, dxtime = ?, "
+                "kzqtime = ?, fkldtime = ?, \"地下楼层\" = ?, \"顶层楼层\" = ?, \"公共楼层\" = ?, "
+                "\"楼层顺序\" = ? WHERE rid = ?");
+            values << rid;
+        } else {
+            sql = QStringLiteral("INSERT INTO controlinfo (ControlNo, ControlName, sxtime, dxtime, kzqtime, "
+                                 "fkldtime, \"地下楼层\", \"顶层楼层\", \"公共楼层\", \"楼层顺序\") "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        }
+        QSqlQuery q(Db::connection());
+        return Db::run(q, sql, values, what, error);
+    });
 }
 
 bool ElevatorRegister::addDevice(const Elevator& dev, QString* error)

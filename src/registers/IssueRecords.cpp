@@ -223,26 +223,20 @@ bool load(const QVector<qint64>& keys, QHash<qint64, IssueRecord>& records, QStr
 
 bool remove(const QVector<qint64>& keys, int* deleted, QString* error)
 {
-    QSqlDatabase db = Db::connection();
-    if (!db.transaction())
-        return failed(error, QStringLiteral("删除发卡记录失败："), db.lastError());
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM \"CardRecord\" WHERE rid = ?"));
     int count = 0;
-    for (qint64 key : keys) {
-        q.addBindValue(key);
-        if (!q.exec()) {
-            const QSqlError e = q.lastError();
-            db.rollback();
-            return failed(error, QStringLiteral("删除发卡记录失败："), e);
+    const bool removed = Db::inTransaction(QStringLiteral("删除发卡记录失败"), error, [&] {
+        QSqlQuery q(Db::connection());
+        q.prepare(QStringLiteral("DELETE FROM \"CardRecord\" WHERE rid = ?"));
+        for (qint64 key : keys) {
+            q.addBindValue(key);
+            if (!q.exec())
+                return failed(error, QStringLiteral("删除发卡记录失败："), q.lastError());
+            count += q.numRowsAffected();
         }
-        count += q.numRowsAffected();
-    }
-    if (!db.commit()) {
-        const QSqlError e = db.lastError();
-        db.rollback();
-        return failed(error, QStringLiteral("删除发卡记录失败："), e);
-    }
+        return true;
+    });
+    if (!removed)
+        return false;
     if (deleted)
         *deleted = count;
     return true;

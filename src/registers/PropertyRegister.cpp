@@ -218,32 +218,33 @@ bool AddWithNextNumber(PropertyCard& card, QString* error)
     // Another workstation may take the same number between the look-up and the insert: the
     // unique index refuses the second, which then takes the next free number.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        QSqlDatabase db = Db::connection();
-        if (!db.transaction())
-            return failed(error, QStringLiteral("保存物业卡信息失败"), db.lastError());
-        QSqlQuery q(db);
-        QString lookupError;
-        const int number = firstFreeNumber(q, &lookupError);
-        if (number == 0) {
-            db.rollback();
-            if (error)
-                *error = lookupError.isEmpty() ? noFreeNumberText() : lookupError;
-            return false;
-        }
+        bool writeTried = false; // only a write that failed is tried again
         PropertyCard numbered = card;
-        numbered.number = QString::number(number);
-        const QString problem = validate(numbered);
-        if (!problem.isEmpty()) {
-            db.rollback();
-            if (error)
-                *error = problem;
-            return false;
-        }
-        if (writeRow(q, numbered, QVariant(), error) && db.commit()) {
+        const bool saved = Db::inTransaction(QStringLiteral("保存物业卡信息失败"), error, [&] {
+            QSqlQuery q(Db::connection());
+            QString lookupError;
+            const int number = firstFreeNumber(q, &lookupError);
+            if (number == 0) {
+                if (error)
+                    *error = lookupError.isEmpty() ? noFreeNumberText() : lookupError;
+                return false;
+            }
+            numbered.number = QString::number(number);
+            const QString problem = validate(numbered);
+            if (!problem.isEmpty()) {
+                if (error)
+                    *error = problem;
+                return false;
+            }
+            writeTried = true;
+            return writeRow(q, numbered, QVariant(), error);
+        });
+        if (saved) {
             card.number = numbered.number;
             return true;
         }
-        db.rollback();
+        if (!writeTried)
+            return false;
     }
     return false;
 }
@@ -350,22 +351,16 @@ AfterCardWritten cancelledFlagsRecorder(
             if (progress)
                 progress(value);
         };
-        QSqlDatabase db = Db::connection();
-        if (!db.transaction())
-            return failed(error, QStringLiteral("保存注销状态失败"), db.lastError());
-        QSqlQuery q(db);
-        report(60);
-        bool ok = setFlags(q, cancelled, QStringLiteral("1"), error);
-        report(80);
-        ok = ok && setFlags(q, active, QStringLiteral("0"), error);
-        if (ok && !db.commit())
-            ok = failed(error, QStringLiteral("保存注销状态失败"), db.lastError());
-        if (!ok) {
-            db.rollback();
-            return false;
-        }
-        report(100);
-        return true;
+        const bool saved = Db::inTransaction(QStringLiteral("保存注销状态失败"), error, [&] {
+            QSqlQuery q(Db::connection());
+            report(60);
+            const bool ok = setFlags(q, cancelled, QStringLiteral("1"), error);
+            report(80);
+            return ok && setFlags(q, active, QStringLiteral("0"), error);
+        });
+        if (saved)
+            report(100);
+        return saved;
     };
 }
 

@@ -112,6 +112,59 @@ private slots:
             executed, QStringList { QStringLiteral("alter table controlinfo add 顶层楼层 varchar(20)") });
     }
 
+    // Work that fails, a commit that fails and a transaction that cannot begin all leave nothing
+    // behind, and the connection is ready for the next transaction.
+    void inTransactionCommitsOnlyWhatSucceeds()
+    {
+        QVERIFY(Db::open(path("tx.db")));
+        QSqlQuery q(Db::connection());
+        // A deferred reference is checked only at the commit: a way to make the commit fail.
+        QVERIFY(q.exec(QStringLiteral("PRAGMA foreign_keys = ON")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY)")));
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE child (p INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)")));
+        const auto insert = [](const QString& sql, QString* error) {
+            QSqlQuery q(Db::connection());
+            return Db::run(q, sql, {}, QStringLiteral("写入失败"), error);
+        };
+        const auto rows = [] {
+            QSqlQuery q(Db::connection());
+            return q.exec(
+                       QStringLiteral("SELECT (SELECT count(*) FROM parent), (SELECT count(*) FROM child)"))
+                    && q.next()
+                ? QPair<int, int>(q.value(0).toInt(), q.value(1).toInt())
+                : QPair<int, int>(-1, -1);
+        };
+        const QString what = QStringLiteral("保存失败");
+        QString error;
+
+        QVERIFY(!Db::inTransaction(what, &error, [&] {
+            return insert(QStringLiteral("INSERT INTO parent VALUES (1)"), &error)
+                && insert(QStringLiteral("INSERT INTO nowhere VALUES (1)"), &error);
+        }));
+        QVERIFY2(error.startsWith(QStringLiteral("写入失败：")), qPrintable(error));
+        QCOMPARE(rows(), qMakePair(0, 0));
+
+        error.clear();
+        QVERIFY(!Db::inTransaction(
+            what, &error, [&] { return insert(QStringLiteral("INSERT INTO child VALUES (5)"), &error); }));
+        QVERIFY2(error.startsWith(what + QStringLiteral("：")), qPrintable(error));
+        QCOMPARE(rows(), qMakePair(0, 0));
+
+        error.clear();
+        QVERIFY(!Db::inTransaction(what, &error, [&] {
+            // The inner transaction cannot begin; its reason is the outer work's failure.
+            return Db::inTransaction(QStringLiteral("嵌套"), &error, [] { return true; });
+        }));
+        QVERIFY2(error.startsWith(QStringLiteral("嵌套：")), qPrintable(error));
+
+        QVERIFY(Db::inTransaction(what, &error, [&] {
+            return insert(QStringLiteral("INSERT INTO parent VALUES (5)"), &error)
+                && insert(QStringLiteral("INSERT INTO child VALUES (5)"), &error);
+        }));
+        QCOMPARE(rows(), qMakePair(1, 1));
+    }
+
     void notADatabaseIsAClearError()
     {
         QFile f(path("junk.db"));
