@@ -29,12 +29,6 @@ QString rightsText(const QString& rights)
     return rights == kAdminRights ? QStringLiteral("管理员") : QStringLiteral("操作员");
 }
 
-// The login refuses an empty password, so no account may get one.
-QString emptyPasswordText()
-{
-    return QStringLiteral("密码不能为空！");
-}
-
 QHBoxLayout* rightAligned(QWidget* widget)
 {
     auto* row = new QHBoxLayout;
@@ -147,11 +141,6 @@ void AccountsPage::prepareToShow()
 
 void AccountsPage::changeOwnPassword()
 {
-    // An empty password could never be used to log in.
-    if (m_newPassword->text().isEmpty()) {
-        MessageBox::information(this, kNotice, emptyPasswordText());
-        return;
-    }
     QString error;
     switch (Accounts::changePassword(
         m_session.loginUser, m_current->text(), m_newPassword->text(), m_confirm->text(), &error)) {
@@ -160,6 +149,9 @@ void AccountsPage::changeOwnPassword()
         break;
     case Accounts::ChangeResult::Mismatch:
         MessageBox::information(this, kNotice, QStringLiteral("确认密码与新密码不一致!"));
+        break;
+    case Accounts::ChangeResult::Refused:
+        MessageBox::information(this, kNotice, error);
         break;
     case Accounts::ChangeResult::Changed:
         m_current->clear(); // no password stays on the screen
@@ -182,15 +174,14 @@ void AccountsPage::createAccount()
         MessageBox::warning(this, kWarning, QStringLiteral("请输入的用户名!"));
         return;
     }
-    if (m_newAccountPassword->text().isEmpty()) {
-        MessageBox::warning(this, kWarning, emptyPasswordText());
-        return;
-    }
     const QString rights = m_admin->isChecked() ? kAdminRights : kOperatorRights;
     QString error;
     switch (Accounts::create(name, m_newAccountPassword->text(), rights, &error)) {
     case Accounts::CreateResult::Exists:
         MessageBox::warning(this, kWarning, QStringLiteral("输入的用户名已存在，请更改!"));
+        break;
+    case Accounts::CreateResult::Refused:
+        MessageBox::warning(this, kWarning, error);
         break;
     case Accounts::CreateResult::Created:
         addAccountLine(name, rights);

@@ -12,5 +12,6 @@ AdminCheckDialog::AdminCheckDialog(const Session& session, QWidget* parent)
 
 bool AdminCheckDialog::accepts(const QString& typed) const
 {
-    return Accounts::verifyPassword(m_session.loginUser, typed);
+    m_databaseError.clear();
+    return Accounts::verifyPassword(m_session.loginUser, typed, &m_databaseError);
 }

@@ -170,6 +170,10 @@ bool LocalSettingsTab::passAccountGuard()
     m_authentForm->exec();
     if (m_authentForm->Iscancel())
         return false;
+    if (!m_authentForm->databaseError().isEmpty()) {
+        MessageBox::databaseError(this, m_authentForm->databaseError());
+        return false;
+    }
     if (!m_authentForm->AccountSuccess()) {
         MessageBox::information(this, kNotice, QStringLiteral("密码错误，您没有权限操作!"));
         return false;

@@ -283,7 +283,7 @@ void LoginDialog::login()
         }
         break;
     case -2:
-        m_error->setText(QStringLiteral("密码不能为空！"));
+        m_error->setText(Accounts::emptyPasswordText());
         break;
     case -3:
         m_error->setText(databaseErrorText(m_databaseError));
@@ -310,10 +310,6 @@ void LoginDialog::createFirstAdmin()
         m_error->setText(QStringLiteral("请输入管理员帐户名！"));
         return;
     }
-    if (password.isEmpty()) {
-        m_error->setText(QStringLiteral("密码不能为空！"));
-        return;
-    }
     if (password != m_adminConfirm->text()) {
         m_error->setText(QStringLiteral("两次输入的密码不一致！"));
         return;
@@ -325,6 +321,9 @@ void LoginDialog::createFirstAdmin()
         break;
     case Accounts::CreateResult::Exists:
         m_error->setText(QStringLiteral("输入的用户名已存在，请更改!"));
+        break;
+    case Accounts::CreateResult::Refused:
+        m_error->setText(error);
         break;
     case Accounts::CreateResult::Error:
         MessageBox::databaseError(this, error);

@@ -21,10 +21,6 @@ int runAccount(const QStringList& args, CliStreams& io)
     }
     const QString name = words.at(1);
     const QString password = io.in.readLine();
-    if (password.isEmpty()) {
-        io.err << "密码不能为空！\n";
-        return 2;
-    }
     if (!openExistingDatabase(databasePath(parser), io))
         return 1;
     QString error;
@@ -35,6 +31,7 @@ int runAccount(const QStringList& args, CliStreams& io)
     case Accounts::CreateResult::Exists:
         io.err << "输入的用户名已存在，请更改!\n";
         return 1;
+    case Accounts::CreateResult::Refused:
     case Accounts::CreateResult::Error:
         break;
     }

@@ -133,6 +133,11 @@ SavedRow savedRow()
 
 } // namespace
 
+QString Accounts::emptyPasswordText()
+{
+    return QStringLiteral("密码不能为空！");
+}
+
 QString Accounts::hashPassword(const QString& password)
 {
     const QByteArray salt = randomBytes(16);
@@ -173,10 +178,10 @@ bool Accounts::verifyPassword(const QString& name, const QString& password, QStr
 Accounts::CreateResult Accounts::create(
     const QString& name, const QString& password, const QString& rights, QString* error)
 {
-    if (name.isEmpty()) {
+    if (name.isEmpty() || password.isEmpty()) {
         if (error)
-            *error = QStringLiteral("用户名不能为空");
-        return CreateResult::Error;
+            *error = name.isEmpty() ? QStringLiteral("用户名不能为空") : emptyPasswordText();
+        return CreateResult::Refused;
     }
     const LoginRow existing = findLogin(name);
     if (noteError(existing, error))
@@ -193,6 +198,11 @@ Accounts::CreateResult Accounts::create(
 Accounts::ChangeResult Accounts::changePassword(const QString& name, const QString& current,
     const QString& newPassword, const QString& confirm, QString* error)
 {
+    if (newPassword.isEmpty()) {
+        if (error)
+            *error = emptyPasswordText();
+        return ChangeResult::Refused;
+    }
     const LoginRow row = findLogin(name);
     if (noteError(row, error))
         return ChangeResult::Error;

@@ -22,11 +22,16 @@ int checkPassword(
 // could not be read.
 bool verifyPassword(const QString& name, const QString& password, QString* error = nullptr);
 
-enum class CreateResult { Created, Exists, Error };
+// "密码不能为空！": the login refuses an empty password, so no account may get one.
+QString emptyPasswordText();
+
+// An empty name or password is Refused with *error saying which.
+enum class CreateResult { Created, Exists, Refused, Error };
 CreateResult create(
     const QString& name, const QString& password, const QString& rights, QString* error = nullptr);
 
-enum class ChangeResult { Changed, WrongPassword, Mismatch, Error };
+// An empty new password is Refused before anything else is looked at.
+enum class ChangeResult { Changed, WrongPassword, Mismatch, Refused, Error };
 ChangeResult changePassword(const QString& name, const QString& current, const QString& newPassword,
     const QString& confirm, QString* error = nullptr);
 

@@ -218,6 +218,22 @@ private slots:
         QCOMPARE(panel("spSkinPanel27")->isVisibleTo(m_form.get()), entered);
     }
 
+    // Accounts that cannot be read are no wrong password: the prompt shows the database's reason.
+    void accountGuardShowsADatabaseError()
+    {
+        openForm(QStringLiteral("admin"), QStringLiteral("1"));
+        enterLocalSettings();
+        QVERIFY(QSqlQuery(Db::connection()).exec(QStringLiteral("DROP TABLE login")));
+
+        answerPasswordPromptLater(QStringLiteral("pw1"));
+        subPages()->setCurrentIndex(LocalSettingsTab::AccountPage);
+        const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.at(0).text.startsWith(QStringLiteral("数据库操作失败：\n读取帐户失败：")),
+            qPrintable(boxes.at(0).text));
+        QCOMPARE(subPages()->currentIndex(), int(LocalSettingsTab::FunctionPage));
+    }
+
     void settingsAreShown()
     {
         QVERIFY(saveSettings({ { "物业安全级别", "FF" }, { "业主安全级别", "2" }, { "4851协议", "3" },

@@ -52,6 +52,23 @@ private slots:
         QCOMPARE(rights, QStringLiteral("0"));
     }
 
+    // No account may get a password the login would refuse; the old password stays.
+    void emptyPasswordIsRefused()
+    {
+        QString error;
+        QCOMPARE(Accounts::create(QStringLiteral("a"), QString(), QStringLiteral("1"), &error),
+            Accounts::CreateResult::Refused);
+        QCOMPARE(error, QStringLiteral("密码不能为空！"));
+        QVERIFY(Accounts::isEmpty());
+        Accounts::create(QStringLiteral("a"), QStringLiteral("p"), QStringLiteral("1"));
+        error.clear();
+        QCOMPARE(
+            Accounts::changePassword(QStringLiteral("a"), QStringLiteral("p"), QString(), QString(), &error),
+            Accounts::ChangeResult::Refused);
+        QCOMPARE(error, QStringLiteral("密码不能为空！"));
+        QVERIFY(Accounts::verifyPassword(QStringLiteral("a"), QStringLiteral("p")));
+    }
+
     void passwordsAreStoredHashedAndPlainValuesAreReplaced()
     {
         QVERIFY(Accounts::create(QStringLiteral("a"), QStringLiteral("secret"), QStringLiteral("1"))

@@ -27,6 +27,11 @@ private slots:
             1);
         QVERIFY(err.contains(QStringLiteral("已存在")));
         QCOMPARE(cli({ "account", "add", "x", "--database", db }, QStringLiteral("pw\n"), &out, &err), 2);
+        err.clear();
+        QCOMPARE(
+            cli({ "account", "add", "x", "--admin", "--database", db }, QStringLiteral("\n"), &out, &err), 1);
+        QCOMPARE(err, QStringLiteral("密码不能为空！\n"));
+        QCOMPARE(Accounts::list().size(), 1);
         QCOMPARE(Accounts::checkPassword(QStringLiteral("o'neil"), QStringLiteral("pw")), 1);
         Db::close();
     }
