@@ -1,10 +1,12 @@
 #include "app/CardCommand.h"
 
 #include "app/AdminCheck.h"
+#include "app/Controls.h"
 #include "app/MessageBox.h"
 
-#include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QProgressBar>
+#include <QPushButton>
 
 namespace CardCommand {
 
@@ -46,6 +48,22 @@ void markButton(QAbstractButton* button)
 bool isMarked(const QAbstractButton* button)
 {
     return button->property(kProperty).toBool();
+}
+
+QWidget* buttonRow(QWidget* parent, std::initializer_list<CommandButton> buttons)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    for (const CommandButton& c : buttons) {
+        QPushButton* b = Controls::button(row, QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
+        if (c.card)
+            markButton(b);
+        layout->addWidget(b);
+        QObject::connect(b, &QPushButton::clicked, b, c.handler);
+    }
+    return row;
 }
 
 CardRoadOutcome run(const TabContext& context, QWidget* parent, const SettingCard& card)

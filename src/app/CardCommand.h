@@ -15,6 +15,9 @@
 #include "registers/CardRoad.h"
 #include "registers/SettingCards.h"
 
+#include <functional>
+#include <initializer_list>
+
 class QAbstractButton;
 class QWidget;
 
@@ -40,6 +43,16 @@ CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardRoadRu
 // Marks a button as a card command button.
 void markButton(QAbstractButton* button);
 bool isMarked(const QAbstractButton* button);
+
+// One button of a tab's command row.
+struct CommandButton {
+    const char* name; // objectName
+    const char* caption; // UTF-8
+    std::function<void()> handler;
+    bool card; // a card command: marked
+};
+// The command row under a tab's list: the buttons right-aligned, in order.
+QWidget* buttonRow(QWidget* parent, std::initializer_list<CommandButton> buttons);
 
 // A setting card, with its question, rights, checks, texts and the settings it carries; a
 // question answered No does nothing more.

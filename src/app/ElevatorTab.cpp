@@ -88,33 +88,16 @@ QWidget* ElevatorTab::buildSearchBar()
 
 QWidget* ElevatorTab::buildButtons()
 {
-    struct Command {
-        const char* name;
-        const char* caption;
-        void (ElevatorTab::*handler)();
-        bool card;
-    };
-    static const Command commands[] = {
-        { "spSkinButton22", "添加", &ElevatorTab::addElevator, false },
-        { "spSkinButton23", "修改", &ElevatorTab::modifyElevator, false },
-        { "spSkinButton24", "删除", &ElevatorTab::deleteElevator, false },
-        { "spSkinButton25", "制卡", &ElevatorTab::makeNumberCard, true },
-        { "Blockdev", "编号锁定", &ElevatorTab::makeNumberLockCard, true },
-        { "spSkinButton31", "时间校准", &ElevatorTab::makeTimeCard, true },
-        { "spSkinButton56", "设备巡检", &ElevatorTab::inspectDevices, false },
-    };
-    auto* bar = new QWidget(this);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    for (const Command& c : commands) {
-        QPushButton* b = Controls::button(bar, QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
-        if (c.card)
-            CardCommand::markButton(b);
-        layout->addWidget(b);
-        connect(b, &QPushButton::clicked, this, c.handler);
-    }
-    return bar;
+    return CardCommand::buttonRow(this,
+        {
+            { "spSkinButton22", "添加", [this] { addElevator(); }, false },
+            { "spSkinButton23", "修改", [this] { modifyElevator(); }, false },
+            { "spSkinButton24", "删除", [this] { deleteElevator(); }, false },
+            { "spSkinButton25", "制卡", [this] { makeNumberCard(); }, true },
+            { "Blockdev", "编号锁定", [this] { makeNumberLockCard(); }, true },
+            { "spSkinButton31", "时间校准", [this] { makeTimeCard(); }, true },
+            { "spSkinButton56", "设备巡检", [this] { inspectDevices(); }, false },
+        });
 }
 
 void ElevatorTab::FillDeviceList()

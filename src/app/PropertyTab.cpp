@@ -70,32 +70,15 @@ PropertyTab::PropertyTab(const TabContext& context, QWidget* parent)
 
 QWidget* PropertyTab::buildButtons(QWidget* parent)
 {
-    struct Command {
-        const char* name;
-        const char* caption;
-        void (PropertyTab::*handler)();
-        bool card;
-    };
-    static const Command commands[] = {
-        { "spSkinButtonAddwy", "添加", &PropertyTab::addCard, false },
-        { "spSkinButtonReEditwy", "修改", &PropertyTab::modifyCard, false },
-        { "spSkinButtonDELwy", "删除", &PropertyTab::deleteCard, false },
-        { "spSkinButton44", "制卡", &PropertyTab::makeCard, true },
-        { "spSkinButtonMakeWY", "注销和恢复", &PropertyTab::cancelAndRestore, false },
-        { "spSkinButton28", "密码管理", &PropertyTab::managePasswords, false },
-    };
-    auto* bar = new QWidget(parent);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    for (const Command& c : commands) {
-        QPushButton* b = Controls::button(bar, QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
-        if (c.card)
-            CardCommand::markButton(b);
-        layout->addWidget(b);
-        connect(b, &QPushButton::clicked, this, c.handler);
-    }
-    return bar;
+    return CardCommand::buttonRow(parent,
+        {
+            { "spSkinButtonAddwy", "添加", [this] { addCard(); }, false },
+            { "spSkinButtonReEditwy", "修改", [this] { modifyCard(); }, false },
+            { "spSkinButtonDELwy", "删除", [this] { deleteCard(); }, false },
+            { "spSkinButton44", "制卡", [this] { makeCard(); }, true },
+            { "spSkinButtonMakeWY", "注销和恢复", [this] { cancelAndRestore(); }, false },
+            { "spSkinButton28", "密码管理", [this] { managePasswords(); }, false },
+        });
 }
 
 void PropertyTab::reportDatabaseError(const QString& error)
