@@ -1,19 +1,23 @@
 #pragma once
 // Shared by the window tests: a fresh database per test and answers for modal prompts.
 
+#include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "db/Database.h"
+#include "registers/Session.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 inline bool openFreshDatabase(const QTemporaryDir& dir)
 {
@@ -21,6 +25,21 @@ inline bool openFreshDatabase(const QTemporaryDir& dir)
     Db::close();
     QFile::remove(path);
     return Db::open(path);
+}
+
+// The main window of "user" with these rights, shown on the tab at tabIndex, with the boxes of
+// its start taken. The session is the window's and must outlive it.
+inline std::unique_ptr<MainWindow> openMainWindow(
+    Session& session, int tabIndex, const QString& rights = QStringLiteral("1"))
+{
+    session = Session();
+    session.loginUser = QStringLiteral("user");
+    session.loginRights = rights;
+    auto form = std::make_unique<MainWindow>(session);
+    form->show();
+    form->findChild<QTabWidget*>(QStringLiteral("mpc"))->setCurrentIndex(tabIndex);
+    MessageBox::takeRecords();
+    return form;
 }
 
 // Answers the next password prompt once it runs: types the password and presses "确定", or

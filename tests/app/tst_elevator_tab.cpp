@@ -95,13 +95,7 @@ class TestElevatorTab : public QObject {
 
     void openForm(const QString& rights = QStringLiteral("1"))
     {
-        m_session = Session();
-        m_session.loginUser = QStringLiteral("user");
-        m_session.loginRights = rights;
-        m_form = std::make_unique<MainWindow>(m_session);
-        m_form->show();
-        m_form->findChild<QTabWidget*>(QStringLiteral("mpc"))->setCurrentIndex(MainWindow::ElevatorIndex);
-        MessageBox::takeRecords();
+        m_form = openMainWindow(m_session, MainWindow::ElevatorIndex, rights);
     }
 
     template <typename T> T* control(const QString& name, QWidget* in = nullptr)

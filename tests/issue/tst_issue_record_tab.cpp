@@ -41,13 +41,7 @@ class TestIssueRecordTab : public QObject {
 
     void openForm(const QString& rights = QStringLiteral("1"))
     {
-        m_session = Session();
-        m_session.loginUser = QStringLiteral("user");
-        m_session.loginRights = rights;
-        m_form = std::make_unique<MainWindow>(m_session);
-        m_form->show();
-        m_form->findChild<QTabWidget*>(QStringLiteral("mpc"))->setCurrentIndex(MainWindow::IssueRecordIndex);
-        MessageBox::takeRecords();
+        m_form = openMainWindow(m_session, MainWindow::IssueRecordIndex, rights);
     }
     template <typename T> T* control(const QString& name) { return controlOf<T>(m_form.get(), name); }
     QTreeView* list() { return control<QTreeView>(QStringLiteral("spSkinListView1")); }

@@ -43,14 +43,8 @@ class TestRemoteTab : public QObject {
 
     void openForm()
     {
-        m_session = Session();
-        m_session.loginUser = QStringLiteral("user");
-        m_session.loginRights = QStringLiteral("1");
-        m_form = std::make_unique<MainWindow>(m_session);
-        m_form->show();
-        m_form->findChild<QTabWidget*>(QStringLiteral("mpc"))->setCurrentIndex(MainWindow::RemoteIndex);
+        m_form = openMainWindow(m_session, MainWindow::RemoteIndex);
         m_form->findChild<RemoteTab*>()->setLink(m_link.get());
-        MessageBox::takeRecords();
     }
     template <typename T> T* control(const QString& name) { return controlOf<T>(m_form.get(), name); }
     void tick(const QStringList& floors)

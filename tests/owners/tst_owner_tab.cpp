@@ -76,13 +76,7 @@ class TestOwnerTab : public QObject {
 
     void openForm(const QString& rights = QStringLiteral("1"))
     {
-        m_session = Session();
-        m_session.loginUser = QStringLiteral("user");
-        m_session.loginRights = rights;
-        m_form = std::make_unique<MainWindow>(m_session);
-        m_form->show();
-        m_form->findChild<QTabWidget*>(QStringLiteral("mpc"))->setCurrentIndex(MainWindow::OwnerIndex);
-        MessageBox::takeRecords();
+        m_form = openMainWindow(m_session, MainWindow::OwnerIndex, rights);
     }
 
     template <typename T> T* control(const QString& name, QWidget* in = nullptr)

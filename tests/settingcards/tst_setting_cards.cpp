@@ -195,13 +195,7 @@ class TestSettingCards : public QObject {
 
     void openForm(const QString& rights)
     {
-        m_session = Session();
-        m_session.loginUser = QStringLiteral("user");
-        m_session.loginRights = rights;
-        m_form = std::make_unique<MainWindow>(m_session);
-        m_form->show();
-        m_form->findChild<QTabWidget*>(QStringLiteral("mpc"))->setCurrentIndex(MainWindow::FloorControlIndex);
-        MessageBox::takeRecords();
+        m_form = openMainWindow(m_session, MainWindow::FloorControlIndex, rights);
     }
 
     void click(const QString& button) { controlOf<QPushButton>(m_form.get(), button)->click(); }
