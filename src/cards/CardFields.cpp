@@ -36,6 +36,14 @@ QString notANumber(const QString& field, const QString& text)
 {
     return QStringLiteral("%1不是有效的数字：“%2”").arg(field, text);
 }
+
+QString lowFirst(quint32 bits)
+{
+    QString hex;
+    for (int shift = 0; shift < 32; shift += 8)
+        hex += ByteToHex(static_cast<int>((bits >> shift) & 0xFF));
+    return hex;
+}
 } // namespace
 
 QString CardFields::hex2(const QString& text, const QString& field)
@@ -70,11 +78,20 @@ QString CardFields::int32LowFirst(const QString& text, const QString& field)
         fail(QStringLiteral("%1不是有效的32位整数：“%2”").arg(field, text));
         return QString();
     }
-    const quint32 bits = static_cast<quint32>(value);
-    QString hex;
-    for (int shift = 0; shift < 32; shift += 8)
-        hex += ByteToHex(static_cast<int>((bits >> shift) & 0xFF));
-    return hex;
+    return lowFirst(static_cast<quint32>(value));
+}
+
+QString CardFields::uint32LowFirst(const QString& text, const QString& field)
+{
+    if (!ok())
+        return QString();
+    bool converted = false;
+    const quint32 value = text.trimmed().toUInt(&converted);
+    if (!converted) {
+        fail(QStringLiteral("%1不是0到4294967295之间的整数：“%2”").arg(field, text));
+        return QString();
+    }
+    return lowFirst(value);
 }
 
 QDate CardFields::date(const QString& text, const QString& field)

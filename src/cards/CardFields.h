@@ -41,6 +41,8 @@ public:
     QString hex4(const QString& text, const QString& field);
     // A signed 32-bit number as four bytes, lowest first.
     QString int32LowFirst(const QString& text, const QString& field);
+    // An unsigned 32-bit number (0 to 4294967295) as four bytes, lowest first.
+    QString uint32LowFirst(const QString& text, const QString& field);
     QDate date(const QString& text, const QString& field);
     QTime time(const QString& text, const QString& field);
     // Fails unless the text is set.

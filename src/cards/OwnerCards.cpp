@@ -64,7 +64,7 @@ bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
     }
     const QString password = owner.password.isEmpty()
         ? QStringLiteral("FFFFFFFF")
-        : f.int32LowFirst(owner.password, QStringLiteral("密码"));
+        : f.uint32LowFirst(owner.password, QStringLiteral("密码"));
     const QString counter = owner.topUpCounter.isEmpty()
         ? QStringLiteral("00")
         : f.hex2(owner.topUpCounter, QStringLiteral("充值次数"));

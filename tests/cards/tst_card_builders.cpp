@@ -148,6 +148,13 @@ void TestCardBuilders::ownerCards_data()
         return BuildOwnerCardImage(s, limited, kAddresses, i, e);
     }) << Blocks { { 1, "000A" + F(28) }, { 2, "000A" + F(28) }, { 3, "1E0A114105081E1140E2010003FFFFFF" } };
 
+    // The register takes riding passwords up to 4294967295: beyond the signed range as well.
+    Owner bigPassword = owner123();
+    bigPassword.password = QStringLiteral("3000000000");
+    QTest::addRow("password above the signed range") << Build([s, bigPassword](CardImage& i, QString* e) {
+        return BuildOwnerCardImage(s, bigPassword, kAddresses, i, e);
+    }) << Blocks { { 3, "FBFBFB" + F(10, '0') + "005ED0B200FFFFFF" } };
+
     Owner floors = owner123();
     floors.elevators[0].floors = F(7, '0') + "1" + F(56, '0'); // position 1
     floors.elevators[0].roomNumber = QStringLiteral("0201");
