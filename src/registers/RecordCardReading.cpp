@@ -36,8 +36,10 @@ int ReadRecordCard(const LocalSettings& settings, QByteArray* area, const CardPr
     addLine(lines,
         QStringLiteral("串口") + settings.port
             + (opened ? QStringLiteral(":打开成功") : QStringLiteral(":打开失败")));
-    if (!opened)
+    if (!opened) {
+        addLine(lines, link.openFailureText()); // why, on the next line
         return CardResult::PortNotOpened; // the link closes what it opened
+    }
     report(progress, 10);
     CardUid uid {};
     quint8 kind = 0;

@@ -10,7 +10,8 @@
 // Reads the record area of the card on the reader into *area (4512 bytes on success, empty
 // otherwise). Returns the CardResult: Success; PortNotOpened; NoCard; SectorFailed at the first
 // sector that cannot be read (no later sector is tried); Busy with *error. Appends to *lines
-// what the read-card box shows on the way: "串口<port>:打开成功" or ":打开失败", and "未找到卡".
+// what the read-card box shows on the way: "串口<port>:打开成功" or ":打开失败" followed by the
+// system's reason, and "未找到卡".
 // progress moves 10 after the port opened, sector + 3 before each sector, 100 at the end.
 int ReadRecordCard(const LocalSettings& settings, QByteArray* area, const CardProgress& progress = {},
     QStringList* lines = nullptr, QString* error = nullptr);

@@ -65,7 +65,7 @@ private slots:
         QTest::addRow("no card") << read + QStringList { m_db } << false
                                  << QStringLiteral("串口sim0:打开成功\n未找到卡\n") << 1;
         QTest::addRow("another port") << read + QStringList { m_db, "--port", "sim9" } << true
-                                      << QStringLiteral("串口sim9:打开失败\n") << 1;
+                                      << QStringLiteral("串口sim9:打开失败\n串口sim9不存在\n") << 1;
         QTest::addRow("unknown format") << read + QStringList { m_db, "--format", "csv" } << true
                                         << QStringLiteral("--format 应为 xlsx 或 tsv: csv\n")
                 + "用法: liftcard-cli card read-records [--database PATH] [--port NAME] "

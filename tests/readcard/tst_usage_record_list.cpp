@@ -103,14 +103,15 @@ private slots:
         QVERIFY(!m_f.issuer->portOpen());
         QCOMPARE(m_f.progress->value(), 0);
 
-        // No card, no port: a line each and no rows.
+        // No card, no port (with the system's reason): lines only, no rows.
         m_f.issuer->model().removeCard();
         m_f.click("spSkinButton65");
         QVERIFY(saveSettings({ { QStringLiteral("ComPort"), QStringLiteral("nosuch") } }));
         m_f.click("spSkinButton65");
         QCOMPARE(m_f.contentLines(),
             (QStringList { QStringLiteral("串口sim0:打开成功"), QStringLiteral("串口sim0:打开成功"),
-                QStringLiteral("未找到卡"), QStringLiteral("串口nosuch:打开失败") }));
+                QStringLiteral("未找到卡"), QStringLiteral("串口nosuch:打开失败"),
+                QStringLiteral("串口nosuch不存在") }));
         QVERIFY(MessageBox::takeRecords().isEmpty());
         QVERIFY(rows().isEmpty());
     }
