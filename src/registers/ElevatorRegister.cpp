@@ -1,6 +1,7 @@
 #include "registers/ElevatorRegister.h"
 
 #include "db/Database.h"
+#include "db/TextColumns.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -10,25 +11,26 @@
 
 namespace {
 
-const QString kSelect = QStringLiteral("SELECT ControlNo, ControlName, sxtime, dxtime, kzqtime, fkldtime, "
-                                       "\"地下楼层\", \"顶层楼层\", \"公共楼层\", "
-                                       "\"楼层顺序\", RecordNum FROM controlinfo");
+const std::vector<Db::TextColumn<Elevator>> kColumns = {
+    { "ControlNo", &Elevator::number },
+    { "ControlName", &Elevator::name },
+    { "sxtime", &Elevator::openTime },
+    { "dxtime", &Elevator::autoFloorTime },
+    { "kzqtime", &Elevator::publicTime },
+    { "fkldtime", &Elevator::visitorLinkTime },
+    { "地下楼层", &Elevator::basements },
+    { "顶层楼层", &Elevator::topFloor },
+    { "公共楼层", &Elevator::publicFloor },
+    { "楼层顺序", &Elevator::floorOrder },
+};
+const QString kSelect
+    = QStringLiteral("SELECT ") + Db::columnList(kColumns) + QStringLiteral(", RecordNum FROM controlinfo");
 
 ElevatorRegister::Row rowFrom(const QSqlQuery& q)
 {
     ElevatorRegister::Row r;
-    Elevator& d = r.dev;
-    d.number = q.value(0).toString();
-    d.name = q.value(1).toString();
-    d.openTime = q.value(2).toString();
-    d.autoFloorTime = q.value(3).toString();
-    d.publicTime = q.value(4).toString();
-    d.visitorLinkTime = q.value(5).toString();
-    d.basements = q.value(6).toString();
-    d.topFloor = q.value(7).toString();
-    d.publicFloor = q.value(8).toString();
-    d.floorOrder = q.value(9).toString();
-    r.recordNum = q.value(10).toString();
+    Db::readColumns(q, kColumns, r.dev);
+    r.recordNum = q.value(int(kColumns.size())).toString();
     return r;
 }
 

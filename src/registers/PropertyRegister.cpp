@@ -4,6 +4,7 @@
 #include "cards/PropertyCards.h"
 #include "db/Database.h"
 #include "db/Settings.h"
+#include "db/TextColumns.h"
 #include "registers/IssueRecords.h"
 
 #include <QSet>
@@ -14,8 +15,17 @@ namespace PropertyRegister {
 
 namespace {
 
-    const QString kSelect = QStringLiteral("SELECT \"卡号\", \"持卡人姓名\", \"持卡人电话\", \"所属部门\", "
-                                           "\"注销状态\", \"有效期至\", \"备注\" FROM wuyecard");
+    const std::vector<Db::TextColumn<PropertyCard>> kColumns = {
+        { "卡号", &PropertyCard::number },
+        { "持卡人姓名", &PropertyCard::name },
+        { "持卡人电话", &PropertyCard::phone },
+        { "所属部门", &PropertyCard::address },
+        { "注销状态", &PropertyCard::cancelled },
+        { "有效期至", &PropertyCard::validUntil },
+        { "备注", &PropertyCard::remarks },
+    };
+    const QString kSelect
+        = QStringLiteral("SELECT ") + Db::columnList(kColumns) + QStringLiteral(" FROM wuyecard");
     const QString kUnlimited = QStringLiteral("无限制");
 
     bool failed(QString* error, const QString& what, const QSqlError& e)
@@ -30,20 +40,12 @@ namespace {
     {
         cards.clear();
         QSqlQuery q(Db::connection());
-        q.prepare(kSelect + where + QStringLiteral(" ORDER BY rid"));
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            return failed(error, QStringLiteral("读取物业卡信息失败"), q.lastError());
+        if (!Db::run(q, kSelect + where + QStringLiteral(" ORDER BY rid"), values,
+                QStringLiteral("读取物业卡信息失败"), error))
+            return false;
         while (q.next()) {
             PropertyCard c;
-            c.number = q.value(0).toString();
-            c.name = q.value(1).toString();
-            c.phone = q.value(2).toString();
-            c.address = q.value(3).toString();
-            c.cancelled = q.value(4).toString();
-            c.validUntil = q.value(5).toString();
-            c.remarks = q.value(6).toString();
+            Db::readColumns(q, kColumns, c);
             cards.append(c);
         }
         return true;
