@@ -5,6 +5,7 @@
 #include "cards/FloorTable.h"
 #include "cards/Records.h"
 
+#include <QHash>
 #include <QVector>
 #include <array>
 
@@ -62,6 +63,15 @@ enum SearchField { ByNumber, ByName, ByAddress };
 QStringList searchFields(); // "卡号", "姓名", "住址"
 // The rows whose field equals the text exactly, in table order.
 QVector<ListRow> search(SearchField field, const QString& text, QString* error = nullptr);
+
+// The same as keys only (the integer key of each row), for a list that reads its rows as they
+// are shown: twenty thousand keys are read in a moment.
+QVector<qint64> allKeys(int* candidate = nullptr, QString* error = nullptr);
+QVector<qint64> searchKeys(SearchField field, const QString& text, QString* error = nullptr);
+// Adds the list rows of these keys to rows; keys no longer present are passed over.
+bool loadRows(const QVector<qint64>& keys, QHash<qint64, ListRow>& rows, QString* error = nullptr);
+// The key of the owner with this number (trimmed); 0 when there is none or on a database error.
+qint64 keyOf(const QString& number, QString* error = nullptr);
 
 // Loads the owner with this number (trimmed) with its elevators looked up in the elevator
 // register (an elevator not there gets no name, 64 floors and no basement) and its issued
