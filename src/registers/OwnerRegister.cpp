@@ -4,6 +4,7 @@
 #include "cards/DateTimeText.h"
 #include "db/Database.h"
 #include "registers/ElevatorRegister.h"
+#include "registers/OwnerTopUp.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -571,7 +572,46 @@ QString savedText()
     return QStringLiteral("用户信息保存成功!");
 }
 
-SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error)
+namespace {
+
+    const QString kNumberTaken = QStringLiteral("输入的业主卡号已存在，请重新填写!");
+
+    // The key of the owner's row, invalid when there is none; false on a database error.
+    bool findOwnerRow(QSqlQuery& q, const QString& number, QVariant* rid)
+    {
+        q.prepare(QStringLiteral("SELECT rid FROM ") + Db::quoted(kTable)
+            + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
+        q.addBindValue(number);
+        if (!q.exec())
+            return false;
+        *rid = q.next() ? q.value(0) : QVariant();
+        return true;
+    }
+
+} // namespace
+
+SaveResult checkSave(const Owner& owner, SaveMode mode, QString* error)
+{
+    Owner o;
+    const QString refusal = normalize(owner, o);
+    if (!refusal.isEmpty()) {
+        setError(error, refusal);
+        return SaveResult::Refused;
+    }
+    QSqlQuery q(Db::connection());
+    QVariant rid;
+    if (!findOwnerRow(q, o.number, &rid)) {
+        setError(error, dbError(QStringLiteral("读取用户信息失败"), q.lastError()));
+        return SaveResult::DatabaseError;
+    }
+    if (rid.isValid() && mode == SaveMode::Add) {
+        setError(error, kNumberTaken);
+        return SaveResult::NumberTaken;
+    }
+    return SaveResult::Saved;
+}
+
+SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error, TopUpCounter counter)
 {
     Owner o;
     const QString refusal = normalize(owner, o);
@@ -584,20 +624,16 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error)
         setError(error, dbError(QStringLiteral("保存用户信息失败"), db.lastError()));
         return SaveResult::DatabaseError;
     }
-    const QString taken = QStringLiteral("输入的业主卡号已存在，请重新填写!");
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT rid FROM ") + Db::quoted(kTable)
-        + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
-    q.addBindValue(o.number);
-    if (!q.exec()) {
+    QVariant rid;
+    if (!findOwnerRow(q, o.number, &rid)) {
         setError(error, dbError(QStringLiteral("保存用户信息失败"), q.lastError()));
         db.rollback();
         return SaveResult::DatabaseError;
     }
-    const QVariant rid = q.next() ? q.value(0) : QVariant();
     if (rid.isValid() && mode == SaveMode::Add) {
         db.rollback();
-        setError(error, taken);
+        setError(error, kNumberTaken);
         return SaveResult::NumberTaken;
     }
     if (!writeRow(q, storedColumns(o, Clock::now()), rid)) {
@@ -606,11 +642,16 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error)
         // Another workstation may have added the number since it was looked up.
         Owner other;
         const bool clash = !rid.isValid() && LoadOwner(o.number, other);
-        setError(error, clash ? taken : failure);
+        setError(error, clash ? kNumberTaken : failure);
         return clash ? SaveResult::NumberTaken : SaveResult::DatabaseError;
     }
-    // The automatic top-up of the controllers belongs here, inside this transaction: it
-    // advances PayDayTimes once per elevator as each controller is told the new limits.
+    // The counter the controllers were just sent lands with the owner or not at all.
+    QString counterError;
+    if (counter == TopUpCounter::Store && !OwnerTopUp::storeTopUpCounter(o, &counterError)) {
+        db.rollback();
+        setError(error, counterError);
+        return SaveResult::DatabaseError;
+    }
     if (!db.commit()) {
         setError(error, dbError(QStringLiteral("保存用户信息失败"), db.lastError()));
         db.rollback();
