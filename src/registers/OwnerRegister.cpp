@@ -123,6 +123,18 @@ namespace {
         return keys;
     }
 
+    // The key of the owner's row, invalid when there is none; false on a database error.
+    bool findOwnerRow(QSqlQuery& q, const QString& number, QVariant* rid)
+    {
+        q.prepare(QStringLiteral("SELECT rid FROM ") + Db::quoted(kTable)
+            + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
+        q.addBindValue(number);
+        if (!q.exec())
+            return false;
+        *rid = q.next() ? q.value(0) : QVariant();
+        return true;
+    }
+
     QString searchCondition(SearchField field)
     {
         const QString column = searchFields().value(field, QStringLiteral("卡号"));
@@ -446,13 +458,12 @@ bool loadRows(const QVector<qint64>& keys, QHash<qint64, ListRow>& rows, QString
 qint64 keyOf(const QString& number, QString* error)
 {
     QSqlQuery q(Db::connection());
-    q.setForwardOnly(true);
-    if (!Db::run(q,
-            QStringLiteral("SELECT rid FROM ") + Db::quoted(kTable)
-                + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"),
-            { number.trimmed() }, QStringLiteral("读取用户信息失败"), error))
+    QVariant rid;
+    if (!findOwnerRow(q, number.trimmed(), &rid)) {
+        setError(error, dbError(QStringLiteral("读取用户信息失败"), q.lastError()));
         return 0;
-    return q.next() ? q.value(0).toLongLong() : 0;
+    }
+    return rid.toLongLong();
 }
 
 bool LoadOwner(const QString& number, Owner& owner, QString* error)
@@ -575,18 +586,6 @@ QString savedText()
 namespace {
 
     const QString kNumberTaken = QStringLiteral("输入的业主卡号已存在，请重新填写!");
-
-    // The key of the owner's row, invalid when there is none; false on a database error.
-    bool findOwnerRow(QSqlQuery& q, const QString& number, QVariant* rid)
-    {
-        q.prepare(QStringLiteral("SELECT rid FROM ") + Db::quoted(kTable)
-            + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
-        q.addBindValue(number);
-        if (!q.exec())
-            return false;
-        *rid = q.next() ? q.value(0) : QVariant();
-        return true;
-    }
 
 } // namespace
 
