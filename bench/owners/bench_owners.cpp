@@ -1,6 +1,7 @@
 // The owner list on a register of 20,000 owners with up to eight elevators each, against the
 // sqlite3 command-line tool reading the same rows from the same file in the same run:
-// - filling the list (the query to the model ready to paint) / sqlite3 reading every row;
+// - filling the list (the query to the first screen of rows ready to paint) / sqlite3 reading
+//   every row;
 // - a search by 姓名 / sqlite3 running the same query.
 // Each figure is the best of several runs of each side. The limit of both is 3.
 
@@ -123,16 +124,18 @@ int main(int argc, char* argv[])
     const double fill = best(
         [&] {
             int candidate = 1;
-            model.setRows(OwnerRegister::allRows(&candidate, &error));
-            return model.rowCount() == kOwners && candidate == kOwners + 1;
+            model.setKeys(OwnerRegister::allKeys(&candidate, &error));
+            // The first screen of rows, as the list paints it.
+            return model.rowCount() == kOwners && candidate == kOwners + 1
+                && model.number(0) == QLatin1String("1");
         },
         &ok);
     const double sqliteAll
         = best([&] { return runSqlite(path, QStringLiteral("select * from \"UserIcinfo\""), kOwners); }, &ok);
     const double search = best(
         [&] {
-            model.setRows(OwnerRegister::search(OwnerRegister::ByName, kSearchedName, &error));
-            return model.rowCount() == 1;
+            model.setKeys(OwnerRegister::searchKeys(OwnerRegister::ByName, kSearchedName, &error));
+            return model.rowCount() == 1 && model.row(0)[OwnerRegister::NameColumn] == kSearchedName;
         },
         &ok);
     const double sqliteSearch = best(

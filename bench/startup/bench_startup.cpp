@@ -86,12 +86,11 @@ bool makeFullDatabase(const QString& path)
 {
     if (!Db::open(path))
         return false;
-    QSqlDatabase db = Db::connection();
-    db.transaction();
+    Db::connection().transaction();
     const bool ok = fill(QStringLiteral("controlinfo"), kElevators)
         && fill(QStringLiteral("UserIcinfo"), kOwners) && fill(QStringLiteral("CardRecord"), kRecords)
         && fill(QStringLiteral("wuyecard"), kPropertyCards);
-    db.commit();
+    Db::connection().commit();
     Db::close();
     return ok;
 }
@@ -126,6 +125,7 @@ int startOnce(const QString& path)
 bool measure(const QString& path, double* ms, double* peakMb)
 {
     QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--start"), path });
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return false;

@@ -4,12 +4,11 @@
 // keys; a record is read from the register when its row is first shown, a page at a time, so
 // that a list of a hundred thousand records opens at once.
 
+#include "app/ListSort.h"
+#include "app/PagedRows.h"
 #include "registers/IssueRecords.h"
 
-#include <QAbstractTableModel>
-#include <QHash>
-
-class IssueRecordModel : public QAbstractTableModel {
+class IssueRecordModel : public ListSort::ReorderableModel {
     Q_OBJECT
 
 public:
@@ -50,11 +49,7 @@ signals:
 private:
     // The record of a row, read with its page when it is not at hand yet.
     const IssueRecord* recordAt(int row) const;
-    // Reads every record of the list that is not at hand yet.
-    bool readAll(QString* error);
 
-    QVector<qint64> m_keys;
+    PagedRows<IssueRecord> m_records { &IssueRecords::load };
     QVector<bool> m_ticked;
-    mutable QHash<qint64, IssueRecord> m_records;
-    mutable bool m_readFailed = false;
 };

@@ -89,7 +89,8 @@ QString MainWindow::caption()
 
 void MainWindow::buildTabs()
 {
-    const TabContext context { m_session, m_statusBar->progressBar(), [this] { return autoChangeKeys(); } };
+    const TabContext context { m_session, m_statusBar->progressBar(), [this] { return autoChangeKeys(); },
+        [this] { return autoTopUp(); }, [this] { return communityText(); } };
     m_readCard = new ReadCardTab(context);
     m_localSettings = new LocalSettingsTab(context);
     m_elevators = new ElevatorTab(context);
@@ -241,6 +242,12 @@ void MainWindow::addElevatorName(const QString& name)
 bool MainWindow::autoChangeKeys() const
 {
     const auto* box = m_localSettings->findChild<QCheckBox*>(QStringLiteral("spSkinCheckBox2"));
+    return box && box->isChecked();
+}
+
+bool MainWindow::autoTopUp() const
+{
+    const auto* box = m_localSettings->findChild<QCheckBox*>(QStringLiteral("spSkinCheckRadioBox10"));
     return box && box->isChecked();
 }
 

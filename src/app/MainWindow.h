@@ -78,6 +78,7 @@ private:
     void markCardCommandButtons();
     void cardLinkBusyChanged(bool busy);
     bool autoChangeKeys() const;
+    bool autoTopUp() const; // "自动充值" on the factory settings page
     // The community number as typed on the factory settings page (小区号).
     QString communityText() const;
     // The server link follows the stored address and the typed community number.

@@ -8,7 +8,10 @@
 #include "app/OwnerCardCommand.h"
 #include "cards/Clock.h"
 #include "cards/DateTimeText.h"
+#include "db/Settings.h"
+#include "lanbus/LanBusLink.h"
 #include "registers/ElevatorRegister.h"
+#include "registers/OwnerTopUp.h"
 #include "registers/Session.h"
 
 #include <QDateEdit>
@@ -375,32 +378,83 @@ void OwnerDialog::saveAndMakeCard()
     accept();
 }
 
+bool OwnerDialog::refused(OwnerRegister::SaveResult result, const QString& error, const QString& number)
+{
+    switch (result) {
+    case OwnerRegister::SaveResult::Saved:
+        return false;
+    case OwnerRegister::SaveResult::NumberTaken:
+        MessageBox::warning(this, kWarning, error);
+        // The number cannot be typed: the next free one is proposed instead.
+        if (m_candidate)
+            OwnerRegister::advanceCandidate(*m_candidate, number);
+        m_number->setText(QString::number(proposeNumber()));
+        return true;
+    case OwnerRegister::SaveResult::Refused:
+        MessageBox::warning(this, kWarning, error);
+        return true;
+    case OwnerRegister::SaveResult::DatabaseError:
+        MessageBox::databaseError(this, error);
+        return true;
+    }
+    return true;
+}
+
+bool OwnerDialog::autoTopUp() const
+{
+    if (m_context.autoTopUp)
+        return m_context.autoTopUp();
+    LocalSettings settings;
+    return LoadSettings(settings) && settings.autoTopUp == QStringLiteral("开");
+}
+
+QString OwnerDialog::community() const
+{
+    if (m_context.community)
+        return m_context.community();
+    LocalSettings settings;
+    return LoadSettings(settings) ? settings.communityNumber : QString();
+}
+
+bool OwnerDialog::pushTopUp(Owner& owner)
+{
+    QString error;
+    if (!OwnerTopUp::loadTopUpCounter(owner, &error)) {
+        MessageBox::databaseError(this, error);
+        return false;
+    }
+    const OwnerTopUp::Result pushed
+        = OwnerTopUp::pushOwnerTopUp(owner, community(), m_link ? *m_link : LanBusLink::shared());
+    if (!pushed.error.isEmpty()) {
+        MessageBox::warning(this, kWarning, pushed.error);
+        return false;
+    }
+    for (const OwnerTopUp::ElevatorResult& elevator : pushed.elevators)
+        MessageBox::information(this, kNotice, elevator.message);
+    return true;
+}
+
 bool OwnerDialog::saveOwner()
 {
     if (m_elevatorList->count() == 0) {
         MessageBox::information(this, kNotice, QStringLiteral("请为此用户添加可用电梯!"));
         return false;
     }
-    const Owner owner = ownerFromControls();
+    Owner owner = ownerFromControls();
     const auto mode = m_isChange == 0 ? OwnerRegister::SaveMode::Add : OwnerRegister::SaveMode::Edit;
     QString error;
-    switch (OwnerRegister::SaveOwner(owner, mode, &error)) {
-    case OwnerRegister::SaveResult::Saved:
-        break;
-    case OwnerRegister::SaveResult::NumberTaken:
-        MessageBox::warning(this, kWarning, error);
-        // The number cannot be typed: the next free one is proposed instead.
-        if (m_candidate)
-            OwnerRegister::advanceCandidate(*m_candidate, owner.number);
-        m_number->setText(QString::number(proposeNumber()));
-        return false;
-    case OwnerRegister::SaveResult::Refused:
-        MessageBox::warning(this, kWarning, error);
-        return false;
-    case OwnerRegister::SaveResult::DatabaseError:
-        MessageBox::databaseError(this, error);
-        return false;
+    // The controllers are told only about an owner that will be saved, and before the save's
+    // transaction opens, so that no transaction waits on the network.
+    const bool topUp = autoTopUp();
+    if (topUp) {
+        if (refused(OwnerRegister::checkSave(owner, mode, &error), error, owner.number))
+            return false;
+        if (!pushTopUp(owner))
+            return false;
     }
+    const auto counter = topUp ? OwnerRegister::TopUpCounter::Store : OwnerRegister::TopUpCounter::Keep;
+    if (refused(OwnerRegister::SaveOwner(owner, mode, &error, counter), error, owner.number))
+        return false;
     m_isSaved = true;
     MessageBox::information(this, kNotice, OwnerRegister::savedText());
     error.clear();

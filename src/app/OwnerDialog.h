@@ -17,6 +17,7 @@
 
 class AddElevatorDialog;
 class FloorsDialog;
+class LanBusLink;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
@@ -42,6 +43,8 @@ public:
     bool isCancelled() const { return m_isCancel; } // set whenever the dialog closes
     // The elevator slots being edited.
     const OwnerElevators& elevators() const { return m_slots; }
+    // The link the top-up push uses; the process's shared link unless a test gives another.
+    void setLink(LanBusLink* link) { m_link = link; }
 
     void prepareToShow();
     void addElevator(); // "添加电梯"
@@ -68,6 +71,14 @@ private:
     void refillElevatorList();
     int chosenSlot() const;
     int proposeNumber();
+    // The refusals of a save that does not write: shown, false.
+    bool refused(OwnerRegister::SaveResult result, const QString& error, const QString& number);
+    bool autoTopUp() const;
+    QString community() const;
+    // Tells each of the owner's elevators the owner's new validity, one message per elevator,
+    // and leaves the counter sent last in owner.topUpCounter. False, with the reason shown,
+    // when nothing could be sent.
+    bool pushTopUp(Owner& owner);
 
     TabContext m_context;
     AddElevatorDialog* m_chooser = nullptr;
@@ -76,6 +87,7 @@ private:
     bool m_isSaved = false;
     bool m_isCancel = false;
     int* m_candidate = nullptr;
+    LanBusLink* m_link = nullptr;
     Owner m_edited; // the owner as opened; fields the dialog does not show ride along
     OwnerElevators m_slots;
 

@@ -1,19 +1,13 @@
 #include "app/OwnerListModel.h"
 
-#include <QCollator>
-
-#include <algorithm>
-#include <numeric>
-#include <vector>
-
 OwnerListModel::OwnerListModel(QObject* parent)
-    : QAbstractTableModel(parent)
+    : ReorderableModel(parent)
 {
 }
 
 int OwnerListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rows.size();
 }
 
 int OwnerListModel::columnCount(const QModelIndex& parent) const
@@ -21,11 +15,21 @@ int OwnerListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(OwnerRegister::ColumnCount);
 }
 
+const OwnerRegister::ListRow& OwnerListModel::row(int row) const
+{
+    static const OwnerRegister::ListRow none;
+    QString error;
+    const OwnerRegister::ListRow* cells = m_rows.at(row, &error);
+    if (!error.isEmpty())
+        emit readFailed(error);
+    return cells ? *cells : none;
+}
+
 QVariant OwnerListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole || index.row() >= m_rows.size())
         return QVariant();
-    return m_rows.at(index.row()).at(size_t(index.column()));
+    return row(index.row()).at(size_t(index.column()));
 }
 
 QVariant OwnerListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -35,25 +39,25 @@ QVariant OwnerListModel::headerData(int section, Qt::Orientation orientation, in
     return OwnerRegister::listHeaders().value(section);
 }
 
-void OwnerListModel::setRows(QVector<OwnerRegister::ListRow> rows)
+void OwnerListModel::setKeys(QVector<qint64> keys)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_rows.reset(std::move(keys));
     endResetModel();
 }
 
-int OwnerListModel::appendRow(const OwnerRegister::ListRow& row)
+int OwnerListModel::appendRow(qint64 key, const OwnerRegister::ListRow& row)
 {
-    const int at = int(m_rows.size());
+    const int at = m_rows.size();
     beginInsertRows(QModelIndex(), at, at);
-    m_rows.append(row);
+    m_rows.append(key, row);
     endInsertRows();
     return at;
 }
 
 void OwnerListModel::setRow(int row, const OwnerRegister::ListRow& cells)
 {
-    m_rows[row] = cells;
+    m_rows.set(row, cells);
     emit dataChanged(index(row, 0), index(row, OwnerRegister::ColumnCount - 1));
 }
 
@@ -64,51 +68,13 @@ void OwnerListModel::removeOwnerRow(int row)
     endRemoveRows();
 }
 
-void OwnerListModel::sortRows(int column, bool ascending)
+bool OwnerListModel::sortRows(int column, bool ascending, QString* error)
 {
-    const int n = int(m_rows.size());
-    const size_t count = size_t(n);
-    std::vector<int> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    const auto direction = [ascending](int c) { return ascending ? c < 0 : c > 0; };
-    if (column == OwnerRegister::NumberColumn) {
-        std::vector<qlonglong> values(count);
-        std::vector<bool> numeric(count);
-        for (int i = 0; i < n; ++i) {
-            bool ok = false;
-            values[size_t(i)] = m_rows.at(i)[size_t(column)].trimmed().toLongLong(&ok);
-            numeric[size_t(i)] = ok;
-        }
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            if (!numeric[size_t(a)] || !numeric[size_t(b)])
-                return false;
-            const qlonglong x = values[size_t(a)], y = values[size_t(b)];
-            return direction(x < y ? -1 : (x > y ? 1 : 0));
-        });
-    } else {
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(count);
-        for (int i = 0; i < n; ++i)
-            keys.push_back(collator.sortKey(m_rows.at(i)[size_t(column)]));
-        std::stable_sort(order.begin(), order.end(),
-            [&](int a, int b) { return direction(keys[size_t(a)].compare(keys[size_t(b)])); });
-    }
-
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newPlace(count);
-    QVector<OwnerRegister::ListRow> sorted;
-    sorted.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        newPlace[size_t(order[size_t(i)])] = i;
-        sorted.append(m_rows.at(order[size_t(i)]));
-    }
-    m_rows = std::move(sorted);
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    for (const QModelIndex& i : before)
-        after << index(newPlace[size_t(i.row())], i.column());
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (!m_rows.readAll(error))
+        return false;
+    const auto kind = column == OwnerRegister::NumberColumn ? ListSort::Kind::Numbers : ListSort::Kind::Texts;
+    const std::vector<int> order = ListSort::sortedOrder(
+        m_rows.size(), [this, column](int r) { return row(r).at(size_t(column)); }, kind, ascending);
+    reorderRows(order, [&] { m_rows.reorder(order); });
+    return true;
 }

@@ -1,13 +1,13 @@
 #pragma once
-// The owner list as a model: one row per owner, the cells as the register gives them, so that
-// a register of many thousand owners fills, scrolls and sorts without a pause.
+// The owner list as a model: one row per owner, the cells as the register gives them. The list
+// holds the owners' keys and reads a row when it is first shown, a page at a time, so that a
+// register of many thousand owners opens, scrolls and sorts without a pause.
 
+#include "app/ListSort.h"
+#include "app/PagedRows.h"
 #include "registers/OwnerRegister.h"
 
-#include <QAbstractTableModel>
-#include <QVector>
-
-class OwnerListModel : public QAbstractTableModel {
+class OwnerListModel : public ListSort::ReorderableModel {
     Q_OBJECT
 
 public:
@@ -18,19 +18,26 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    void setRows(QVector<OwnerRegister::ListRow> rows);
-    // Appends a row and returns its number.
-    int appendRow(const OwnerRegister::ListRow& row);
+    // Replaces the rows by the owners of these keys, in this order.
+    void setKeys(QVector<qint64> keys);
+    // Appends the row of the owner with this key and returns its number.
+    int appendRow(qint64 key, const OwnerRegister::ListRow& row);
     void setRow(int row, const OwnerRegister::ListRow& cells);
     void removeOwnerRow(int row);
-    const OwnerRegister::ListRow& row(int row) const { return m_rows.at(row); }
-    QString number(int row) const { return m_rows.at(row)[OwnerRegister::NumberColumn]; }
+    // The cells of a row; empty cells when the owner is gone or the register cannot be read.
+    const OwnerRegister::ListRow& row(int row) const;
+    QString number(int row) const { return this->row(row)[OwnerRegister::NumberColumn]; }
 
     // Sorts by the column: the number column as integers (cells that are not integers compare
     // as equal), the others as text without regard to case. Equal rows keep their order, and
-    // selected rows stay selected.
-    void sortRows(int column, bool ascending);
+    // selected rows stay selected. false with *error when the rows could not be read (the
+    // order is then kept).
+    bool sortRows(int column, bool ascending, QString* error = nullptr);
+
+signals:
+    // Reading rows for display failed; announced once until the rows are replaced.
+    void readFailed(const QString& error) const;
 
 private:
-    QVector<OwnerRegister::ListRow> m_rows;
+    PagedRows<OwnerRegister::ListRow> m_rows { &OwnerRegister::loadRows };
 };

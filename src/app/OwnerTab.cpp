@@ -63,6 +63,10 @@ QWidget* OwnerTab::buildListPanel()
     delete placeholder;
     connect(m_owners->selectionModel(), &QItemSelectionModel::selectionChanged, this, &OwnerTab::selectOwner);
     connect(m_owners->header(), &QHeaderView::sectionClicked, this, &OwnerTab::sortByColumn);
+    // Rows are read while the list paints; a failure is shown after the painting.
+    connect(
+        m_model, &OwnerListModel::readFailed, this,
+        [this](const QString& error) { MessageBox::databaseError(this, error); }, Qt::QueuedConnection);
 
     const struct {
         const char* name;
@@ -129,7 +133,7 @@ void OwnerTab::FillOwnerList()
 {
     QString error;
     m_numberCandidate = 1;
-    m_model->setRows(OwnerRegister::allRows(&m_numberCandidate, &error));
+    m_model->setKeys(OwnerRegister::allKeys(&m_numberCandidate, &error));
     if (!error.isEmpty())
         MessageBox::databaseError(this, error);
     clearDetails();
@@ -145,7 +149,7 @@ void OwnerTab::search()
     }
     QString error;
     const auto field = OwnerRegister::SearchField(qMax(0, m_searchField->currentIndex()));
-    m_model->setRows(OwnerRegister::search(field, text, &error));
+    m_model->setKeys(OwnerRegister::searchKeys(field, text, &error));
     if (!error.isEmpty())
         MessageBox::databaseError(this, error);
     clearDetails();
@@ -155,8 +159,12 @@ void OwnerTab::sortByColumn(int column)
 {
     bool& ascending = m_context.session.sortAscending;
     const bool up = ascending;
+    QString error;
+    if (!m_model->sortRows(column, up, &error)) {
+        MessageBox::databaseError(this, error);
+        return;
+    }
     ascending = !ascending;
-    m_model->sortRows(column, up);
     m_owners->header()->setSortIndicatorShown(true);
     m_owners->header()->setSortIndicator(column, up ? Qt::AscendingOrder : Qt::DescendingOrder);
     const int row = selectedRow();
@@ -233,7 +241,11 @@ void OwnerTab::addOwner()
         return;
     const Owner& owner = m_context.session.currentOwner;
     OwnerRegister::advanceCandidate(m_numberCandidate, owner.number);
-    selectRow(m_model->appendRow(OwnerRegister::listRow(owner)));
+    QString error;
+    const qint64 key = OwnerRegister::keyOf(owner.number, &error);
+    if (!error.isEmpty())
+        MessageBox::databaseError(this, error);
+    selectRow(m_model->appendRow(key, OwnerRegister::listRow(owner)));
     ShowOwnerDetail();
 }
 

@@ -3,11 +3,8 @@
 #include "app/ListSort.h"
 #include "registers/PropertyRegister.h"
 
-#include <algorithm>
-#include <numeric>
-
 PropertyListModel::PropertyListModel(QObject* parent)
-    : QAbstractTableModel(parent)
+    : ReorderableModel(parent)
 {
 }
 
@@ -80,28 +77,9 @@ void PropertyListModel::sortRows(int column, bool& ascending)
 {
     const bool up = ascending;
     ascending = !ascending;
-    const auto compare = column == 0 ? ListSort::compareNumbers : ListSort::compareTexts;
-    emit layoutAboutToBeChanged();
-    const QModelIndexList before = persistentIndexList();
-    QStringList keys;
-    for (const PropertyCard& card : m_cards)
-        keys << PropertyRegister::rowCells(card).value(column);
-    QVector<int> order(m_cards.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = compare(keys.at(a), keys.at(b));
-        return up ? c < 0 : c > 0;
-    });
-    QVector<PropertyCard> sorted;
-    QVector<int> newRow(m_cards.size());
-    for (int i = 0; i < order.size(); ++i) {
-        sorted.append(m_cards.at(order.at(i)));
-        newRow[order.at(i)] = i;
-    }
-    m_cards = sorted;
-    QModelIndexList after;
-    for (const QModelIndex& i : before)
-        after << index(newRow.at(i.row()), i.column());
-    changePersistentIndexList(before, after);
-    emit layoutChanged();
+    const std::vector<int> order = ListSort::sortedOrder(
+        int(m_cards.size()),
+        [this, column](int row) { return PropertyRegister::rowCells(m_cards.at(row)).value(column); },
+        column == 0 ? ListSort::Kind::Numbers : ListSort::Kind::Texts, up);
+    reorderRows(order, [&] { m_cards = ListSort::inOrder(m_cards, order); });
 }

@@ -2,12 +2,12 @@
 // The rows of the property card list "物业卡列表" (wuyelv): one card a row, the cells as the
 // register gives them.
 
+#include "app/ListSort.h"
 #include "cards/Records.h"
 
-#include <QAbstractTableModel>
 #include <QVector>
 
-class PropertyListModel : public QAbstractTableModel {
+class PropertyListModel : public ListSort::ReorderableModel {
     Q_OBJECT
 
 public:

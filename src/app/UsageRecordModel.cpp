@@ -1,12 +1,7 @@
 #include "app/UsageRecordModel.h"
 
-#include "app/ListSort.h"
-
-#include <algorithm>
-#include <numeric>
-
 UsageRecordModel::UsageRecordModel(QObject* parent)
-    : QAbstractTableModel(parent)
+    : ReorderableModel(parent)
 {
 }
 
@@ -61,28 +56,8 @@ void UsageRecordModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= ColumnCount)
         return;
-    const auto compare = column == Number ? ListSort::compareNumbers : ListSort::compareTexts;
-    const bool up = order == Qt::AscendingOrder;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QVector<int> ranks(m_rows.size());
-    std::iota(ranks.begin(), ranks.end(), 0);
-    std::stable_sort(ranks.begin(), ranks.end(), [&](int a, int b) {
-        const int c = compare(m_rows.at(a).value(column), m_rows.at(b).value(column));
-        return up ? c < 0 : c > 0;
-    });
-    QVector<QStringList> sorted;
-    sorted.reserve(m_rows.size());
-    QVector<int> newRow(m_rows.size());
-    for (int i = 0; i < ranks.size(); ++i) {
-        sorted.append(m_rows.at(ranks.at(i)));
-        newRow[ranks.at(i)] = i;
-    }
-    m_rows = sorted;
-    // The selection follows its row.
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    for (const QModelIndex& index : before)
-        after << this->index(newRow.value(index.row()), index.column());
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<int> rows = ListSort::sortedOrder(
+        int(m_rows.size()), [this, column](int row) { return m_rows.at(row).value(column); },
+        column == Number ? ListSort::Kind::Numbers : ListSort::Kind::Texts, order == Qt::AscendingOrder);
+    reorderRows(rows, [&] { m_rows = ListSort::inOrder(m_rows, rows); });
 }

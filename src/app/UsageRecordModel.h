@@ -2,13 +2,13 @@
 // The rows of the usage record list (RecordListView): seven text cells each, the first the row
 // number the row got when it was added. The list only grows until it is cleared.
 
+#include "app/ListSort.h"
 #include "reading/UsageRecords.h"
 
-#include <QAbstractTableModel>
 #include <QStringList>
 #include <QVector>
 
-class UsageRecordModel : public QAbstractTableModel {
+class UsageRecordModel : public ListSort::ReorderableModel {
     Q_OBJECT
 
 public:

@@ -38,14 +38,35 @@ QString indexName(int i)
     return QStringLiteral("uniq_%1").arg(i + 1);
 }
 
-QString createIndexSql(int i)
+// Indexes that only make reading faster (the keys of the issue list come from the narrow
+// index of the card numbers instead of the whole table). A file without them works, so they
+// are added where missing without a word.
+const QList<QPair<QString, QStringList>> kLookupIndexes = {
+    { QStringLiteral("CardRecord"), { QStringLiteral("卡号") } },
+};
+
+QString lookupIndexName(int i)
+{
+    return QStringLiteral("idx_%1").arg(i + 1);
+}
+
+QString createIndexSql(const char* kind, const QString& name, const QPair<QString, QStringList>& index)
 {
     QStringList cols;
-    for (const QString& c : kUniqueIndexes.at(i).second)
+    for (const QString& c : index.second)
         cols << Db::quoted(c);
-    return QStringLiteral("CREATE UNIQUE INDEX ") + Db::quoted(indexName(i)) + QStringLiteral(" ON ")
-        + Db::quoted(kUniqueIndexes.at(i).first) + QStringLiteral(" (") + cols.join(QStringLiteral(", "))
-        + QLatin1Char(')');
+    return QStringLiteral("CREATE %1 ").arg(QLatin1String(kind)) + Db::quoted(name) + QStringLiteral(" ON ")
+        + Db::quoted(index.first) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString createIndexSql(int i)
+{
+    return createIndexSql("UNIQUE INDEX", indexName(i), kUniqueIndexes.at(i));
+}
+
+QString createLookupIndexSql(int i)
+{
+    return createIndexSql("INDEX IF NOT EXISTS", lookupIndexName(i), kLookupIndexes.at(i));
 }
 
 bool fail(QString* error, const QString& what, const QSqlError& e)
@@ -81,6 +102,8 @@ bool createTables(QString* error)
             ok = ok && Db::run(q, createTableSql(t), {}, what, error);
         for (int i = 0; ok && i < kUniqueIndexes.size(); ++i)
             ok = Db::run(q, createIndexSql(i), {}, what, error);
+        for (int i = 0; ok && i < kLookupIndexes.size(); ++i)
+            ok = Db::run(q, createLookupIndexSql(i), {}, what, error);
         return ok && insertDefaultConfigRow(error);
     });
 }
@@ -99,12 +122,19 @@ int tableCount(QString* error)
 // SQLite reads a double-quoted name that matches no column as a text constant; with every
 // identifier quoted, a column missing from a damaged file would then read as its own name.
 // Turned off, a missing column is the error it is.
-void refuseQuotedTexts(const QSqlDatabase& db)
+sqlite3* sqliteHandle(const QSqlDatabase& db)
 {
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+void refuseQuotedTexts(const QSqlDatabase& db)
+{
+    sqlite3* connection = sqliteHandle(db);
+    if (!connection)
         return;
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
     sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
 }
@@ -227,6 +257,53 @@ bool Db::run(
     return q.exec() || fail(error, what, q.lastError());
 }
 
+bool Db::readKeys(const QString& sql, const QVariantList& values, QVector<qint64>& keys, const QString& what,
+    QString* error)
+{
+    // Straight through SQLite: a hundred thousand keys are read without a QVariant each.
+    sqlite3* connection = sqliteHandle(Db::connection());
+    if (!connection)
+        return fail(error, what, QSqlError(QString(), QStringLiteral("数据库未打开")));
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &statement, nullptr);
+    for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i)
+        rc = sqlite3_bind_text(
+            statement, i + 1, values.at(i).toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    QVector<qint64> found;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW)
+            found.append(sqlite3_column_int64(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        return fail(error, what,
+            QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(connection)), QSqlError::StatementError,
+                QString::number(sqlite3_extended_errcode(connection))));
+    keys.swap(found);
+    return true;
+}
+
+bool Db::selectByKeys(const QString& table, const QString& columns, const QVector<qint64>& keys,
+    const std::function<void(const QSqlQuery&)>& read, const QString& what, QString* error)
+{
+    constexpr int kChunk = 500; // SQLite bounds the values of one statement
+    for (int first = 0; first < keys.size(); first += kChunk) {
+        const int count = std::min(kChunk, int(keys.size()) - first);
+        QSqlQuery q(connection());
+        q.setForwardOnly(true);
+        const QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + quoted(table)
+            + QStringLiteral(" WHERE rid IN (")
+            + QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        if (!run(q, sql, QVariantList(keys.cbegin() + first, keys.cbegin() + first + count), what, error))
+            return false;
+        while (q.next())
+            read(q);
+    }
+    return true;
+}
+
 bool Db::begin(const QString& what, QString* error)
 {
     QSqlDatabase db = connection();
@@ -334,6 +411,9 @@ void checkIndexes(QSqlQuery& q, Db::SchemaReport& report)
         else
             report.failures << error;
     }
+    for (int i = 0; i < kLookupIndexes.size(); ++i)
+        if (!containsName(present, lookupIndexName(i)))
+            Db::run(q, createLookupIndexSql(i), {}, QString()); // without it the lists only read slower
 }
 
 void checkConfigRow(QSqlQuery& q, Db::SchemaReport& report)

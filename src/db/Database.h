@@ -5,6 +5,9 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantList>
+#include <QVector>
+
+#include <functional>
 
 #include <functional>
 
@@ -30,6 +33,16 @@ QString errorText(const QSqlError& error);
 // *error = what + "：" + errorText.
 bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, const QString& what,
     QString* error = nullptr);
+// Runs sql, whose first column is an integer key, with values bound in order as text, and
+// gives the keys of its rows in the order SQLite returns them. On failure returns false with
+// *error as run gives it, keys unchanged.
+bool readKeys(const QString& sql, const QVariantList& values, QVector<qint64>& keys, const QString& what,
+    QString* error = nullptr);
+// Runs "SELECT columns FROM table WHERE rid IN (keys)", a few hundred keys a statement, and
+// hands each row found to read (keys no longer present give none). On failure returns false
+// with *error as run gives it.
+bool selectByKeys(const QString& table, const QString& columns, const QVector<qint64>& keys,
+    const std::function<void(const QSqlQuery&)>& read, const QString& what, QString* error = nullptr);
 // Begins a transaction; false with *error (what + "：" + cause) when it cannot begin.
 bool begin(const QString& what, QString* error = nullptr);
 // Runs work in one transaction: commits when it returns true, rolls back when it returns false

@@ -41,27 +41,32 @@ private:
     QHash<QString, QString> m_texts;
 };
 
+// The record of a row of a query of kColumns.
+IssueRecord recordFrom(const QSqlQuery& q, TextPool& pool)
+{
+    IssueRecord r;
+    r.key = q.value(0).toLongLong();
+    r.date = pool(q.value(1));
+    r.time = q.value(2).toString();
+    r.number = pool(q.value(3));
+    r.name = pool(q.value(4));
+    r.address = pool(q.value(5));
+    r.active = pool(q.value(6));
+    r.useCount = pool(q.value(7));
+    r.validUntil = pool(q.value(8));
+    r.created = pool(q.value(9));
+    r.operatorName = pool(q.value(10));
+    return r;
+}
+
 // Runs the query (its statement prepared, values bound) and reads its rows.
 bool readRecords(QSqlQuery& q, QVector<IssueRecord>& out, QString* error)
 {
     if (!q.exec())
         return failed(error, QStringLiteral("读取发卡记录失败："), q.lastError());
     TextPool pool;
-    while (q.next()) {
-        IssueRecord r;
-        r.key = q.value(0).toLongLong();
-        r.date = pool(q.value(1));
-        r.time = q.value(2).toString();
-        r.number = pool(q.value(3));
-        r.name = pool(q.value(4));
-        r.address = pool(q.value(5));
-        r.active = pool(q.value(6));
-        r.useCount = pool(q.value(7));
-        r.validUntil = pool(q.value(8));
-        r.created = pool(q.value(9));
-        r.operatorName = pool(q.value(10));
-        out.append(r);
-    }
+    while (q.next())
+        out.append(recordFrom(q, pool));
     return true;
 }
 
@@ -99,17 +104,15 @@ bool select(const QString& where, const QString& value, QVector<IssueRecord>& re
 
 bool selectKeys(const QString& where, const QString& value, QVector<qint64>& keys, QString* error)
 {
-    QSqlQuery q(Db::connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT rid FROM \"CardRecord\"") + where + QStringLiteral(" ORDER BY rid"));
-    if (!where.isEmpty())
-        q.addBindValue(value);
-    if (!q.exec())
-        return failed(error, QStringLiteral("读取发卡记录失败："), q.lastError());
-    QVector<qint64> out;
-    while (q.next())
-        out.append(q.value(0).toLongLong());
-    keys = out;
+    // Without an order SQLite may read the keys from the narrow index of the card numbers
+    // rather than from the whole table; they are put in table order here.
+    QVector<qint64> found;
+    if (!Db::readKeys(QStringLiteral("SELECT rid FROM \"CardRecord\"") + where,
+            where.isEmpty() ? QVariantList() : QVariantList { value }, found,
+            QStringLiteral("读取发卡记录失败"), error))
+        return false;
+    std::sort(found.begin(), found.end());
+    keys.swap(found);
     return true;
 }
 
@@ -200,25 +203,14 @@ bool searchKeys(SearchField field, const QString& text, QVector<qint64>& keys, Q
 
 bool load(const QVector<qint64>& keys, QHash<qint64, IssueRecord>& records, QString* error)
 {
-    constexpr int kChunk = 500; // bound values a statement
-    for (int first = 0; first < keys.size(); first += kChunk) {
-        const int count = std::min(kChunk, int(keys.size()) - first);
-        QStringList marks;
-        for (int i = 0; i < count; ++i)
-            marks << QStringLiteral("?");
-        QSqlQuery q(Db::connection());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM \"CardRecord\" WHERE rid IN (")
-            + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-        for (int i = 0; i < count; ++i)
-            q.addBindValue(keys.at(first + i));
-        QVector<IssueRecord> found;
-        if (!readRecords(q, found, error))
-            return false;
-        for (const IssueRecord& r : found)
+    TextPool pool;
+    return Db::selectByKeys(
+        QStringLiteral("CardRecord"), kColumns, keys,
+        [&](const QSqlQuery& q) {
+            const IssueRecord r = recordFrom(q, pool);
             records.insert(r.key, r);
-    }
-    return true;
+        },
+        QStringLiteral("读取发卡记录失败"), error);
 }
 
 bool remove(const QVector<qint64>& keys, int* deleted, QString* error)

@@ -4,12 +4,15 @@
 #include "cards/DateTimeText.h"
 #include "db/Database.h"
 #include "registers/ElevatorRegister.h"
+#include "registers/OwnerTopUp.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 bool OwnerElevators::isTaken(int slot) const
 {
@@ -65,30 +68,77 @@ namespace {
             *error = text;
     }
 
-    QString selectList(const QString& where)
+    QString listColumns()
     {
         QStringList cols;
         for (const QString& c : kListColumns)
             cols << Db::quoted(c);
-        return QStringLiteral("SELECT ") + cols.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
-            + Db::quoted(kTable) + where + QStringLiteral(" ORDER BY rid");
+        return cols.join(QLatin1Char(','));
     }
 
-    ListRow rowFromQuery(const QSqlQuery& q)
+    QString selectList(const QString& where)
+    {
+        return QStringLiteral("SELECT ") + listColumns() + QStringLiteral(" FROM ") + Db::quoted(kTable)
+            + where + QStringLiteral(" ORDER BY rid");
+    }
+
+    // The list row of a query whose columns from the first on are kListColumns.
+    ListRow rowFromQuery(const QSqlQuery& q, int first = 0)
     {
         Owner o;
-        o.number = q.value(0).toString();
-        o.name = q.value(1).toString();
-        o.address = q.value(2).toString();
-        o.phone = q.value(3).toString();
-        o.limits.active = q.value(4).toString();
-        o.limits.useCount = q.value(5).toString();
-        o.limits.validUntil = q.value(6).toString();
-        o.limits.weekdays = q.value(7).toString();
-        o.limits.timeWindow.enabled = q.value(8).toString();
-        o.limits.timeWindow.start = q.value(9).toString();
-        o.limits.timeWindow.end = q.value(10).toString();
+        o.number = q.value(first).toString();
+        o.name = q.value(first + 1).toString();
+        o.address = q.value(first + 2).toString();
+        o.phone = q.value(first + 3).toString();
+        o.limits.active = q.value(first + 4).toString();
+        o.limits.useCount = q.value(first + 5).toString();
+        o.limits.validUntil = q.value(first + 6).toString();
+        o.limits.weekdays = q.value(first + 7).toString();
+        o.limits.timeWindow.enabled = q.value(first + 8).toString();
+        o.limits.timeWindow.start = q.value(first + 9).toString();
+        o.limits.timeWindow.end = q.value(first + 10).toString();
         return listRow(o);
+    }
+
+    // The keys of the owners matching where, in table order; *candidate as allRows gives it.
+    QVector<qint64> selectKeys(
+        const QString& where, const QVariantList& values, int* candidate, QString* error)
+    {
+        // Without an order SQLite reads the keys from the narrow index of the numbers rather
+        // than from the whole table; the keys are put in table order here.
+        QSqlQuery q(Db::connection());
+        q.setForwardOnly(true);
+        QVector<qint64> keys;
+        if (!Db::run(q, QStringLiteral("SELECT rid, \"卡号\" FROM ") + Db::quoted(kTable) + where, values,
+                QStringLiteral("读取用户信息失败"), error))
+            return keys;
+        int next = 1;
+        while (q.next()) {
+            keys.append(q.value(0).toLongLong());
+            advanceCandidate(next, q.value(1).toString());
+        }
+        std::sort(keys.begin(), keys.end());
+        if (candidate)
+            *candidate = next;
+        return keys;
+    }
+
+    // The key of the owner's row, invalid when there is none; false on a database error.
+    bool findOwnerRow(QSqlQuery& q, const QString& number, QVariant* rid)
+    {
+        q.prepare(QStringLiteral("SELECT rid FROM ") + Db::quoted(kTable)
+            + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
+        q.addBindValue(number);
+        if (!q.exec())
+            return false;
+        *rid = q.next() ? q.value(0) : QVariant();
+        return true;
+    }
+
+    QString searchCondition(SearchField field)
+    {
+        const QString column = searchFields().value(field, QStringLiteral("卡号"));
+        return QStringLiteral(" WHERE ") + Db::quoted(column) + QStringLiteral(" = ?");
     }
 
     QVector<ListRow> selectRows(
@@ -384,9 +434,36 @@ QStringList searchFields()
 
 QVector<ListRow> search(SearchField field, const QString& text, QString* error)
 {
-    const QString column = searchFields().value(field, QStringLiteral("卡号"));
-    return selectRows(
-        QStringLiteral(" WHERE ") + Db::quoted(column) + QStringLiteral(" = ?"), { text }, nullptr, error);
+    return selectRows(searchCondition(field), { text }, nullptr, error);
+}
+
+QVector<qint64> allKeys(int* candidate, QString* error)
+{
+    return selectKeys(QString(), {}, candidate, error);
+}
+
+QVector<qint64> searchKeys(SearchField field, const QString& text, QString* error)
+{
+    return selectKeys(searchCondition(field), { text }, nullptr, error);
+}
+
+bool loadRows(const QVector<qint64>& keys, QHash<qint64, ListRow>& rows, QString* error)
+{
+    return Db::selectByKeys(
+        kTable, QStringLiteral("rid,") + listColumns(), keys,
+        [&](const QSqlQuery& q) { rows.insert(q.value(0).toLongLong(), rowFromQuery(q, 1)); },
+        QStringLiteral("读取用户信息失败"), error);
+}
+
+qint64 keyOf(const QString& number, QString* error)
+{
+    QSqlQuery q(Db::connection());
+    QVariant rid;
+    if (!findOwnerRow(q, number.trimmed(), &rid)) {
+        setError(error, dbError(QStringLiteral("读取用户信息失败"), q.lastError()));
+        return 0;
+    }
+    return rid.toLongLong();
 }
 
 bool LoadOwner(const QString& number, Owner& owner, QString* error)
@@ -506,7 +583,34 @@ QString savedText()
     return QStringLiteral("用户信息保存成功!");
 }
 
-SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error)
+namespace {
+
+    const QString kNumberTaken = QStringLiteral("输入的业主卡号已存在，请重新填写!");
+
+} // namespace
+
+SaveResult checkSave(const Owner& owner, SaveMode mode, QString* error)
+{
+    Owner o;
+    const QString refusal = normalize(owner, o);
+    if (!refusal.isEmpty()) {
+        setError(error, refusal);
+        return SaveResult::Refused;
+    }
+    QSqlQuery q(Db::connection());
+    QVariant rid;
+    if (!findOwnerRow(q, o.number, &rid)) {
+        setError(error, dbError(QStringLiteral("读取用户信息失败"), q.lastError()));
+        return SaveResult::DatabaseError;
+    }
+    if (rid.isValid() && mode == SaveMode::Add) {
+        setError(error, kNumberTaken);
+        return SaveResult::NumberTaken;
+    }
+    return SaveResult::Saved;
+}
+
+SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error, TopUpCounter counter)
 {
     Owner o;
     const QString refusal = normalize(owner, o);
@@ -519,20 +623,16 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error)
         setError(error, dbError(QStringLiteral("保存用户信息失败"), db.lastError()));
         return SaveResult::DatabaseError;
     }
-    const QString taken = QStringLiteral("输入的业主卡号已存在，请重新填写!");
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT rid FROM ") + Db::quoted(kTable)
-        + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
-    q.addBindValue(o.number);
-    if (!q.exec()) {
+    QVariant rid;
+    if (!findOwnerRow(q, o.number, &rid)) {
         setError(error, dbError(QStringLiteral("保存用户信息失败"), q.lastError()));
         db.rollback();
         return SaveResult::DatabaseError;
     }
-    const QVariant rid = q.next() ? q.value(0) : QVariant();
     if (rid.isValid() && mode == SaveMode::Add) {
         db.rollback();
-        setError(error, taken);
+        setError(error, kNumberTaken);
         return SaveResult::NumberTaken;
     }
     if (!writeRow(q, storedColumns(o, Clock::now()), rid)) {
@@ -541,11 +641,16 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error)
         // Another workstation may have added the number since it was looked up.
         Owner other;
         const bool clash = !rid.isValid() && LoadOwner(o.number, other);
-        setError(error, clash ? taken : failure);
+        setError(error, clash ? kNumberTaken : failure);
         return clash ? SaveResult::NumberTaken : SaveResult::DatabaseError;
     }
-    // The automatic top-up of the controllers belongs here, inside this transaction: it
-    // advances PayDayTimes once per elevator as each controller is told the new limits.
+    // The counter the controllers were just sent lands with the owner or not at all.
+    QString counterError;
+    if (counter == TopUpCounter::Store && !OwnerTopUp::storeTopUpCounter(o, &counterError)) {
+        db.rollback();
+        setError(error, counterError);
+        return SaveResult::DatabaseError;
+    }
     if (!db.commit()) {
         setError(error, dbError(QStringLiteral("保存用户信息失败"), db.lastError()));
         db.rollback();

@@ -5,6 +5,7 @@
 #include "cards/FloorTable.h"
 #include "cards/Records.h"
 
+#include <QHash>
 #include <QVector>
 #include <array>
 
@@ -63,6 +64,15 @@ QStringList searchFields(); // "卡号", "姓名", "住址"
 // The rows whose field equals the text exactly, in table order.
 QVector<ListRow> search(SearchField field, const QString& text, QString* error = nullptr);
 
+// The same as keys only (the integer key of each row), for a list that reads its rows as they
+// are shown: twenty thousand keys are read in a moment.
+QVector<qint64> allKeys(int* candidate = nullptr, QString* error = nullptr);
+QVector<qint64> searchKeys(SearchField field, const QString& text, QString* error = nullptr);
+// Adds the list rows of these keys to rows; keys no longer present are passed over.
+bool loadRows(const QVector<qint64>& keys, QHash<qint64, ListRow>& rows, QString* error = nullptr);
+// The key of the owner with this number (trimmed); 0 when there is none or on a database error.
+qint64 keyOf(const QString& number, QString* error = nullptr);
+
 // Loads the owner with this number (trimmed) with its elevators looked up in the elevator
 // register (an elevator not there gets no name, 64 floors and no basement) and its issued
 // cards (each UID once, at most kMaxCards). Returns false, owner unchanged, when there is no
@@ -89,11 +99,20 @@ QString validateOwner(const Owner& owner);
 enum class SaveMode { Add, Edit };
 enum class SaveResult { Saved, Refused, NumberTaken, DatabaseError };
 QString savedText(); // "用户信息保存成功!"
+// Whether the top-up counter is written with the owner: Store writes owner.topUpCounter into
+// PayDayTimes in the save's transaction, Keep leaves the stored one.
+enum class TopUpCounter { Keep, Store };
 // Writes the owner as one transaction: every column, all eight slots, the limits encoded
 // (限制类型, 星期限制 Sunday first, "01:00:00"/"23:59:59" without a window), 创建日期 and
 // 创建时间 now. Adding a number that exists is NumberTaken; editing a number that does not
-// exist adds it. 注销 and PayDayTimes keep what they hold. *error gets the message.
-SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error = nullptr);
+// exist adds it. 注销 keeps what it holds, PayDayTimes too unless counter is Store. *error gets
+// the message.
+SaveResult SaveOwner(
+    const Owner& owner, SaveMode mode, QString* error = nullptr, TopUpCounter counter = TopUpCounter::Keep);
+// The refusal SaveOwner would give now (Refused or NumberTaken, *error the message), Saved when
+// it would write, DatabaseError when the table cannot be read. Writes nothing: the owner dialog
+// asks before it tells the controllers.
+SaveResult checkSave(const Owner& owner, SaveMode mode, QString* error = nullptr);
 
 // The stored weekday text of the seven day boxes, Monday first: Sunday first, Monday last.
 QString weekdaysFromChecks(const std::array<bool, 7>& mondayFirst);

@@ -9,6 +9,14 @@
 
 namespace OwnerTopUp {
 
+namespace {
+
+    const QString kTable = QStringLiteral("UserIcinfo");
+    const QString kCounterColumn = QStringLiteral("PayDayTimes");
+    const QString kNumberColumn = QStringLiteral("卡号");
+
+} // namespace
+
 QString advancedCounter(const QString& counter)
 {
     bool ok = false;
@@ -61,16 +69,33 @@ Result pushOwnerTopUp(Owner& owner, const QString& community, LanBusLink& link)
     return result;
 }
 
+bool loadTopUpCounter(Owner& owner, QString* error)
+{
+    QSqlQuery q(Db::connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE trim(%3) = ? ORDER BY rid LIMIT 1")
+                  .arg(Db::quoted(kCounterColumn), Db::quoted(kTable), Db::quoted(kNumberColumn)));
+    q.addBindValue(owner.number.trimmed());
+    if (!q.exec()) {
+        if (error)
+            *error = QStringLiteral("读取充值次数失败：") + Db::errorText(q.lastError());
+        return false;
+    }
+    owner.topUpCounter = q.next() ? q.value(0).toString() : QString();
+    return true;
+}
+
 bool storeTopUpCounter(const Owner& owner, QString* error)
 {
     QSqlQuery q(Db::connection());
-    q.prepare(QStringLiteral("UPDATE UserIcinfo SET PayDayTimes = ? WHERE trim(\"卡号\") = ?"));
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE trim(%3) = ?")
+                  .arg(Db::quoted(kTable), Db::quoted(kCounterColumn), Db::quoted(kNumberColumn)));
     q.addBindValue(owner.topUpCounter.isNull() ? QStringLiteral("") : owner.topUpCounter);
     q.addBindValue(owner.number.trimmed());
     if (q.exec())
         return true;
     if (error)
-        *error = QStringLiteral("保存充值次数失败：") + q.lastError().text();
+        *error = QStringLiteral("保存充值次数失败：") + Db::errorText(q.lastError());
     return false;
 }
 

@@ -4,17 +4,16 @@
 // counter (PayDayTimes). The counter advances once per elevator, 255 wrapping to 0; an
 // owner without a counter starts at 0.
 //
-// The owner dialog's save runs it in two steps:
+// The owner dialog's save runs it so:
 //
+//     OwnerTopUp::loadTopUpCounter(owner, &error);   // the counter as stored now
 //     const OwnerTopUp::Result pushed = OwnerTopUp::pushOwnerTopUp(owner, communityText);
 //     // show pushed.error, or each pushed.elevators[i].message (caption "提示")
-//     db.transaction();
-//     ... write the owner's row ...
-//     OwnerTopUp::storeTopUpCounter(owner, &error);   // same transaction
-//     db.commit();
+//     OwnerRegister::SaveOwner(owner, mode, &error, OwnerRegister::TopUpCounter::Store);
 //
-// The push comes first so that no database transaction stays open while the controllers are
-// waited for.
+// SaveOwner writes the counter with storeTopUpCounter in the transaction that writes the
+// owner's row. The push comes first so that no database transaction stays open while the
+// controllers are waited for.
 
 #include "cards/Records.h"
 #include "lanbus/LanBusLink.h"
@@ -43,6 +42,10 @@ QString advancedCounter(const QString& counter);
 // number is the 小区号 text. Refuses, sending nothing, when the community number, the owner's
 // number (0-65535) or the valid-until date cannot be carried.
 Result pushOwnerTopUp(Owner& owner, const QString& community, LanBusLink& link = LanBusLink::shared());
+
+// Reads the owner's stored counter (PayDayTimes of the row with its 卡号) into
+// owner.topUpCounter: empty when there is no such row. False with *error on a database error.
+bool loadTopUpCounter(Owner& owner, QString* error = nullptr);
 
 // Writes owner.topUpCounter into the owner's row (PayDayTimes of the row with its 卡号). Meant
 // to run inside the transaction that saves the owner, after the row is written. Returns false

@@ -1,0 +1,156 @@
+// The owner list and the issue list read their rows a page at a time as they are shown: the
+// rows of every page are right and in table order, sorting reads what is missing and keeps the
+// selection on its row, a row deleted meanwhile shows empty, and a register that cannot be read
+// is reported once and not taken for an empty one.
+
+#include "OwnerFixtures.h"
+
+#include "app/IssueRecordModel.h"
+#include "app/OwnerListModel.h"
+
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int kOwners = 600; // more than two pages
+
+bool run(const QString& sql)
+{
+    QSqlQuery q(Db::connection());
+    return q.exec(sql);
+}
+
+// Owners 999, 998, ... in table order: the numbers fall as the table goes on, so that table
+// order and number order differ. The owner in row r is named 业主<r+1>.
+bool insertFallingOwners()
+{
+    QSqlQuery q(Db::connection());
+    q.prepare(QStringLiteral("INSERT INTO \"UserIcinfo\" (\"卡号\", \"姓名\") VALUES (?, ?)"));
+    for (int i = 0; i < kOwners; ++i) {
+        q.addBindValue(QString::number(999 - i));
+        q.addBindValue(QStringLiteral("业主%1").arg(i + 1));
+        if (!q.exec())
+            return false;
+    }
+    return true;
+}
+
+QStringList column(const QAbstractItemModel& model, int column)
+{
+    QStringList cells;
+    for (int r = 0; r < model.rowCount(); ++r)
+        cells << model.index(r, column).data().toString();
+    return cells;
+}
+
+} // namespace
+
+class TestOwnerList : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void init()
+    {
+        Db::close();
+        QFile::remove(m_dir.filePath(QStringLiteral("list.db")));
+        QVERIFY(Db::open(m_dir.filePath(QStringLiteral("list.db"))));
+        QVERIFY(Db::connection().transaction());
+        QVERIFY(insertFallingOwners());
+        QVERIFY(Db::connection().commit());
+    }
+
+    void cleanupTestCase() { Db::close(); }
+
+    void everyPageShowsItsOwnersInTableOrder()
+    {
+        int candidate = 0;
+        QString error;
+        OwnerListModel model;
+        model.setKeys(OwnerRegister::allKeys(&candidate, &error));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(model.rowCount(), kOwners);
+        QCOMPARE(candidate, 1000);
+        for (int row : { 0, 255, 256, 511, 599 }) {
+            QCOMPARE(model.number(row), QString::number(999 - row));
+            QCOMPARE(model.index(row, OwnerRegister::NameColumn).data().toString(),
+                QStringLiteral("业主%1").arg(row + 1));
+        }
+        model.setKeys(OwnerRegister::searchKeys(OwnerRegister::ByName, QStringLiteral("业主300"), &error));
+        QCOMPARE(column(model, OwnerRegister::NumberColumn), QStringList { QStringLiteral("700") });
+    }
+
+    void sortingReadsEveryRowAndKeepsTheSelection()
+    {
+        OwnerListModel model;
+        model.setKeys(OwnerRegister::allKeys());
+        QItemSelectionModel selection(&model);
+        selection.select(
+            model.index(kOwners - 1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QString error;
+        QVERIFY(model.sortRows(OwnerRegister::NumberColumn, true, &error));
+        const QStringList numbers = column(model, OwnerRegister::NumberColumn);
+        QCOMPARE(numbers.first(), QStringLiteral("400"));
+        QCOMPARE(numbers.last(), QStringLiteral("999"));
+        QCOMPARE(selection.selectedRows().value(0).row(), 0); // owner 400 moved up with its selection
+        QVERIFY(model.sortRows(OwnerRegister::NumberColumn, false, &error));
+        QCOMPARE(model.number(0), QStringLiteral("999"));
+    }
+
+    void ownerDeletedMeanwhileShowsAnEmptyRow()
+    {
+        OwnerListModel model;
+        model.setKeys(OwnerRegister::allKeys());
+        QSignalSpy failures(&model, &OwnerListModel::readFailed);
+        QVERIFY(run(QStringLiteral("DELETE FROM \"UserIcinfo\" WHERE rid = 300")));
+        QCOMPARE(model.number(299), QString());
+        QCOMPARE(model.number(300), QStringLiteral("699"));
+        QCOMPARE(failures.count(), 0);
+    }
+
+    // Both lists: rows that cannot be read are reported once, and sorting refuses with the
+    // cause rather than sorting what it could not read.
+    void unreadableRegisterIsReportedOnce()
+    {
+        OwnerListModel owners;
+        owners.setKeys(OwnerRegister::allKeys());
+        IssueRecordModel records;
+        records.setKeys({ 1, 2, 3 });
+        QSignalSpy ownerFailures(&owners, &OwnerListModel::readFailed);
+        QSignalSpy recordFailures(&records, &IssueRecordModel::readFailed);
+        QVERIFY(run(QStringLiteral("DROP TABLE \"UserIcinfo\"")));
+        QVERIFY(run(QStringLiteral("DROP TABLE \"CardRecord\"")));
+        for (int row : { 0, 1, 300 })
+            QCOMPARE(owners.number(row), QString());
+        for (int row : { 0, 1, 2 })
+            QCOMPARE(records.index(row, IssueRecordModel::NumberColumn).data().toString(), QString());
+        QCOMPARE(ownerFailures.count(), 1);
+        QCOMPARE(recordFailures.count(), 1);
+        QVERIFY(ownerFailures.at(0).at(0).toString().contains(QStringLiteral("UserIcinfo")));
+        QString error;
+        QVERIFY(!owners.sortRows(OwnerRegister::NameColumn, true, &error));
+        QVERIFY(error.contains(QStringLiteral("UserIcinfo")));
+        QVERIFY(!records.sortByColumn(IssueRecordModel::DateColumn, true, &error));
+        QVERIFY(error.contains(QStringLiteral("CardRecord")));
+    }
+
+    // The issue list's keys come from a narrow index; a file made before it gets it silently.
+    void olderFileGetsTheIssueListIndexWithoutAWord()
+    {
+        QVERIFY(run(QStringLiteral("DROP INDEX \"idx_1\"")));
+        const Db::SchemaReport report = Db::checkSchema();
+        QVERIFY(report.ok());
+        QVERIFY(report.mended.isEmpty());
+        QSqlQuery q(Db::connection());
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'idx_1'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestOwnerList)
+#include "tst_owner_list.moc"
