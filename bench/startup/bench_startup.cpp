@@ -36,8 +36,8 @@ QString floorString(int i)
 // A plausible text for a column of row i; columns this function does not know get "x<i>".
 QString cellFor(const QString& table, const QString& column, int i)
 {
-    if (column == QLatin1String("卡号") || column == QLatin1String("ControlNo")
-        || column == QLatin1String("编号"))
+    if (column == QStringLiteral("卡号") || column == QLatin1String("ControlNo")
+        || column == QStringLiteral("编号"))
         return QString::number(table == QLatin1String("wuyecard") ? 65001 + i : i + 1);
     if (column == QLatin1String("ControlName") || column.startsWith(QLatin1String("kzqname")))
         return QStringLiteral("%1号电梯").arg((i + column.right(1).toInt()) % kElevators + 1);
@@ -45,19 +45,19 @@ QString cellFor(const QString& table, const QString& column, int i)
         return QString::number((i + column.right(1).toInt()) % kElevators + 1);
     if (column.startsWith(QLatin1String("lc")))
         return floorString(i);
-    if (column == QLatin1String("注销"))
+    if (column == QStringLiteral("注销"))
         return QStringLiteral("1");
-    if (column == QLatin1String("注销状态"))
+    if (column == QStringLiteral("注销状态"))
         return QStringLiteral("0");
-    if (column.contains(QLatin1String("日期")) || column == QLatin1String("有效期至"))
+    if (column.contains(QStringLiteral("日期")) || column == QStringLiteral("有效期至"))
         return QStringLiteral("2026-12-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
-    if (column.contains(QLatin1String("时间")))
+    if (column.contains(QStringLiteral("时间")))
         return QStringLiteral("09:30:%1").arg(i % 60, 2, 10, QLatin1Char('0'));
-    if (column == QLatin1String("姓名"))
+    if (column == QStringLiteral("姓名"))
         return QStringLiteral("业主%1").arg(i);
-    if (column == QLatin1String("顶层楼层"))
+    if (column == QStringLiteral("顶层楼层"))
         return QStringLiteral("30");
-    if (column == QLatin1String("地下楼层") || column == QLatin1String("公共楼层"))
+    if (column == QStringLiteral("地下楼层") || column == QStringLiteral("公共楼层"))
         return QStringLiteral("1");
     return QStringLiteral("x%1").arg(i);
 }

@@ -35,7 +35,7 @@ int runCardIssueOwner(const QStringList& args, CliStreams& io)
         return 1;
     }
     const bool changeKeys
-        = parser.isSet(QStringLiteral("key-change")) || settings.autoChangeCardKey == QLatin1String("开");
+        = parser.isSet(QStringLiteral("key-change")) || settings.autoChangeCardKey == QStringLiteral("开");
     const bool yes = parser.isSet(QStringLiteral("yes"));
     bool asked = false;
     const CardRoadOutcome outcome = MakeOwnerCard(

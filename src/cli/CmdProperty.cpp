@@ -150,7 +150,7 @@ bool storedKeyChange(CliStreams& io, bool* changeKeys)
         io.err << error << "\n";
         return false;
     }
-    *changeKeys = settings.autoChangeCardKey == QLatin1String("开");
+    *changeKeys = settings.autoChangeCardKey == QStringLiteral("开");
     return true;
 }
 

@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(kNotice, message) });
         QVERIFY(Accounts::verifyPassword(QStringLiteral("admin"), passwordAfter));
         // After a change no password stays in the edits.
-        if (message == QLatin1String("修改成功!"))
+        if (message == QStringLiteral("修改成功!"))
             for (const char* name : { "spSkinEdit2", "spSkinEdit4", "spSkinEdit5" })
                 QVERIFY(edit(name)->text().isEmpty());
     }

@@ -296,6 +296,13 @@ private slots:
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err, QStringLiteral("未检测到读写器！\n串口nowhere不存在\n"));
         QCOMPARE(allRecords().size(), 1);
+        // Without --key-change the stored setting decides whether the sector key is changed.
+        QVERIFY(saveSettings({ { QStringLiteral("自动修改卡密码"), QStringLiteral("开") },
+            { QStringLiteral("卡密码"), QStringLiteral("123456789ABC") } }));
+        run = runCliInProcess(QStringList { "card", "issue", "owner", "123", "--yes" } + db);
+        QCOMPARE(run.status, 0);
+        const std::array<quint8, 6> changed { 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC };
+        QCOMPARE(m_issuer->model().card().sectors.at(5).key, changed);
     }
 };
 

@@ -2,6 +2,7 @@
 // elevator, 255 wrapping to 0, each elevator gets its own message, and the last value is
 // stored with the owner's save.
 
+#include "LanbusFrames.h"
 #include "LanbusServer.h"
 #include "db/Database.h"
 #include "registers/OwnerTopUp.h"
@@ -24,16 +25,6 @@ Owner ownerWithElevators(const QString& counter, const QString& validUntil = QSt
         owner.elevators[i].number = QString::number(3 + i);
     }
     return owner;
-}
-
-// The frames the module received (replies left out).
-QStringList framesOf(const QStringList& log)
-{
-    QStringList frames;
-    for (const QString& line : log)
-        if (!line.startsWith(QLatin1String("->")))
-            frames << line;
-    return frames;
 }
 
 QString storedCounter(const QString& number)

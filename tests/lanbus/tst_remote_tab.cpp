@@ -3,6 +3,7 @@
 
 #include "../app/AppTestSupport.h"
 #include "CliRun.h"
+#include "LanbusFrames.h"
 #include "LanbusServer.h"
 #include "app/MainWindow.h"
 #include "app/RemoteTab.h"
@@ -20,16 +21,6 @@
 namespace {
 
 const QString kNotice = QStringLiteral("提示");
-
-// The frames the module received (replies left out).
-QStringList framesOf(const QStringList& log)
-{
-    QStringList frames;
-    for (const QString& line : log)
-        if (!line.startsWith(QLatin1String("->")))
-            frames << line;
-    return frames;
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "../app/AppTestSupport.h"
 #include "../owners/OwnerFixtures.h"
+#include "LanbusFrames.h"
 #include "LanbusServer.h"
 #include "app/MainWindow.h"
 #include "app/OwnerDialog.h"
@@ -27,16 +28,6 @@ const QString kNotice = QStringLiteral("提示");
 const QString kWarning = QStringLiteral("警告");
 const QString kSaved = QStringLiteral("用户信息保存成功!");
 constexpr int kReplyBoundMs = 300;
-
-// The frames the module received (replies left out).
-QStringList framesOf(const QStringList& log)
-{
-    QStringList frames;
-    for (const QString& line : log)
-        if (!line.startsWith(QLatin1String("->")))
-            frames << line;
-    return frames;
-}
 
 QList<MessageBox::Record> notices(const QStringList& texts)
 {
