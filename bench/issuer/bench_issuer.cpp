@@ -4,6 +4,7 @@
 // latency of every command that was answered. The limit is 1.10: time lost between commands
 // shows up here.
 
+#include "IssuerSim.h"
 #include "LineCount.h"
 #include "issuer/CardTransactions.h"
 
@@ -42,17 +43,12 @@ int main(int argc, char* argv[])
     QTextStream err(stderr);
     QTemporaryDir dir;
     QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(QStringLiteral(LC_SIM_PROGRAM),
-        { QStringLiteral("issuer"), QStringLiteral("--card"), dir.filePath(QStringLiteral("card.json")),
-            QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--latency"),
-            QString::number(kLatencyMs) });
-    if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(10000)) {
+    LocalSettings settings;
+    settings.port = startIssuerSim(sim, dir.filePath(QStringLiteral("card.json")), kBaud, kLatencyMs);
+    if (settings.port.isEmpty()) {
         err << "无法启动 liftcard-sim\n";
         return 1;
     }
-    LocalSettings settings;
-    settings.port = QString::fromUtf8(sim.readLine()).trimmed();
     settings.sectorKeyMode = QStringLiteral("0");
     settings.sectors = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
         QStringLiteral("5") };

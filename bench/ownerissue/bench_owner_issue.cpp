@@ -6,6 +6,7 @@
 // and the time between the UID request and the write show up here. The figure is the median
 // of the issues, so that a moment of a busy machine does not decide it.
 
+#include "IssuerSim.h"
 #include "LineCount.h"
 #include "db/Database.h"
 #include "db/Settings.h"
@@ -58,16 +59,11 @@ int main(int argc, char* argv[])
         return 1;
     }
     QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(QStringLiteral(LC_SIM_PROGRAM),
-        { QStringLiteral("issuer"), QStringLiteral("--card"), dir.filePath(QStringLiteral("card.json")),
-            QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--latency"),
-            QString::number(kLatencyMs) });
-    if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(10000)) {
+    const QString port = startIssuerSim(sim, dir.filePath(QStringLiteral("card.json")), kBaud, kLatencyMs);
+    if (port.isEmpty()) {
         err << "无法启动 liftcard-sim\n";
         return 1;
     }
-    const QString port = QString::fromUtf8(sim.readLine()).trimmed();
     if (!saveSettings({ { QStringLiteral("ComPort"), port }, { QStringLiteral("xqno"), QStringLiteral("11") },
                           { QStringLiteral("卡密码类型"), QStringLiteral("0") } },
             &error)) {

@@ -4,6 +4,7 @@
 // the program loses between commands shows in every reading, a busy machine only in some.
 // The limit is 1.05.
 
+#include "IssuerSim.h"
 #include "LineCount.h"
 #include "SimRecordCard.h"
 #include "reading/UsageRecords.h"
@@ -48,16 +49,12 @@ int main(int argc, char* argv[])
         return 1;
     }
     QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(QStringLiteral(LC_SIM_PROGRAM),
-        { QStringLiteral("issuer"), QStringLiteral("--card"), cardFile, QStringLiteral("--baud"),
-            QString::number(kBaud), QStringLiteral("--latency"), QString::number(kLatencyMs) });
-    if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(10000)) {
+    LocalSettings settings;
+    settings.port = startIssuerSim(sim, cardFile, kBaud, kLatencyMs);
+    if (settings.port.isEmpty()) {
         err << "无法启动 liftcard-sim\n";
         return 1;
     }
-    LocalSettings settings;
-    settings.port = QString::fromUtf8(sim.readLine()).trimmed();
 
     LineCount line;
     setSerialPortFactory([&] { return std::make_unique<CountingPort>(line); });
