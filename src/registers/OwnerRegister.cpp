@@ -618,45 +618,38 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error, TopUpCou
         setError(error, refusal);
         return SaveResult::Refused;
     }
-    QSqlDatabase db = Db::connection();
-    if (!db.transaction()) {
-        setError(error, dbError(QStringLiteral("保存用户信息失败"), db.lastError()));
-        return SaveResult::DatabaseError;
-    }
-    QSqlQuery q(db);
-    QVariant rid;
-    if (!findOwnerRow(q, o.number, &rid)) {
-        setError(error, dbError(QStringLiteral("保存用户信息失败"), q.lastError()));
-        db.rollback();
-        return SaveResult::DatabaseError;
-    }
-    if (rid.isValid() && mode == SaveMode::Add) {
-        db.rollback();
+    const QString what = QStringLiteral("保存用户信息失败");
+    SaveResult result = SaveResult::DatabaseError;
+    bool newRowRefused = false;
+    const bool saved = Db::inTransaction(what, error, [&] {
+        QSqlQuery q(Db::connection());
+        QVariant rid;
+        if (!findOwnerRow(q, o.number, &rid)) {
+            setError(error, dbError(what, q.lastError()));
+            return false;
+        }
+        if (rid.isValid() && mode == SaveMode::Add) {
+            setError(error, kNumberTaken);
+            result = SaveResult::NumberTaken;
+            return false;
+        }
+        if (!writeRow(q, storedColumns(o, Clock::now()), rid)) {
+            setError(error, dbError(what, q.lastError()));
+            newRowRefused = !rid.isValid();
+            return false;
+        }
+        // The counter the controllers were just sent lands with the owner or not at all.
+        return counter == TopUpCounter::Keep || OwnerTopUp::storeTopUpCounter(o, error);
+    });
+    if (saved)
+        return SaveResult::Saved;
+    // Another workstation may have added the number since it was looked up.
+    Owner other;
+    if (newRowRefused && LoadOwner(o.number, other)) {
         setError(error, kNumberTaken);
         return SaveResult::NumberTaken;
     }
-    if (!writeRow(q, storedColumns(o, Clock::now()), rid)) {
-        const QString failure = dbError(QStringLiteral("保存用户信息失败"), q.lastError());
-        db.rollback();
-        // Another workstation may have added the number since it was looked up.
-        Owner other;
-        const bool clash = !rid.isValid() && LoadOwner(o.number, other);
-        setError(error, clash ? kNumberTaken : failure);
-        return clash ? SaveResult::NumberTaken : SaveResult::DatabaseError;
-    }
-    // The counter the controllers were just sent lands with the owner or not at all.
-    QString counterError;
-    if (counter == TopUpCounter::Store && !OwnerTopUp::storeTopUpCounter(o, &counterError)) {
-        db.rollback();
-        setError(error, counterError);
-        return SaveResult::DatabaseError;
-    }
-    if (!db.commit()) {
-        setError(error, dbError(QStringLiteral("保存用户信息失败"), db.lastError()));
-        db.rollback();
-        return SaveResult::DatabaseError;
-    }
-    return SaveResult::Saved;
+    return result;
 }
 
 QString weekdaysFromChecks(const std::array<bool, 7>& mondayFirst)
