@@ -192,9 +192,13 @@ void OwnerTab::selectOwner()
     if (row < 0)
         return;
     QString error;
-    if (!OwnerRegister::LoadOwner(m_model->number(row), m_context.session.currentOwner, &error)
-        && !error.isEmpty())
-        MessageBox::databaseError(this, error);
+    if (!OwnerRegister::LoadOwner(m_model->number(row), m_context.session.currentOwner, &error)) {
+        // Deleted meanwhile by another workstation, or unreadable: the owner chosen before must
+        // not stay in reach of 修改 and 制卡.
+        m_context.session.currentOwner = Owner();
+        if (!error.isEmpty())
+            MessageBox::databaseError(this, error);
+    }
     ShowOwnerDetail();
 }
 
@@ -257,6 +261,10 @@ void OwnerTab::editOwner()
         return;
     }
     selectOwner(); // the dialog shows the selected owner as the register holds it
+    if (m_context.session.currentOwner.number.isEmpty()) {
+        MessageBox::information(this, kNotice, kChooseOwner);
+        return;
+    }
     if (!m_dialog->editCurrentOwner())
         return;
     m_model->setRow(row, OwnerRegister::listRow(m_context.session.currentOwner));

@@ -255,6 +255,27 @@ private slots:
         QVERIFY(control<QPushButton>("spSkinButtonMakeyz")->isEnabled());
     }
 
+    // An owner deleted by another workstation after the list was filled: choosing its row
+    // leaves nothing of the owner chosen before in reach of 修改 and 制卡.
+    void ownerGoneMeanwhileIsNotTakenForThePreviousOne()
+    {
+        for (const char* n : { "1", "2" })
+            QCOMPARE(
+                OwnerRegister::SaveOwner(fixtureOwner(QString::fromLatin1(n)), OwnerRegister::SaveMode::Add),
+                OwnerRegister::SaveResult::Saved);
+        openForm();
+        selectRow(0);
+        QCOMPARE(m_session.currentOwner.number, QStringLiteral("1"));
+        QVERIFY(QSqlQuery(Db::connection())
+                    .exec(QStringLiteral("DELETE FROM \"UserIcinfo\" WHERE \"卡号\" = '2'")));
+        selectRow(1);
+        QCOMPARE(m_session.currentOwner.number, QString());
+        QCOMPARE(control<QTreeWidget>(QStringLiteral("yzkzqinfo"))->topLevelItemCount(), 0);
+        click("spSkinButtonReEdityz");
+        QCOMPARE(
+            MessageBox::takeRecords(), QList<MessageBox::Record> { box(kNotice, "请选中一条用户信息!") });
+    }
+
     void dialogRefusals()
     {
         Owner full = fixtureOwner(QStringLiteral("4"));
