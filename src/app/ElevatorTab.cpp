@@ -140,10 +140,14 @@ void ElevatorTab::selectElevator()
     if (!item)
         return;
     Elevator& current = m_context.session.currentElevator;
-    current.number = item->text(NumberColumn);
     QString error;
-    if (!ElevatorRegister::LoadDevice(current.number, current, &error) && !error.isEmpty())
-        MessageBox::databaseError(this, error);
+    // An elevator deleted meanwhile by another workstation, or unreadable, leaves nothing of
+    // the elevator chosen before in reach of the card buttons.
+    if (!ElevatorRegister::LoadDevice(item->text(NumberColumn), current, &error)) {
+        current = Elevator();
+        if (!error.isEmpty())
+            MessageBox::databaseError(this, error);
+    }
 }
 
 void ElevatorTab::sortByColumn(int column)
@@ -212,6 +216,10 @@ void ElevatorTab::modifyElevator()
         return;
     }
     selectElevator(); // the dialog shows the selected elevator as the register holds it
+    if (m_context.session.currentElevator.number.isEmpty()) {
+        MessageBox::information(this, kNotice, QStringLiteral("请选择一部电梯"));
+        return;
+    }
     const QString editedNumber = item->text(NumberColumn);
     if (!editElevator(-1))
         return;

@@ -132,9 +132,11 @@ void PropertyTab::selectCard()
     if (row < 0)
         return;
     PropertyCard& current = m_context.session.currentPropertyCard;
-    current.number = m_model->card(row).number;
     QString error;
-    PropertyRegister::LoadPropertyCard(current.number, current, &error);
+    // A card deleted meanwhile by another workstation, or unreadable, leaves nothing of the
+    // card chosen before in reach of the card buttons.
+    if (!PropertyRegister::LoadPropertyCard(m_model->card(row).number, current, &error))
+        current = PropertyCard();
     reportDatabaseError(error);
 }
 

@@ -329,6 +329,23 @@ private slots:
         QCOMPARE(ElevatorRegister::allRows().first().dev.number, QStringLiteral("1"));
     }
 
+    // An elevator deleted by another workstation after the list was filled: choosing its row
+    // leaves nothing of the elevator chosen before in reach of 修改 and the number card.
+    void elevatorGoneMeanwhileIsNotTakenForThePreviousOne()
+    {
+        QVERIFY(ElevatorRegister::SaveDevice(elevator("1", "A栋")));
+        QVERIFY(ElevatorRegister::SaveDevice(elevator("2", "B栋")));
+        openForm();
+        selectRow(0);
+        QCOMPARE(m_session.currentElevator.number, QStringLiteral("1"));
+        QCOMPARE(ElevatorRegister::DeleteDevice(QStringLiteral("2")), 1);
+        selectRow(1);
+        QCOMPARE(m_session.currentElevator.number, QString());
+        QCOMPARE(m_session.currentElevator.name, QString());
+        click("spSkinButton23");
+        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(kNotice, "请选择一部电梯") });
+    }
+
     void cardButtonsAreHeldWhileACardTransactionRuns()
     {
         openForm();

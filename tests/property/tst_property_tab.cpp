@@ -237,6 +237,22 @@ private slots:
             QList<MessageBox::Record> { box(kNotice, PropertyRegister::noFreeNumberText()) });
     }
 
+    // A card deleted by another workstation after the list was filled: choosing its row leaves
+    // nothing of the card chosen before in reach of the card buttons.
+    void cardGoneMeanwhileIsNotTakenForThePreviousOne()
+    {
+        addCard(QStringLiteral("65001"), QStringLiteral("A"));
+        addCard(QStringLiteral("65002"), QStringLiteral("B"));
+        m_tab->FillPropertyList();
+        select(0);
+        QCOMPARE(m_session.currentPropertyCard.name, QStringLiteral("A"));
+        QVERIFY(QSqlQuery(Db::connection())
+                    .exec(QStringLiteral("DELETE FROM wuyecard WHERE \"卡号\" = '65002'")));
+        select(1);
+        QCOMPARE(m_session.currentPropertyCard.number, QString());
+        QCOMPARE(m_session.currentPropertyCard.name, QString());
+    }
+
     void searchAndSort()
     {
         addCard(QStringLiteral("65010"), QStringLiteral("b"));
