@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "db/Database.h"
+#include "db/Settings.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -118,6 +119,15 @@ bool openExistingDatabase(const QString& path, CliStreams& io)
 {
     QString error;
     if (Db::openExisting(path, &error))
+        return true;
+    io.err << error << "\n";
+    return false;
+}
+
+bool loadSettings(LocalSettings& settings, CliStreams& io)
+{
+    QString error;
+    if (LoadSettings(settings, &error))
         return true;
     io.err << error << "\n";
     return false;

@@ -1,6 +1,5 @@
 #include "cli/Commands.h"
 
-#include "db/Settings.h"
 #include "registers/OwnerCardIssue.h"
 #include "registers/OwnerRegister.h"
 
@@ -10,8 +9,7 @@ int runCardIssueOwner(const QStringList& args, CliStreams& io)
     addDatabaseOption(parser);
     parser.addOption(QCommandLineOption(QStringLiteral("yes"), QStringLiteral("已注销的用户也发卡")));
     parser.addOption(QCommandLineOption(QStringLiteral("key-change"), QStringLiteral("自动修改IC卡密码")));
-    parser.addOption(
-        QCommandLineOption(QStringLiteral("port"), QStringLiteral("读写器串口"), QStringLiteral("NAME")));
+    addPortOption(parser);
     if (!parseArgs(parser, args, io))
         return 2;
     const QStringList words = parser.positionalArguments();
@@ -30,10 +28,8 @@ int runCardIssueOwner(const QStringList& args, CliStreams& io)
     }
     // Without the flag the keys follow the stored setting, as the window's box does.
     LocalSettings settings;
-    if (!LoadSettings(settings, &error)) {
-        io.err << error << "\n";
+    if (!loadSettings(settings, io))
         return 1;
-    }
     const bool changeKeys
         = parser.isSet(QStringLiteral("key-change")) || settings.autoChangeCardKey == QStringLiteral("开");
     const bool yes = parser.isSet(QStringLiteral("yes"));
@@ -44,7 +40,7 @@ int runCardIssueOwner(const QStringList& args, CliStreams& io)
             asked = true;
             return yes;
         },
-        {}, parser.value(QStringLiteral("port")));
+        {}, portOption(parser));
     if (asked && !yes) {
         io.err << "此信息已注销，是否继续发卡?（未发卡；加 --yes 继续发卡）\n";
         return 1;

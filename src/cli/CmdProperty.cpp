@@ -4,7 +4,6 @@
 #include "cli/Commands.h"
 
 #include "cards/PropertyCards.h"
-#include "db/Settings.h"
 #include "registers/PropertyRegister.h"
 
 #include <QJsonArray>
@@ -145,11 +144,8 @@ int remove(const QString& number, CliStreams& io)
 bool storedKeyChange(CliStreams& io, bool* changeKeys)
 {
     LocalSettings settings;
-    QString error;
-    if (!LoadSettings(settings, &error)) {
-        io.err << error << "\n";
+    if (!loadSettings(settings, io))
         return false;
-    }
     *changeKeys = settings.autoChangeCardKey == QStringLiteral("开");
     return true;
 }
@@ -219,9 +215,8 @@ int runProperty(const QStringList& args, CliStreams& io)
         QStringLiteral("search"), QStringLiteral("查询字段"), QStringLiteral("FIELD"));
     const QCommandLineOption cancelled(
         QStringLiteral("cancelled"), QStringLiteral("已注销的物业卡号"), QStringLiteral("N,N,..."));
-    const QCommandLineOption port(
-        QStringLiteral("port"), QStringLiteral("读写器串口"), QStringLiteral("NAME"));
-    parser.addOptions({ input, search, cancelled, port });
+    parser.addOptions({ input, search, cancelled });
+    addPortOption(parser);
     if (!parseArgs(parser, args, io)) {
         io.err << kUsage;
         return 2;
@@ -253,7 +248,7 @@ int runProperty(const QStringList& args, CliStreams& io)
     if (action == QLatin1String("list"))
         return list(parser.value(search), words.value(1), io);
     if (action == QLatin1String("cancel"))
-        return cancelCard(parser.value(cancelled), parser.value(port), io);
+        return cancelCard(parser.value(cancelled), portOption(parser), io);
     QJsonObject object;
     if (!readInputObject(parser.value(input), io, object))
         return 1;
@@ -261,7 +256,7 @@ int runProperty(const QStringList& args, CliStreams& io)
         return add(object, io);
     if (action == QLatin1String("edit"))
         return edit(object, io);
-    return passwords(object, parser.value(port), io);
+    return passwords(object, portOption(parser), io);
 }
 
 int runCardIssueProperty(const QStringList& args, CliStreams& io)
@@ -269,11 +264,10 @@ int runCardIssueProperty(const QStringList& args, CliStreams& io)
     QCommandLineParser parser;
     addDatabaseOption(parser);
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("已注销的卡也继续发卡"));
-    const QCommandLineOption port(
-        QStringLiteral("port"), QStringLiteral("读写器串口"), QStringLiteral("NAME"));
     const QCommandLineOption operatorName(
         QStringLiteral("operator"), QStringLiteral("发卡记录中的操作员"), QStringLiteral("NAME"));
-    parser.addOptions({ yes, port, operatorName });
+    parser.addOptions({ yes, operatorName });
+    addPortOption(parser);
     if (!parseArgs(parser, args, io) || parser.positionalArguments().size() != 1) {
         io.err << "用法: liftcard-cli card issue property NUM [--yes] [--port NAME] [--operator NAME] "
                   "[--database PATH]\n";
@@ -293,7 +287,7 @@ int runCardIssueProperty(const QStringList& args, CliStreams& io)
     if (who.isEmpty())
         who = qEnvironmentVariable("USER", QStringLiteral("liftcard-cli"));
     const CardRoadOutcome outcome = PropertyRegister::MakePropertyCard(
-        card, who, parser.isSet(yes), changeKeys, {}, parser.value(port));
+        card, who, parser.isSet(yes), changeKeys, {}, portOption(parser));
     if (outcome.result < 0 && outcome.message == PropertyRegister::issueConfirmationText()) {
         io.err << outcome.message << "（加 --yes 继续发卡）\n";
         return 1;

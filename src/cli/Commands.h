@@ -31,6 +31,8 @@ QString portOption(const QCommandLineParser& parser);
 // Opens an existing database: a missing file gives "数据库文件不存在：PATH" and creates nothing.
 // On error prints the message and returns false.
 bool openExistingDatabase(const QString& path, CliStreams& io);
+// Loads the local settings of the open database. On error prints the message and returns false.
+bool loadSettings(LocalSettings& settings, CliStreams& io);
 
 // Reads block lines, one block a line, at most 32 hex digits each (an empty line is an empty
 // block) into image. With exactlyFifteen every one of the fifteen lines must be there;
