@@ -133,6 +133,15 @@ bool loadSettings(LocalSettings& settings, CliStreams& io)
     return false;
 }
 
+bool keyChangeWanted(bool asked, CliStreams& io, bool* changeKeys)
+{
+    LocalSettings settings;
+    if (!loadSettings(settings, io))
+        return false;
+    *changeKeys = asked || settings.autoChangeCardKey == QStringLiteral("开");
+    return true;
+}
+
 bool readBlockLines(QTextStream& in, CardImage& image, bool exactlyFifteen, QString* error)
 {
     QString text = in.readAll();

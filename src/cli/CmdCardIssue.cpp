@@ -26,12 +26,9 @@ int runCardIssueOwner(const QStringList& args, CliStreams& io)
         io.err << (error.isEmpty() ? QStringLiteral("没有编号为 %1 的用户").arg(words.at(0)) : error) << "\n";
         return 1;
     }
-    // Without the flag the keys follow the stored setting, as the window's box does.
-    LocalSettings settings;
-    if (!loadSettings(settings, io))
+    bool changeKeys = false;
+    if (!keyChangeWanted(parser.isSet(QStringLiteral("key-change")), io, &changeKeys))
         return 1;
-    const bool changeKeys
-        = parser.isSet(QStringLiteral("key-change")) || settings.autoChangeCardKey == QStringLiteral("开");
     const bool yes = parser.isSet(QStringLiteral("yes"));
     bool asked = false;
     const CardRoadOutcome outcome = MakeOwnerCard(

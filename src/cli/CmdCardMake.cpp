@@ -50,13 +50,9 @@ int runCardMake(const QStringList& args, CliStreams& io)
     }
     if (!openExistingDatabase(databasePath(parser), io))
         return 1;
-    // Without --key-change the keys are changed as the stored "自动修改IC卡密码" says, as the
-    // window's box does when it opens.
-    LocalSettings stored;
-    if (!loadSettings(stored, io))
+    bool changeKeys = false;
+    if (!keyChangeWanted(parser.isSet(QStringLiteral("key-change")), io, &changeKeys))
         return 1;
-    const bool changeKeys
-        = parser.isSet(QStringLiteral("key-change")) || stored.autoChangeCardKey == QStringLiteral("开");
 
     const CardRoadOutcome outcome = makeSettingCard(card, changeKeys, {}, portOption(parser));
     const bool done = outcome.written() && !outcome.afterFailed;

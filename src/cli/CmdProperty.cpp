@@ -140,16 +140,6 @@ int remove(const QString& number, CliStreams& io)
     return 0;
 }
 
-// Whether the write changes the sector keys: the stored state of "自动修改IC卡密码".
-bool storedKeyChange(CliStreams& io, bool* changeKeys)
-{
-    LocalSettings settings;
-    if (!loadSettings(settings, io))
-        return false;
-    *changeKeys = settings.autoChangeCardKey == QStringLiteral("开");
-    return true;
-}
-
 int report(const CardRoadOutcome& outcome, CliStreams& io)
 {
     (outcome.written() ? io.out : io.err) << outcome.message << "\n";
@@ -179,7 +169,7 @@ int cancelCard(const QString& cancelledList, const QString& port, CliStreams& io
     if (!problem.isEmpty())
         return fail(io, problem);
     bool changeKeys = false;
-    if (!storedKeyChange(io, &changeKeys))
+    if (!keyChangeWanted(false, io, &changeKeys))
         return 1;
     return report(makeCard(PropertyRegister::cancelCardBuilder(cancelled), changeKeys, {},
                       PropertyRegister::cancelledFlagsRecorder(cancelled, active), port),
@@ -198,7 +188,7 @@ int passwords(const QJsonObject& input, const QString& port, CliStreams& io)
     if (!PropertyRegister::saveCallPasswords(pw, &error))
         return fail(io, error);
     bool changeKeys = false;
-    if (!storedKeyChange(io, &changeKeys))
+    if (!keyChangeWanted(false, io, &changeKeys))
         return 1;
     return report(makeCard(BuildPropertyPasswordImage, changeKeys, {}, {}, port), io);
 }
@@ -281,7 +271,7 @@ int runCardIssueProperty(const QStringList& args, CliStreams& io)
     if (!PropertyRegister::LoadPropertyCard(number, card, &error))
         return fail(io, error.isEmpty() ? notFound(number) : error);
     bool changeKeys = false;
-    if (!storedKeyChange(io, &changeKeys))
+    if (!keyChangeWanted(false, io, &changeKeys))
         return 1;
     QString who = parser.value(operatorName);
     if (who.isEmpty())
