@@ -38,10 +38,8 @@ int main(int argc, char* argv[])
     IssuerSim sim(kBaud, kLatencyMs);
     LocalSettings settings;
     settings.port = sim.start(dir.filePath(QStringLiteral("card.json")));
-    if (settings.port.isEmpty()) {
-        err << "无法启动 liftcard-sim\n";
+    if (settings.port.isEmpty())
         return 1;
-    }
     settings.sectorKeyMode = QStringLiteral("0");
     settings.sectors = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
         QStringLiteral("5") };

@@ -58,10 +58,8 @@ int main(int argc, char* argv[])
     }
     IssuerSim sim(kBaud, kLatencyMs);
     const QString port = sim.start(dir.filePath(QStringLiteral("card.json")));
-    if (port.isEmpty()) {
-        err << "无法启动 liftcard-sim\n";
+    if (port.isEmpty())
         return 1;
-    }
     if (!saveSettings({ { QStringLiteral("ComPort"), port }, { QStringLiteral("xqno"), QStringLiteral("11") },
                           { QStringLiteral("卡密码类型"), QStringLiteral("0") } },
             &error)) {

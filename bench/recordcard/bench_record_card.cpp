@@ -48,10 +48,8 @@ int main(int argc, char* argv[])
     IssuerSim sim(kBaud, kLatencyMs);
     LocalSettings settings;
     settings.port = sim.start(cardFile);
-    if (settings.port.isEmpty()) {
-        err << "无法启动 liftcard-sim\n";
+    if (settings.port.isEmpty())
         return 1;
-    }
 
     int failures = 0;
     int rows = 0;

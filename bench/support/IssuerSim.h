@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QTextStream>
 
 #include <memory>
 
@@ -31,15 +32,18 @@ public:
     }
 
     // Starts it with the card of cardFile on the reader. The port it serves, or an empty text
-    // when it did not start.
+    // (said on standard error) when it did not start.
     QString start(const QString& cardFile)
     {
         m_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const QString port = startSim(m_sim,
             { QStringLiteral("issuer"), QStringLiteral("--card"), cardFile, QStringLiteral("--baud"),
                 QString::number(m_baud), QStringLiteral("--latency"), QString::number(m_latencyMs) });
-        if (!port.isEmpty())
-            setSerialPortFactory([this] { return std::make_unique<CountingPort>(*counting); });
+        if (port.isEmpty()) {
+            QTextStream(stderr) << "无法启动 liftcard-sim\n";
+            return port;
+        }
+        setSerialPortFactory([this] { return std::make_unique<CountingPort>(*counting); });
         return port;
     }
 
