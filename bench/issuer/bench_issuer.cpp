@@ -5,12 +5,10 @@
 // shows up here.
 
 #include "IssuerSim.h"
-#include "LineCount.h"
 #include "issuer/CardTransactions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -19,11 +17,6 @@ namespace {
 constexpr int kBaud = 9600;
 constexpr int kLatencyMs = 20;
 constexpr int kTransactions = 8;
-
-double lineSeconds(const LineCount& c)
-{
-    return c.lineSeconds(kBaud, kLatencyMs);
-}
 
 CardImage ownerImage()
 {
@@ -42,13 +35,11 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     QTemporaryDir dir;
-    QProcess sim;
+    IssuerSim sim(kBaud, kLatencyMs);
     LocalSettings settings;
-    settings.port = startIssuerSim(sim, dir.filePath(QStringLiteral("card.json")), kBaud, kLatencyMs);
-    if (settings.port.isEmpty()) {
-        err << "无法启动 liftcard-sim\n";
+    settings.port = sim.start(dir.filePath(QStringLiteral("card.json")));
+    if (settings.port.isEmpty())
         return 1;
-    }
     settings.sectorKeyMode = QStringLiteral("0");
     settings.sectors = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
         QStringLiteral("5") };
@@ -56,36 +47,32 @@ int main(int argc, char* argv[])
 
     LineCount writeLine;
     LineCount readLine;
-    LineCount* counting = &writeLine;
-    setSerialPortFactory([&] { return std::make_unique<CountingPort>(*counting); });
 
     int failures = 0;
     QElapsedTimer timer;
     qint64 writeNs = 0;
     qint64 readNs = 0;
     for (int i = 0; i < kTransactions; ++i) {
-        counting = &writeLine;
+        sim.counting = &writeLine;
         timer.start();
         failures += WriteCard(settings, ownerImage(), true) != CardResult::Success;
         writeNs += timer.nsecsElapsed();
 
-        counting = &readLine;
+        sim.counting = &readLine;
         CardImage image;
         timer.start();
         ReadCard(settings, image);
         readNs += timer.nsecsElapsed();
         failures += image.result != CardResult::Success;
     }
-    sim.write("quit\n");
-    sim.waitForFinished(5000);
     if (failures > 0) {
         err << failures << " 次读写失败\n";
         return 1;
     }
     out << "transactions: " << kTransactions << " writes, " << kTransactions << " reads\n";
-    out << "write wall time / line time: " << QString::number(writeNs / 1e9 / lineSeconds(writeLine), 'f', 3)
+    out << "write wall time / line time: " << QString::number(sim.wallOverLine(writeNs, writeLine), 'f', 3)
         << "\n";
-    out << "read wall time / line time: " << QString::number(readNs / 1e9 / lineSeconds(readLine), 'f', 3)
+    out << "read wall time / line time: " << QString::number(sim.wallOverLine(readNs, readLine), 'f', 3)
         << "\n";
     return 0;
 }

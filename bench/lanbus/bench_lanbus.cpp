@@ -6,6 +6,7 @@
 // - the same command to a loopback port where nothing listens: its time to "no reply" divided
 //   by 1.5 s (limit 1).
 
+#include "SimProcess.h"
 #include "lanbus/LanBusLink.h"
 
 #include <QCoreApplication>
@@ -95,14 +96,14 @@ int main(int argc, char* argv[])
 
     QProcess sim;
     sim.setStandardErrorFile(QProcess::nullDevice());
-    sim.start(QStringLiteral(LC_SIM_PROGRAM),
-        { QStringLiteral("lanbus"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0") });
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+    const QString address = startSim(
+        sim, { QStringLiteral("lanbus"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0") });
+    if (address.isEmpty()) {
         err << "liftcard-sim lanbus did not start\n";
         return 1;
     }
     LanBusLink link;
-    link.setAddress(QString::fromUtf8(sim.readLine()).trimmed());
+    link.setAddress(address);
     const QByteArray frame = LanFrame::floorOpen(1, 2, LanFrame::floorBitmap({ 1, 9 }));
     PlainPingPong plain;
 

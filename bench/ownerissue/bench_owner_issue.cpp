@@ -7,7 +7,6 @@
 // of the issues, so that a moment of a busy machine does not decide it.
 
 #include "IssuerSim.h"
-#include "LineCount.h"
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "registers/IssueRecords.h"
@@ -15,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -58,12 +56,10 @@ int main(int argc, char* argv[])
         err << error << "\n";
         return 1;
     }
-    QProcess sim;
-    const QString port = startIssuerSim(sim, dir.filePath(QStringLiteral("card.json")), kBaud, kLatencyMs);
-    if (port.isEmpty()) {
-        err << "无法启动 liftcard-sim\n";
+    IssuerSim sim(kBaud, kLatencyMs);
+    const QString port = sim.start(dir.filePath(QStringLiteral("card.json")));
+    if (port.isEmpty())
         return 1;
-    }
     if (!saveSettings({ { QStringLiteral("ComPort"), port }, { QStringLiteral("xqno"), QStringLiteral("11") },
                           { QStringLiteral("卡密码类型"), QStringLiteral("0") } },
             &error)) {
@@ -71,18 +67,16 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    LineCount line;
-    setSerialPortFactory([&] { return std::make_unique<CountingPort>(line); });
     std::vector<double> ratios;
     for (int i = 0; i < kIssues; ++i) {
-        sim.write(
+        sim.process().write(
             QStringLiteral("place %1\n").arg(dir.filePath(QStringLiteral("card%1.json").arg(i))).toUtf8());
-        if (!sim.waitForReadyRead(10000)) {
+        if (!sim.process().waitForReadyRead(10000)) {
             err << "liftcard-sim 没有放卡\n";
             return 1;
         }
-        sim.readAll();
-        line = LineCount();
+        sim.process().readAll();
+        sim.line = LineCount();
         QElapsedTimer timer;
         timer.start();
         const CardRoadOutcome outcome
@@ -92,10 +86,8 @@ int main(int argc, char* argv[])
             err << outcome.message << "\n";
             return 1;
         }
-        ratios.push_back(wallNs / 1e9 / line.lineSeconds(kBaud, kLatencyMs));
+        ratios.push_back(sim.wallOverLine(wallNs, sim.line));
     }
-    sim.write("quit\n");
-    sim.waitForFinished(5000);
     QVector<IssueRecord> records;
     IssueRecords::all(records);
     if (records.size() != kIssues) {

@@ -5,19 +5,18 @@
 // - a search by 姓名 / sqlite3 running the same query.
 // Each figure is the best of several runs of each side. The limit of both is 3.
 
+#include "BestOf.h"
 #include "app/OwnerListModel.h"
 #include "db/Database.h"
 #include "registers/OwnerRegister.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -84,14 +83,7 @@ bool fillRegister(QString* error)
 // The best wall time of runs of the action, in seconds.
 double best(const std::function<bool()>& action, bool* ok)
 {
-    double fastest = 1e9;
-    QElapsedTimer timer;
-    for (int i = 0; i < kRuns; ++i) {
-        timer.start();
-        *ok = action() && *ok;
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e9);
-    }
-    return fastest;
+    return bestOf(kRuns, [&] { return secondsOf(action, ok); });
 }
 
 // sqlite3 runs the statement on the file; its output is read whole.

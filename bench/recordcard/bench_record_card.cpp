@@ -4,19 +4,16 @@
 // the program loses between commands shows in every reading, a busy machine only in some.
 // The limit is 1.05.
 
+#include "BestOf.h"
 #include "IssuerSim.h"
-#include "LineCount.h"
 #include "SimRecordCard.h"
 #include "reading/UsageRecords.h"
 #include "registers/RecordCardReading.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <algorithm>
 
 namespace {
 
@@ -48,32 +45,23 @@ int main(int argc, char* argv[])
         err << error << "\n";
         return 1;
     }
-    QProcess sim;
+    IssuerSim sim(kBaud, kLatencyMs);
     LocalSettings settings;
-    settings.port = startIssuerSim(sim, cardFile, kBaud, kLatencyMs);
-    if (settings.port.isEmpty()) {
-        err << "无法启动 liftcard-sim\n";
+    settings.port = sim.start(cardFile);
+    if (settings.port.isEmpty())
         return 1;
-    }
 
-    LineCount line;
-    setSerialPortFactory([&] { return std::make_unique<CountingPort>(line); });
     int failures = 0;
     int rows = 0;
-    double best = 0;
-    for (int i = 0; i < kReadings; ++i) {
-        line = LineCount();
+    const double best = bestOf(kReadings, [&] {
+        sim.line = LineCount();
         QElapsedTimer timer;
         timer.start();
         QByteArray area;
         failures += ReadRecordCard(settings, &area) != CardResult::Success;
         rows += int(parseRecordArea(area).size());
-        const double ratio = timer.nsecsElapsed() / 1e9 / line.lineSeconds(kBaud, kLatencyMs);
-        best = i == 0 ? ratio : std::min(best, ratio);
-    }
-    setSerialPortFactory({});
-    sim.write("quit\n");
-    sim.waitForFinished(5000);
+        return sim.wallOverLine(timer.nsecsElapsed(), sim.line);
+    });
     if (failures > 0 || rows != kReadings * UsageRecords::kRecordCount) {
         err << failures << " 次读卡失败, " << rows << " 条记录\n";
         return 1;

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -31,36 +30,24 @@ AddElevatorDialog::AddElevatorDialog(QWidget* parent)
             QStringLiteral("顶层楼层"), QStringLiteral("楼层顺序") });
     for (int c = 1; c < 5; ++c)
         m_elevators->setColumnHidden(c, true);
-    m_floors = Controls::checkList(this, QStringLiteral("lc"));
-    m_selectAll = Controls::checkBox(this, QStringLiteral("spSkinCheckBox1"), QStringLiteral("全选"));
-    FloorChecks::connectSelectAll(m_selectAll, m_floors);
-    m_room = Controls::edit(this, QStringLiteral("spSkinEdit1"));
-    m_room->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_room));
-    m_room->setMaxLength(5);
-    QPushButton* add = Controls::button(this, QStringLiteral("spSkinButton1"), QStringLiteral("添加"));
-    QPushButton* cancel = Controls::button(this, QStringLiteral("spSkinButton2"), QStringLiteral("取消"));
+    const FloorChecks::Picker picker = FloorChecks::picker(this, QStringLiteral("添加"));
+    m_floors = picker.floors;
+    m_selectAll = picker.selectAll;
+    m_room = picker.room;
 
     auto* lists = new QHBoxLayout;
     lists->addWidget(m_elevators, 1);
     lists->addWidget(m_floors, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_selectAll);
-    bottom->addWidget(Controls::label(this, QStringLiteral("门牌号：")));
-    bottom->addWidget(m_room);
-    bottom->addStretch(1);
-    bottom->addWidget(add);
-    bottom->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addWidget(
         Controls::label(this, QStringLiteral("在左侧选中一部电梯，再在右侧勾选楼层，然后点击添加按钮！")));
-    layout->addLayout(bottom);
+    layout->addLayout(picker.row);
     resize(560, 440);
 
     connect(m_elevators, &QTreeWidget::itemSelectionChanged, this, &AddElevatorDialog::showChosenElevator);
-    connect(add, &QPushButton::clicked, this, &AddElevatorDialog::add);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(picker.accept, &QPushButton::clicked, this, &AddElevatorDialog::add);
+    connect(picker.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void AddElevatorDialog::offer(const QVector<Elevator>& elevators, OwnerElevators* target)

@@ -145,4 +145,17 @@ void addButtons(QBoxLayout* layout, QWidget* parent, std::initializer_list<Butto
         layout->addWidget(button(parent, QString::fromLatin1(item.name), QString::fromUtf8(item.caption)));
 }
 
+RecordButtons recordButtons(
+    QWidget* parent, const QString& saveName, const QString& cardName, const QString& cancelName)
+{
+    RecordButtons buttons { button(parent, saveName, QStringLiteral("保存")),
+        button(parent, cardName, QStringLiteral("制卡")), button(parent, cancelName, QStringLiteral("取消")),
+        new QHBoxLayout };
+    buttons.row->addStretch(1);
+    buttons.row->addWidget(buttons.save);
+    buttons.row->addWidget(buttons.card);
+    buttons.row->addWidget(buttons.cancel);
+    return buttons;
+}
+
 } // namespace Controls

@@ -11,6 +11,7 @@ class QComboBox;
 class QDateEdit;
 class QBoxLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -48,5 +49,15 @@ QListWidget* checkList(QWidget* parent, const QString& name);
 QGroupBox* floorGroup(QWidget* parent, const QString& listName);
 // Adds one button per item to the layout, the buttons' parent being parent.
 void addButtons(QBoxLayout* layout, QWidget* parent, std::initializer_list<ButtonItem> buttons);
+
+// The buttons "保存", "制卡" and "取消" of a record dialog, in that order at the right end of row.
+struct RecordButtons {
+    QPushButton* save;
+    QPushButton* card;
+    QPushButton* cancel;
+    QHBoxLayout* row;
+};
+RecordButtons recordButtons(
+    QWidget* parent, const QString& saveName, const QString& cardName, const QString& cancelName);
 
 } // namespace Controls

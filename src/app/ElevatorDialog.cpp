@@ -54,23 +54,17 @@ ElevatorDialog::ElevatorDialog(Session& session, NumberCardDialog* numberCard, Q
     columns->addLayout(left);
     columns->addWidget(buildFloors());
 
-    QPushButton* save = Controls::button(this, QStringLiteral("spSkinButton2"), QStringLiteral("保存"));
-    save->setDefault(true);
-    QPushButton* card = Controls::button(this, QStringLiteral("spSkinButton1"), QStringLiteral("制卡"));
-    QPushButton* cancel = Controls::button(this, QStringLiteral("spSkinButton3"), QStringLiteral("取消"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(save);
-    buttons->addWidget(card);
-    buttons->addWidget(cancel);
+    const Controls::RecordButtons buttons = Controls::recordButtons(this, QStringLiteral("spSkinButton2"),
+        QStringLiteral("spSkinButton1"), QStringLiteral("spSkinButton3"));
+    buttons.save->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setMinimumWidth(640);
 
-    connect(save, &QPushButton::clicked, this, &ElevatorDialog::save);
-    connect(card, &QPushButton::clicked, this, &ElevatorDialog::saveAndMakeCard);
-    connect(cancel, &QPushButton::clicked, this, &ElevatorDialog::cancel);
+    connect(buttons.save, &QPushButton::clicked, this, &ElevatorDialog::save);
+    connect(buttons.card, &QPushButton::clicked, this, &ElevatorDialog::saveAndMakeCard);
+    connect(buttons.cancel, &QPushButton::clicked, this, &ElevatorDialog::cancel);
 }
 
 QWidget* ElevatorDialog::buildIdentity()

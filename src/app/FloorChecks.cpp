@@ -1,9 +1,15 @@
 #include "app/FloorChecks.h"
 
+#include "app/Controls.h"
 #include "registers/ElevatorRegister.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
 
 namespace FloorChecks {
 
@@ -33,6 +39,28 @@ void connectSelectAll(QCheckBox* selectAll, QListWidget* list)
         for (int i = 0; i < list->count(); ++i)
             list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     });
+}
+
+Picker picker(QWidget* dialog, const QString& acceptCaption)
+{
+    Picker p {};
+    p.floors = Controls::checkList(dialog, QStringLiteral("lc"));
+    p.selectAll = Controls::checkBox(dialog, QStringLiteral("spSkinCheckBox1"), QStringLiteral("全选"));
+    connectSelectAll(p.selectAll, p.floors);
+    p.room = Controls::edit(dialog, QStringLiteral("spSkinEdit1"));
+    p.room->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), p.room));
+    p.room->setMaxLength(5);
+    p.accept = Controls::button(dialog, QStringLiteral("spSkinButton1"), acceptCaption);
+    p.cancel = Controls::button(dialog, QStringLiteral("spSkinButton2"), QStringLiteral("取消"));
+    p.row = new QHBoxLayout;
+    p.row->addWidget(p.selectAll);
+    p.row->addWidget(Controls::label(dialog, QStringLiteral("门牌号：")));
+    p.row->addWidget(p.room);
+    p.row->addStretch(1);
+    p.row->addWidget(p.accept);
+    p.row->addWidget(p.cancel);
+    return p;
 }
 
 } // namespace FloorChecks

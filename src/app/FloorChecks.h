@@ -5,7 +5,12 @@
 #include "cards/FloorTable.h"
 
 class QCheckBox;
+class QHBoxLayout;
+class QLineEdit;
 class QListWidget;
+class QPushButton;
+class QString;
+class QWidget;
 
 namespace FloorChecks {
 
@@ -15,5 +20,18 @@ void fill(QListWidget* list, const FloorTable& table, const QList<int>& checked 
 QList<int> checked(const QListWidget* list);
 // Ticks or clears every entry as the box says.
 void connectSelectAll(QCheckBox* selectAll, QListWidget* list);
+
+// The controls both owner floor dialogs show: the check list "lc" with its box "全选", the room
+// number edit (digits, at most five) and the row under the list holding the box, the edit and
+// the buttons "spSkinButton1" (the dialog's own caption) and "spSkinButton2" "取消".
+struct Picker {
+    QListWidget* floors;
+    QCheckBox* selectAll;
+    QLineEdit* room;
+    QPushButton* accept;
+    QPushButton* cancel;
+    QHBoxLayout* row;
+};
+Picker picker(QWidget* dialog, const QString& acceptCaption);
 
 } // namespace FloorChecks

@@ -6,12 +6,9 @@
 #include "registers/OwnerRegister.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 FloorsDialog::FloorsDialog(QWidget* parent)
@@ -20,30 +17,18 @@ FloorsDialog::FloorsDialog(QWidget* parent)
     setObjectName(QStringLiteral("FloorsDialog"));
     setWindowTitle(QStringLiteral("修改楼层"));
     setModal(true);
-    m_floors = Controls::checkList(this, QStringLiteral("lc"));
-    m_selectAll = Controls::checkBox(this, QStringLiteral("spSkinCheckBox1"), QStringLiteral("全选"));
-    FloorChecks::connectSelectAll(m_selectAll, m_floors);
-    m_room = Controls::edit(this, QStringLiteral("spSkinEdit1"));
-    m_room->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_room));
-    m_room->setMaxLength(5);
-    QPushButton* set = Controls::button(this, QStringLiteral("spSkinButton1"), QStringLiteral("设置"));
-    QPushButton* cancel = Controls::button(this, QStringLiteral("spSkinButton2"), QStringLiteral("取消"));
+    const FloorChecks::Picker picker = FloorChecks::picker(this, QStringLiteral("设置"));
+    m_floors = picker.floors;
+    m_selectAll = picker.selectAll;
+    m_room = picker.room;
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_selectAll);
-    bottom->addWidget(Controls::label(this, QStringLiteral("门牌号：")));
-    bottom->addWidget(m_room);
-    bottom->addStretch(1);
-    bottom->addWidget(set);
-    bottom->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_floors, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(picker.row);
     resize(420, 420);
 
-    connect(set, &QPushButton::clicked, this, &FloorsDialog::apply);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(picker.accept, &QPushButton::clicked, this, &FloorsDialog::apply);
+    connect(picker.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void FloorsDialog::showEvent(QShowEvent* event)

@@ -72,22 +72,16 @@ OwnerDialog::OwnerDialog(const TabContext& context, QWidget* parent)
     columns->addWidget(buildLimits());
     columns->addWidget(buildElevators());
 
-    QPushButton* save = Controls::button(this, QStringLiteral("spSkinButton1"), QStringLiteral("保存"));
-    QPushButton* card = Controls::button(this, QStringLiteral("spSkinButton3"), QStringLiteral("制卡"));
-    CardCommand::markButton(card);
-    QPushButton* cancel = Controls::button(this, QStringLiteral("spSkinButton2"), QStringLiteral("取消"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(save);
-    buttons->addWidget(card);
-    buttons->addWidget(cancel);
+    const Controls::RecordButtons buttons = Controls::recordButtons(this, QStringLiteral("spSkinButton1"),
+        QStringLiteral("spSkinButton3"), QStringLiteral("spSkinButton2"));
+    CardCommand::markButton(buttons.card);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
-    connect(save, &QPushButton::clicked, this, &OwnerDialog::save);
-    connect(card, &QPushButton::clicked, this, &OwnerDialog::saveAndMakeCard);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.save, &QPushButton::clicked, this, &OwnerDialog::save);
+    connect(buttons.card, &QPushButton::clicked, this, &OwnerDialog::saveAndMakeCard);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QWidget* OwnerDialog::buildPersonal()

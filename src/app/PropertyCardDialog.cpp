@@ -75,27 +75,21 @@ PropertyCardDialog::PropertyCardDialog(const TabContext& context, QWidget* paren
     auto* remarksLayout = new QVBoxLayout(remarksBox);
     remarksLayout->addWidget(m_remarks);
 
-    QPushButton* save = Controls::button(this, QStringLiteral("spSkinButton3"), QStringLiteral("保存"));
-    save->setDefault(true);
-    QPushButton* card = Controls::button(this, QStringLiteral("spSkinButton2"), QStringLiteral("制卡"));
-    CardCommand::markButton(card);
-    QPushButton* cancel = Controls::button(this, QStringLiteral("spSkinButton1"), QStringLiteral("取消"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(save);
-    buttons->addWidget(card);
-    buttons->addWidget(cancel);
+    const Controls::RecordButtons buttons = Controls::recordButtons(this, QStringLiteral("spSkinButton3"),
+        QStringLiteral("spSkinButton2"), QStringLiteral("spSkinButton1"));
+    buttons.save->setDefault(true);
+    CardCommand::markButton(buttons.card);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(basics);
     layout->addWidget(m_dateGroup);
     layout->addWidget(remarksBox, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setMinimumWidth(380);
 
-    connect(save, &QPushButton::clicked, this, &PropertyCardDialog::save);
-    connect(card, &QPushButton::clicked, this, &PropertyCardDialog::saveAndMakeCard);
-    connect(cancel, &QPushButton::clicked, this, &PropertyCardDialog::cancel);
+    connect(buttons.save, &QPushButton::clicked, this, &PropertyCardDialog::save);
+    connect(buttons.card, &QPushButton::clicked, this, &PropertyCardDialog::saveAndMakeCard);
+    connect(buttons.cancel, &QPushButton::clicked, this, &PropertyCardDialog::cancel);
 }
 
 bool PropertyCardDialog::editCard(const QString& number, const std::optional<QString>& cardValidUntil)

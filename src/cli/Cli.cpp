@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "db/Database.h"
+#include "db/Settings.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -121,6 +122,24 @@ bool openExistingDatabase(const QString& path, CliStreams& io)
         return true;
     io.err << error << "\n";
     return false;
+}
+
+bool loadSettings(LocalSettings& settings, CliStreams& io)
+{
+    QString error;
+    if (LoadSettings(settings, &error))
+        return true;
+    io.err << error << "\n";
+    return false;
+}
+
+bool keyChangeWanted(bool asked, CliStreams& io, bool* changeKeys)
+{
+    LocalSettings settings;
+    if (!loadSettings(settings, io))
+        return false;
+    *changeKeys = asked || settings.autoChangeCardKey == QStringLiteral("开");
+    return true;
 }
 
 bool readBlockLines(QTextStream& in, CardImage& image, bool exactlyFifteen, QString* error)

@@ -1,6 +1,5 @@
 #include "cli/Commands.h"
 
-#include "db/Settings.h"
 #include "registers/OwnerCardIssue.h"
 #include "registers/OwnerRegister.h"
 
@@ -10,8 +9,7 @@ int runCardIssueOwner(const QStringList& args, CliStreams& io)
     addDatabaseOption(parser);
     parser.addOption(QCommandLineOption(QStringLiteral("yes"), QStringLiteral("已注销的用户也发卡")));
     parser.addOption(QCommandLineOption(QStringLiteral("key-change"), QStringLiteral("自动修改IC卡密码")));
-    parser.addOption(
-        QCommandLineOption(QStringLiteral("port"), QStringLiteral("读写器串口"), QStringLiteral("NAME")));
+    addPortOption(parser);
     if (!parseArgs(parser, args, io))
         return 2;
     const QStringList words = parser.positionalArguments();
@@ -28,14 +26,9 @@ int runCardIssueOwner(const QStringList& args, CliStreams& io)
         io.err << (error.isEmpty() ? QStringLiteral("没有编号为 %1 的用户").arg(words.at(0)) : error) << "\n";
         return 1;
     }
-    // Without the flag the keys follow the stored setting, as the window's box does.
-    LocalSettings settings;
-    if (!LoadSettings(settings, &error)) {
-        io.err << error << "\n";
+    bool changeKeys = false;
+    if (!keyChangeWanted(parser.isSet(QStringLiteral("key-change")), io, &changeKeys))
         return 1;
-    }
-    const bool changeKeys
-        = parser.isSet(QStringLiteral("key-change")) || settings.autoChangeCardKey == QStringLiteral("开");
     const bool yes = parser.isSet(QStringLiteral("yes"));
     bool asked = false;
     const CardRoadOutcome outcome = MakeOwnerCard(
@@ -44,7 +37,7 @@ int runCardIssueOwner(const QStringList& args, CliStreams& io)
             asked = true;
             return yes;
         },
-        {}, parser.value(QStringLiteral("port")));
+        {}, portOption(parser));
     if (asked && !yes) {
         io.err << "此信息已注销，是否继续发卡?（未发卡；加 --yes 继续发卡）\n";
         return 1;

@@ -5,8 +5,6 @@
 
 #include "cli/CardKinds.h"
 
-#include "db/Settings.h"
-
 namespace {
 
 void printUsage(QTextStream& s)
@@ -25,8 +23,7 @@ int runCardMake(const QStringList& args, CliStreams& io)
     addDatabaseOption(parser);
     parser.addOption(
         QCommandLineOption(QStringLiteral("input"), QStringLiteral("输入文件"), QStringLiteral("FILE")));
-    parser.addOption(
-        QCommandLineOption(QStringLiteral("port"), QStringLiteral("读写器串口"), QStringLiteral("NAME")));
+    addPortOption(parser);
     parser.addOption(QCommandLineOption(QStringLiteral("key-change"), QStringLiteral("自动修改IC卡密码")));
     parser.addOption(QCommandLineOption(QStringLiteral("yes"), QStringLiteral("回答“是”")));
     if (!parseArgs(parser, args, io)) {
@@ -53,19 +50,11 @@ int runCardMake(const QStringList& args, CliStreams& io)
     }
     if (!openExistingDatabase(databasePath(parser), io))
         return 1;
-    // Without --key-change the keys are changed as the stored "自动修改IC卡密码" says, as the
-    // window's box does when it opens.
-    LocalSettings stored;
-    QString error;
-    if (!LoadSettings(stored, &error)) {
-        io.err << error << "\n";
+    bool changeKeys = false;
+    if (!keyChangeWanted(parser.isSet(QStringLiteral("key-change")), io, &changeKeys))
         return 1;
-    }
-    const bool changeKeys
-        = parser.isSet(QStringLiteral("key-change")) || stored.autoChangeCardKey == QStringLiteral("开");
 
-    const CardRoadOutcome outcome
-        = makeSettingCard(card, changeKeys, {}, parser.value(QStringLiteral("port")));
+    const CardRoadOutcome outcome = makeSettingCard(card, changeKeys, {}, portOption(parser));
     const bool done = outcome.written() && !outcome.afterFailed;
     (done ? io.out : io.err) << outcome.message << "\n";
     return done ? 0 : 1;

@@ -2,7 +2,6 @@
 
 #include "cli/Commands.h"
 
-#include "db/Settings.h"
 #include "lanbus/LanBusLink.h"
 #include "registers/ElevatorRegister.h"
 #include "registers/RemoteControl.h"
@@ -69,11 +68,9 @@ int runLan(const QStringList& args, CliStreams& io)
         return 1;
 
     LocalSettings settings;
-    QString error;
-    if (!LoadSettings(settings, &error)) {
-        io.err << error << "\n";
+    if (!loadSettings(settings, io))
         return 1;
-    }
+    QString error;
     Elevator elevator;
     if (!ElevatorRegister::LoadDevice(words.first(), elevator, &error)) {
         io.err << (error.isEmpty() ? QStringLiteral("没有编号为 %1 的电梯").arg(words.first()) : error)

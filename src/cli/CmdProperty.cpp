@@ -4,7 +4,6 @@
 #include "cli/Commands.h"
 
 #include "cards/PropertyCards.h"
-#include "db/Settings.h"
 #include "registers/PropertyRegister.h"
 
 #include <QJsonArray>
@@ -141,19 +140,6 @@ int remove(const QString& number, CliStreams& io)
     return 0;
 }
 
-// Whether the write changes the sector keys: the stored state of "自动修改IC卡密码".
-bool storedKeyChange(CliStreams& io, bool* changeKeys)
-{
-    LocalSettings settings;
-    QString error;
-    if (!LoadSettings(settings, &error)) {
-        io.err << error << "\n";
-        return false;
-    }
-    *changeKeys = settings.autoChangeCardKey == QStringLiteral("开");
-    return true;
-}
-
 int report(const CardRoadOutcome& outcome, CliStreams& io)
 {
     (outcome.written() ? io.out : io.err) << outcome.message << "\n";
@@ -183,7 +169,7 @@ int cancelCard(const QString& cancelledList, const QString& port, CliStreams& io
     if (!problem.isEmpty())
         return fail(io, problem);
     bool changeKeys = false;
-    if (!storedKeyChange(io, &changeKeys))
+    if (!keyChangeWanted(false, io, &changeKeys))
         return 1;
     return report(makeCard(PropertyRegister::cancelCardBuilder(cancelled), changeKeys, {},
                       PropertyRegister::cancelledFlagsRecorder(cancelled, active), port),
@@ -202,7 +188,7 @@ int passwords(const QJsonObject& input, const QString& port, CliStreams& io)
     if (!PropertyRegister::saveCallPasswords(pw, &error))
         return fail(io, error);
     bool changeKeys = false;
-    if (!storedKeyChange(io, &changeKeys))
+    if (!keyChangeWanted(false, io, &changeKeys))
         return 1;
     return report(makeCard(BuildPropertyPasswordImage, changeKeys, {}, {}, port), io);
 }
@@ -219,9 +205,8 @@ int runProperty(const QStringList& args, CliStreams& io)
         QStringLiteral("search"), QStringLiteral("查询字段"), QStringLiteral("FIELD"));
     const QCommandLineOption cancelled(
         QStringLiteral("cancelled"), QStringLiteral("已注销的物业卡号"), QStringLiteral("N,N,..."));
-    const QCommandLineOption port(
-        QStringLiteral("port"), QStringLiteral("读写器串口"), QStringLiteral("NAME"));
-    parser.addOptions({ input, search, cancelled, port });
+    parser.addOptions({ input, search, cancelled });
+    addPortOption(parser);
     if (!parseArgs(parser, args, io)) {
         io.err << kUsage;
         return 2;
@@ -253,7 +238,7 @@ int runProperty(const QStringList& args, CliStreams& io)
     if (action == QLatin1String("list"))
         return list(parser.value(search), words.value(1), io);
     if (action == QLatin1String("cancel"))
-        return cancelCard(parser.value(cancelled), parser.value(port), io);
+        return cancelCard(parser.value(cancelled), portOption(parser), io);
     QJsonObject object;
     if (!readInputObject(parser.value(input), io, object))
         return 1;
@@ -261,7 +246,7 @@ int runProperty(const QStringList& args, CliStreams& io)
         return add(object, io);
     if (action == QLatin1String("edit"))
         return edit(object, io);
-    return passwords(object, parser.value(port), io);
+    return passwords(object, portOption(parser), io);
 }
 
 int runCardIssueProperty(const QStringList& args, CliStreams& io)
@@ -269,11 +254,10 @@ int runCardIssueProperty(const QStringList& args, CliStreams& io)
     QCommandLineParser parser;
     addDatabaseOption(parser);
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("已注销的卡也继续发卡"));
-    const QCommandLineOption port(
-        QStringLiteral("port"), QStringLiteral("读写器串口"), QStringLiteral("NAME"));
     const QCommandLineOption operatorName(
         QStringLiteral("operator"), QStringLiteral("发卡记录中的操作员"), QStringLiteral("NAME"));
-    parser.addOptions({ yes, port, operatorName });
+    parser.addOptions({ yes, operatorName });
+    addPortOption(parser);
     if (!parseArgs(parser, args, io) || parser.positionalArguments().size() != 1) {
         io.err << "用法: liftcard-cli card issue property NUM [--yes] [--port NAME] [--operator NAME] "
                   "[--database PATH]\n";
@@ -287,13 +271,13 @@ int runCardIssueProperty(const QStringList& args, CliStreams& io)
     if (!PropertyRegister::LoadPropertyCard(number, card, &error))
         return fail(io, error.isEmpty() ? notFound(number) : error);
     bool changeKeys = false;
-    if (!storedKeyChange(io, &changeKeys))
+    if (!keyChangeWanted(false, io, &changeKeys))
         return 1;
     QString who = parser.value(operatorName);
     if (who.isEmpty())
         who = qEnvironmentVariable("USER", QStringLiteral("liftcard-cli"));
     const CardRoadOutcome outcome = PropertyRegister::MakePropertyCard(
-        card, who, parser.isSet(yes), changeKeys, {}, parser.value(port));
+        card, who, parser.isSet(yes), changeKeys, {}, portOption(parser));
     if (outcome.result < 0 && outcome.message == PropertyRegister::issueConfirmationText()) {
         io.err << outcome.message << "（加 --yes 继续发卡）\n";
         return 1;

@@ -2,7 +2,6 @@
 
 #include "cli/Commands.h"
 
-#include "db/Settings.h"
 #include "reading/UsageRecords.h"
 #include "registers/RecordCardReading.h"
 #include "registers/UsageRecordExport.h"
@@ -45,14 +44,12 @@ int runCardReadRecords(const QStringList& args, CliStreams& io)
     if (!openExistingDatabase(databasePath(parser), io))
         return 1;
     LocalSettings settings;
-    QString error;
-    if (!LoadSettings(settings, &error)) {
-        io.err << error << "\n";
+    if (!loadSettings(settings, io))
         return 1;
-    }
     if (parser.isSet(QStringLiteral("port")))
         settings.port = parser.value(QStringLiteral("port"));
 
+    QString error;
     QByteArray area;
     QStringList lines;
     const int result = ReadRecordCard(settings, &area, {}, &lines, &error);

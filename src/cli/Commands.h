@@ -31,6 +31,12 @@ QString portOption(const QCommandLineParser& parser);
 // Opens an existing database: a missing file gives "数据库文件不存在：PATH" and creates nothing.
 // On error prints the message and returns false.
 bool openExistingDatabase(const QString& path, CliStreams& io);
+// Loads the local settings of the open database. On error prints the message and returns false.
+bool loadSettings(LocalSettings& settings, CliStreams& io);
+// Whether a card write changes the sector keys: always when asked (--key-change), else as the
+// stored "自动修改IC卡密码" says, as the window's box does when it opens. On error prints the
+// message and returns false.
+bool keyChangeWanted(bool asked, CliStreams& io, bool* changeKeys);
 
 // Reads block lines, one block a line, at most 32 hex digits each (an empty line is an empty
 // block) into image. With exactlyFifteen every one of the fifteen lines must be there;

@@ -40,6 +40,36 @@ int requestCard(CardIssuerLink& link, const QString& port, CardUid& uid, quint8&
         CardResult::PortNotOpened, QStringLiteral("串口%1上没有读写器应答").arg(port.trimmed()), error);
 }
 
+// Opens the port and asks for the card: Success with uid and kind set, else the CardResult
+// (*error as for requestCard). The link closes what it opened on every way out. The opening's
+// outcome is appended to *lines as "串口<port>:打开成功" or "串口<port>:打开失败".
+int openAndRequestCard(CardIssuerLink& link, const QString& port, CardUid& uid, quint8& kind,
+    const CardProgress& progress, QString* error, QStringList* lines = nullptr)
+{
+    const bool opened = link.OpenComPort(port) == CardIssuerLink::kOpened;
+    if (lines)
+        *lines << QStringLiteral("串口") + port
+                + (opened ? QStringLiteral(":打开成功") : QStringLiteral(":打开失败"));
+    if (!opened)
+        return fail(CardResult::PortNotOpened, link.openFailureText(), error);
+    report(progress, 10);
+    return requestCard(link, port, uid, kind, error);
+}
+
+// Fills the configured sectors (a card of kind 2 has fixed areas and keeps sectors as given) and
+// loads the card's sector key; a wrong key shows up as failed sectors. Returns Success or
+// SettingsInvalid with *error.
+int loadSectorKey(CardIssuerLink& link, const LocalSettings& settings, const CardUid& uid, quint8 kind,
+    std::array<quint8, 5>& sectors, QString* error)
+{
+    QString invalid;
+    if (kind != kFixedAreaCardKind && !ConfiguredSectors(settings, sectors, &invalid))
+        return fail(CardResult::SettingsInvalid, invalid, error);
+    const CardKey key = SectorKey(settings, uid);
+    link.LoadCardKey(key, key);
+    return CardResult::Success;
+}
+
 // Sets the sector keys to the loaded key: once for the whole card of kind 2 (area 0), else
 // sector by sector, stopping at the first refusal.
 bool changeSectorKeys(
@@ -63,23 +93,15 @@ int readCardBlocks(const LocalSettings& settings, std::array<QString, 15>& block
     if (!busy.acquired())
         return fail(CardResult::Busy, busyMessage(), error);
     CardIssuerLink link;
-    const bool opened = link.OpenComPort(settings.port) == CardIssuerLink::kOpened;
-    if (lines)
-        *lines << QStringLiteral("串口") + settings.port
-                + (opened ? QStringLiteral(":打开成功") : QStringLiteral(":打开失败"));
-    if (!opened)
-        return fail(CardResult::PortNotOpened, link.openFailureText(), error);
-    report(progress, 10);
     CardUid uid {};
     quint8 kind = 0;
-    if (const int found = requestCard(link, settings.port, uid, kind, error); found != CardResult::Success)
+    if (const int found = openAndRequestCard(link, settings.port, uid, kind, progress, error, lines);
+        found != CardResult::Success)
         return found;
     std::array<quint8, 5> sectors {};
-    QString invalid;
-    if (kind != kFixedAreaCardKind && !ConfiguredSectors(settings, sectors, &invalid))
-        return fail(CardResult::SettingsInvalid, invalid, error);
-    const CardKey key = SectorKey(settings, uid);
-    link.LoadCardKey(key, key);
+    if (const int loaded = loadSectorKey(link, settings, uid, kind, sectors, error);
+        loaded != CardResult::Success)
+        return loaded;
 
     int failed = 0;
     for (int i = 0; i < 5; ++i) {
@@ -133,19 +155,15 @@ int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys, c
         return fail(CardResult::SettingsInvalid, invalid, error);
 
     CardIssuerLink link;
-    if (link.OpenComPort(settings.port) != CardIssuerLink::kOpened) // the link closes what it opened
-        return fail(CardResult::PortNotOpened, link.openFailureText(), error);
-    report(progress, 10);
     CardUid uid {};
     quint8 kind = 0;
-    if (const int found = requestCard(link, settings.port, uid, kind, error); found != CardResult::Success)
+    if (const int found = openAndRequestCard(link, settings.port, uid, kind, progress, error);
+        found != CardResult::Success)
         return found;
     std::array<quint8, 5> sectors { 0, 0, 0, 0, fifth };
-    if (kind != kFixedAreaCardKind && !ConfiguredSectors(settings, sectors, &invalid))
-        return fail(CardResult::SettingsInvalid, invalid, error);
-
-    const CardKey key = SectorKey(settings, uid);
-    link.LoadCardKey(key, key); // a wrong key shows up as failed sectors
+    if (const int loaded = loadSectorKey(link, settings, uid, kind, sectors, error);
+        loaded != CardResult::Success)
+        return loaded;
     report(progress, 20);
     if (changeKeys && !changeSectorKeys(link, kind, sectors, progress))
         return CardResult::KeyChangeFailed;
@@ -188,48 +206,50 @@ int ReadCardUid(const LocalSettings& settings, CardUid& uid, QString* error)
     if (!busy.acquired())
         return fail(CardResult::Busy, busyMessage(), error);
     CardIssuerLink link;
-    if (link.OpenComPort(settings.port) != CardIssuerLink::kOpened) // the link closes what it opened
-        return fail(CardResult::PortNotOpened, link.openFailureText(), error);
     quint8 kind = 0;
-    return requestCard(link, settings.port, uid, kind, error);
+    return openAndRequestCard(link, settings.port, uid, kind, {}, error);
 }
+
+namespace {
+
+// The message of every CardResult after a write, and the result line the read-card tab shows for
+// it; a read without a line of its own shows the write's message.
+struct ResultTexts {
+    int code;
+    const char16_t* written;
+    const char16_t* read;
+};
+
+constexpr ResultTexts kResultTexts[] = {
+    { CardResult::Success, u"制作成功！", u"读卡信息成功！" },
+    { CardResult::PortNotOpened, u"未检测到读写器！", u"警告：串口号有误,请检查！" },
+    { CardResult::NoCard, u"未检测到有效IC卡！", u"提示：未检测到IC卡！" },
+    { CardResult::KeyChangeFailed, u"IC卡密码校验错误！", u"提示：卡密码校验错误！" },
+    { CardResult::SectorFailed, u"信息写入失败！", u"错误：读卡失败！" },
+    { CardResult::SettingsInvalid, u"扇区或加密字设置有误！", nullptr },
+    { CardResult::Busy, u"读写器正忙，请稍后再试！", nullptr },
+};
+
+const ResultTexts* resultTexts(int code)
+{
+    for (const ResultTexts& texts : kResultTexts)
+        if (texts.code == code)
+            return &texts;
+    return nullptr;
+}
+
+} // namespace
 
 QString CardResultText(int code)
 {
-    switch (code) {
-    case CardResult::Success:
-        return QStringLiteral("制作成功！");
-    case CardResult::PortNotOpened:
-        return QStringLiteral("未检测到读写器！");
-    case CardResult::NoCard:
-        return QStringLiteral("未检测到有效IC卡！");
-    case CardResult::KeyChangeFailed:
-        return QStringLiteral("IC卡密码校验错误！");
-    case CardResult::SectorFailed:
-        return QStringLiteral("信息写入失败！");
-    case CardResult::SettingsInvalid:
-        return QStringLiteral("扇区或加密字设置有误！");
-    case CardResult::Busy:
-        return QStringLiteral("读写器正忙，请稍后再试！");
-    default:
-        return QString();
-    }
+    const ResultTexts* texts = resultTexts(code);
+    return texts ? QString::fromUtf16(texts->written) : QString();
 }
 
 QString ReadResultText(int code)
 {
-    switch (code) {
-    case CardResult::Success:
-        return QStringLiteral("读卡信息成功！");
-    case CardResult::PortNotOpened:
-        return QStringLiteral("警告：串口号有误,请检查！");
-    case CardResult::NoCard:
-        return QStringLiteral("提示：未检测到IC卡！");
-    case CardResult::KeyChangeFailed:
-        return QStringLiteral("提示：卡密码校验错误！");
-    case CardResult::SectorFailed:
-        return QStringLiteral("错误：读卡失败！");
-    default:
-        return CardResultText(code);
-    }
+    const ResultTexts* texts = resultTexts(code);
+    if (!texts)
+        return QString();
+    return QString::fromUtf16(texts->read ? texts->read : texts->written);
 }

@@ -3,6 +3,7 @@
 // over a pseudo-terminal. The card file must hold exactly the prepared image.
 
 #include "AppTestSupport.h"
+#include "IssuerSimProcess.h"
 
 #include "SimCard.h"
 #include "app/MainWindow.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QString kSim = QStringLiteral(LC_BINARY_DIR "/sim/liftcard-sim");
 const QString kCardNotice = QStringLiteral("制卡提示");
 const CardUid kUid { 0xA1, 0xB2, 0xC3, 0xD4 };
 const std::array<quint8, 6> kKey { 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6 };
@@ -71,13 +71,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_sim.start(kSim,
-            { QStringLiteral("issuer"), QStringLiteral("--card"), cardFile(), QStringLiteral("--uid"),
-                QStringLiteral("A1B2C3D4"), QStringLiteral("--link"), port(), QStringLiteral("--latency"),
-                QStringLiteral("2") });
-        QVERIFY(m_sim.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_sim.canReadLine(), 10000);
-        QVERIFY(QString::fromUtf8(m_sim.readLine()).startsWith(QLatin1String("/dev/")));
+        QVERIFY(startIssuerSim(m_sim, cardFile(), QStringLiteral("A1B2C3D4"), port())
+                    .startsWith(QLatin1String("/dev/")));
 
         QVERIFY(openFreshDatabase(m_dir));
         // A fixed key that the card gets when "自动修改IC卡密码" is ticked.

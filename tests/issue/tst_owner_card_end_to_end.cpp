@@ -4,6 +4,7 @@
 // owner's number, floors and limits; the issue record is listed.
 
 #include "AppTestSupport.h"
+#include "IssuerSimProcess.h"
 
 #include "app/MainWindow.h"
 #include "cards/Clock.h"
@@ -21,8 +22,6 @@
 #include <QTreeView>
 
 namespace {
-
-const QString kSim = QStringLiteral(LC_BINARY_DIR "/sim/liftcard-sim");
 
 Elevator elevator(const char* number, const char* name)
 {
@@ -64,12 +63,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_sim.start(kSim,
-            { QStringLiteral("issuer"), QStringLiteral("--card"), m_dir.filePath(QStringLiteral("card.json")),
-                QStringLiteral("--uid"), QStringLiteral("A1B2C3D4"), QStringLiteral("--link"), port(),
-                QStringLiteral("--latency"), QStringLiteral("2") });
-        QVERIFY(m_sim.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_sim.canReadLine(), 10000);
+        QVERIFY(startIssuerSim(
+            m_sim, m_dir.filePath(QStringLiteral("card.json")), QStringLiteral("A1B2C3D4"), port())
+                    .startsWith(QLatin1String("/dev/")));
         QVERIFY(openFreshDatabase(m_dir));
         QVERIFY(saveSettings({ { QStringLiteral("ComPort"), port() }, { QStringLiteral("xqno"), "11" } }));
         QVERIFY(ElevatorRegister::SaveDevice(elevator("3", "3号梯")));

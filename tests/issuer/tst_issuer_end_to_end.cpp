@@ -2,6 +2,7 @@
 // write-image reads back as the write prepared it; a wrong key, a missing card and a missing
 // port give their result texts.
 
+#include "IssuerSimProcess.h"
 #include "SimCard.h"
 #include "cards/WritePreparation.h"
 
@@ -88,13 +89,8 @@ private:
 void TestIssuerEndToEnd::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_sim.start(kSim,
-        { QStringLiteral("issuer"), QStringLiteral("--card"), m_dir.filePath(QStringLiteral("card.json")),
-            QStringLiteral("--uid"), QStringLiteral("A1B2C3D4"), QStringLiteral("--link"), port(),
-            QStringLiteral("--latency"), QStringLiteral("2") });
-    QVERIFY(m_sim.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(m_sim.canReadLine(), 10000);
-    m_terminal = QString::fromUtf8(m_sim.readLine()).trimmed();
+    m_terminal = startIssuerSim(
+        m_sim, m_dir.filePath(QStringLiteral("card.json")), QStringLiteral("A1B2C3D4"), port());
     QVERIFY2(m_terminal.startsWith(QLatin1String("/dev/")), qPrintable(m_terminal));
     QVERIFY(QFileInfo(port()).isSymLink());
 }

@@ -3,6 +3,7 @@
 // cancelled card the list shows as "是".
 
 #include "AppTestSupport.h"
+#include "IssuerSimProcess.h"
 
 #include "app/MainWindow.h"
 #include "cards/Clock.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-const QString kSim = QStringLiteral(LC_BINARY_DIR "/sim/liftcard-sim");
 const QString kCardNotice = QStringLiteral("制卡提示");
 
 } // namespace
@@ -53,13 +53,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_sim.start(kSim,
-            { QStringLiteral("issuer"), QStringLiteral("--card"), m_dir.filePath(QStringLiteral("card.json")),
-                QStringLiteral("--uid"), QStringLiteral("0A0B0C0D"), QStringLiteral("--link"), port(),
-                QStringLiteral("--latency"), QStringLiteral("2") });
-        QVERIFY(m_sim.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_sim.canReadLine(), 10000);
-        QVERIFY(QString::fromUtf8(m_sim.readLine()).startsWith(QLatin1String("/dev/")));
+        QVERIFY(startIssuerSim(
+            m_sim, m_dir.filePath(QStringLiteral("card.json")), QStringLiteral("0A0B0C0D"), port())
+                    .startsWith(QLatin1String("/dev/")));
 
         QVERIFY(openFreshDatabase(m_dir));
         QVERIFY(saveSettings({ { QStringLiteral("ComPort"), port() }, { QStringLiteral("xqno"), "11" } }));

@@ -1,6 +1,7 @@
 #pragma once
 // The tab "读卡信息" on its own, over a fresh database whose port is the in-process card issuer.
 
+#include "DbRows.h"
 #include "InProcessIssuer.h"
 #include "app/MessageBox.h"
 #include "app/ReadCardTab.h"
@@ -12,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,23 +53,6 @@ struct ReadCardFixture {
             .split(QLatin1Char('\n'));
     }
 };
-
-inline bool insertRow(const QString& table, const QStringList& columns, const QStringList& values)
-{
-    QStringList names, marks;
-    for (const QString& c : columns) {
-        names << Db::quoted(c);
-        marks << QStringLiteral("?");
-    }
-    QSqlQuery q(Db::connection());
-    if (!q.prepare(QStringLiteral("INSERT INTO ") + Db::quoted(table) + QStringLiteral(" (")
-            + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(','))
-            + QLatin1Char(')')))
-        return false;
-    for (const QString& v : values)
-        q.addBindValue(v);
-    return q.exec();
-}
 
 inline MessageBox::Record box(const QString& caption, const QString& text)
 {

@@ -1,29 +1,12 @@
 #include "CliRun.h"
+#include "DbRows.h"
 #include "db/Database.h"
 
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-bool insert(const QString& table, const QStringList& columns, const QStringList& values)
-{
-    QStringList names, marks;
-    for (const QString& c : columns) {
-        names << Db::quoted(c);
-        marks << QStringLiteral("?");
-    }
-    QSqlQuery q(Db::connection());
-    if (!q.prepare(QStringLiteral("INSERT INTO ") + Db::quoted(table) + QStringLiteral(" (")
-            + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(','))
-            + QLatin1Char(')')))
-        return false;
-    for (const QString& v : values)
-        q.addBindValue(v);
-    return q.exec();
-}
 
 // An owner card of community 11, owner 123, elevators 3 and 5, marked as a copy; in lower
 // case with a blank line at the end, as a person might paste it.
@@ -49,18 +32,18 @@ private slots:
     {
         const QString db = m_dir.filePath(QStringLiteral("decode.db"));
         QVERIFY(Db::open(db));
-        QVERIFY(insert(QStringLiteral("UserIcinfo"),
+        QVERIFY(insertRow(QStringLiteral("UserIcinfo"),
             { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("电话"), QStringLiteral("住址"),
                 QStringLiteral("创建日期"), QStringLiteral("创建时间"), QStringLiteral("注销") },
             { QStringLiteral("123"), QStringLiteral("O'Brien 张"), QStringLiteral("138"),
                 QStringLiteral("1栋"), QStringLiteral("2017-01-01"), QStringLiteral("08:00:00"),
                 QStringLiteral("0") }));
-        QVERIFY(insert(QStringLiteral("controlinfo"),
+        QVERIFY(insertRow(QStringLiteral("controlinfo"),
             { QStringLiteral("ControlNo"), QStringLiteral("ControlName"), QStringLiteral("地下楼层"),
                 QStringLiteral("顶层楼层"), QStringLiteral("楼层顺序") },
             { QStringLiteral("3"), QStringLiteral("一号梯"), QStringLiteral("2"), QStringLiteral("16"),
                 QString() }));
-        QVERIFY(insert(QStringLiteral("controlinfo"),
+        QVERIFY(insertRow(QStringLiteral("controlinfo"),
             { QStringLiteral("ControlNo"), QStringLiteral("ControlName"), QStringLiteral("楼层顺序") },
             { QStringLiteral("5"), QStringLiteral("二号梯"), QStringLiteral("B1,1,2") }));
         Db::close();

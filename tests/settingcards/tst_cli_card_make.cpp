@@ -2,6 +2,7 @@
 // settings, against the in-process card issuer.
 
 #include "CliRun.h"
+#include "DbRows.h"
 
 #include "InProcessIssuer.h"
 #include "cards/FunctionCards.h"
@@ -9,8 +10,6 @@
 #include "db/Database.h"
 #include "db/Settings.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,18 +18,6 @@ namespace {
 using Columns = QMap<QString, QString>;
 
 const CardUid kUid { 1, 2, 3, 4 };
-
-Columns configRow()
-{
-    QSqlQuery q(Db::connection());
-    Columns row;
-    if (!q.exec(QStringLiteral("SELECT * FROM config ORDER BY rid")) || !q.next())
-        return row;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        row.insert(r.fieldName(i), r.value(i).toString());
-    return row;
-}
 
 } // namespace
 

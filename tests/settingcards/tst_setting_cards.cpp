@@ -4,6 +4,7 @@
 // carries only when the card was written.
 
 #include "AppTestSupport.h"
+#include "DbRows.h"
 
 #include "InProcessIssuer.h"
 #include "app/AdminCheck.h"
@@ -25,8 +26,6 @@
 #include <QDateEdit>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTimeEdit>
 
@@ -168,18 +167,6 @@ QByteArray preparedSectors(const CardImage& image)
     for (const SectorData& sector : LayOutSectors(blocks, 1))
         bytes.append(reinterpret_cast<const char*>(sector.data()), 48);
     return bytes;
-}
-
-Columns configRow()
-{
-    QSqlQuery q(Db::connection());
-    Columns row;
-    if (!q.exec(QStringLiteral("SELECT * FROM config ORDER BY rid")) || !q.next())
-        return row;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        row.insert(r.fieldName(i), r.value(i).toString());
-    return row;
 }
 
 } // namespace
