@@ -1,7 +1,7 @@
 // LAN bus exchanges against liftcard-sim lanbus on loopback. Figures:
 // - the mean round trip of a floor-open command through the link divided by the mean round
 //   trip of a plain TCP ping-pong of the same sizes (18 bytes out, 9 back) on the same loopback
-//   in the same run, between this program and an echo thread that does nothing else (limit 3).
+//   in the same run, between this program and an echo process that does nothing else (limit 3).
 //   The two run in alternating batches so that both see the same load of the machine;
 // - the same command to a loopback port where nothing listens: its time to "no reply" divided
 //   by 1.5 s (limit 1).
@@ -15,7 +15,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
-#include <QThread>
+
+#include <sched.h>
 
 namespace {
 
@@ -35,34 +36,61 @@ bool readExactly(QTcpSocket& socket, int n)
     return true;
 }
 
-// A thread answering every 18 bytes with 9, and the blocking client that talks to it.
+// Keeps this program and the processes it starts on the processor it runs on. Where the peers
+// of an exchange land on different processors of a virtual machine, each wake-up costs tens of
+// microseconds more, and which of the two figures that hits changes from run to run; on one
+// processor both pay the same.
+void stayOnThisProcessor()
+{
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof(one), &one);
+}
+
+// The echo peer: answers every 18 bytes with 9, blocking, and nothing else. It runs in a
+// process of its own, as the simulator does, so that both figures pay the same wake-ups
+// between processes (on a virtual machine they cost more than the work measured).
+int runEcho()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 1;
+    QTextStream(stdout) << server.serverPort() << Qt::endl;
+    if (!server.waitForNewConnection(10000))
+        return 1;
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const QByteArray reply(kReplySize, '\x07');
+    while (readExactly(*peer, kRequestSize)) {
+        peer->write(reply);
+        peer->flush();
+    }
+    return 0;
+}
+
+// The blocking client of the echo peer.
 class PlainPingPong {
 public:
-    PlainPingPong()
+    bool start()
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        m_server.moveToThread(nullptr);
-        m_echo.reset(QThread::create([this] {
-            m_server.moveToThread(QThread::currentThread());
-            if (!m_server.waitForNewConnection(5000))
-                return;
-            std::unique_ptr<QTcpSocket> peer(m_server.nextPendingConnection());
-            peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            const QByteArray reply(kReplySize, '\x07');
-            while (readExactly(*peer, kRequestSize)) {
-                peer->write(reply);
-                peer->flush();
-            }
-        }));
-        m_echo->start();
-        m_client.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
-        m_client.waitForConnected(5000);
+        m_echo.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--echo") });
+        if (!m_echo.waitForStarted(10000) || !m_echo.waitForReadyRead(10000))
+            return false;
+        m_client.connectToHost(
+            QHostAddress::LocalHost, QString::fromUtf8(m_echo.readLine()).trimmed().toUShort());
+        if (!m_client.waitForConnected(5000))
+            return false;
         m_client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        return true;
     }
     ~PlainPingPong()
     {
         m_client.close();
-        m_echo->wait();
+        m_echo.waitForFinished(5000);
     }
     bool once()
     {
@@ -72,8 +100,7 @@ public:
     }
 
 private:
-    QTcpServer m_server;
-    std::unique_ptr<QThread> m_echo;
+    QProcess m_echo;
     QTcpSocket m_client;
 };
 
@@ -91,8 +118,11 @@ quint16 closedPort()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("--echo"))
+        return runEcho();
     QTextStream out(stdout);
     QTextStream err(stderr);
+    stayOnThisProcessor();
 
     QProcess sim;
     sim.setStandardErrorFile(QProcess::nullDevice());
@@ -106,6 +136,10 @@ int main(int argc, char* argv[])
     link.setAddress(address);
     const QByteArray frame = LanFrame::floorOpen(1, 2, LanFrame::floorBitmap({ 1, 9 }));
     PlainPingPong plain;
+    if (!plain.start()) {
+        err << "the echo peer did not start\n";
+        return 1;
+    }
 
     int answered = 0;
     for (int i = 0; i < kWarmUp; ++i) {
