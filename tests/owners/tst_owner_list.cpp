@@ -136,6 +136,14 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("UserIcinfo")));
         QVERIFY(!records.sortByColumn(IssueRecordModel::DateColumn, true, &error));
         QVERIFY(error.contains(QStringLiteral("CardRecord")));
+        // Filling the lists again names the cause rather than showing an empty register.
+        error.clear();
+        QVERIFY(OwnerRegister::allKeys(nullptr, &error).isEmpty());
+        QVERIFY(error.contains(QStringLiteral("UserIcinfo")));
+        QVector<qint64> keys { 7 };
+        QVERIFY(!IssueRecords::allKeys(keys, &error));
+        QVERIFY(error.contains(QStringLiteral("CardRecord")));
+        QCOMPARE(keys, QVector<qint64> { 7 });
     }
 
     // The issue list's keys come from a narrow index; a file made before it gets it silently.
