@@ -14,17 +14,13 @@ class QTreeWidget;
 
 namespace ListSort {
 
-// Cells read as integers; when either is not an integer they compare as equal.
-int compareNumbers(const QString& a, const QString& b);
-// The locale's order, without regard to case.
-int compareTexts(const QString& a, const QString& b);
-
 // Sorts the rows of the list by the column (0 the caption) with the direction of ascending,
 // then flips ascending. Equal rows keep their order.
 void sortByColumn(QTreeWidget* list, int column, bool numeric, bool& ascending);
 
-// How a column's cells compare: as integers (as compareNumbers), by plain characters without
-// regard to case, or in the locale's order without regard to case (as compareTexts).
+// How a column's cells compare: as integers (when either cell is not an integer the two compare
+// as equal), by plain characters without regard to case, or in the locale's order without
+// regard to case.
 enum class Kind { Numbers, Characters, Texts };
 // The rows 0..count-1 in the order of their cells (row order[i] goes to place i). The sort is
 // stable, and each cell is read and prepared once, so that large lists sort quickly.
