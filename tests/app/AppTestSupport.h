@@ -3,6 +3,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
+#include "cards/Clock.h"
 #include "db/Database.h"
 #include "registers/Session.h"
 
@@ -40,6 +41,17 @@ inline std::unique_ptr<MainWindow> openMainWindow(
     form->findChild<QTabWidget*>(QStringLiteral("mpc"))->setCurrentIndex(tabIndex);
     MessageBox::takeRecords();
     return form;
+}
+
+// Closes the window of openMainWindow and undoes what a window test sets up: the test clock,
+// the recorded boxes and the database.
+inline void closeMainWindow(std::unique_ptr<MainWindow>& form)
+{
+    form.reset();
+    Clock::setNowForTesting(QDateTime());
+    MessageBox::takeRecords();
+    MessageBox::setRecording(false);
+    Db::close();
 }
 
 // Answers the next password prompt once it runs: types the password and presses "确定", or

@@ -119,14 +119,7 @@ private slots:
         MessageBox::setRecording(true);
     }
 
-    void cleanup()
-    {
-        m_form.reset();
-        Clock::setNowForTesting(QDateTime());
-        MessageBox::takeRecords();
-        MessageBox::setRecording(false);
-        Db::close();
-    }
+    void cleanup() { closeMainWindow(m_form); }
 
     void choosersAndFloorListsFollowTheRegister()
     {

@@ -93,14 +93,7 @@ private slots:
             QVERIFY(IssueRecords::add(r));
         }
     }
-    void cleanup()
-    {
-        m_form.reset();
-        Clock::setNowForTesting(QDateTime());
-        MessageBox::takeRecords();
-        MessageBox::setRecording(false);
-        Db::close();
-    }
+    void cleanup() { closeMainWindow(m_form); }
 
     void listIsFilledAtStartAndFollowsNewRecords()
     {

@@ -59,13 +59,9 @@ private slots:
 
     void cleanup()
     {
-        m_form.reset();
+        closeMainWindow(m_form);
         m_link.reset();
         m_module.reset();
-        Clock::setNowForTesting(QDateTime());
-        MessageBox::takeRecords();
-        MessageBox::setRecording(false);
-        Db::close();
     }
 
     void buttons_data()

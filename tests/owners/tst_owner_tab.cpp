@@ -120,13 +120,7 @@ private slots:
             ElevatorRegister::SaveDevice(fixtureElevator("2", "B梯", "64", "0", "-2,-1,1,2,3,4,5,0,0,6")));
     }
 
-    void cleanup()
-    {
-        m_form.reset();
-        MessageBox::takeRecords();
-        MessageBox::setRecording(false);
-        Db::close();
-    }
+    void cleanup() { closeMainWindow(m_form); }
 
     void addShowEditSearchDelete()
     {

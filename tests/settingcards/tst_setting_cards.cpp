@@ -211,12 +211,8 @@ private slots:
 
     void cleanup()
     {
-        m_form.reset();
+        closeMainWindow(m_form);
         m_issuer.reset();
-        Clock::setNowForTesting(QDateTime());
-        MessageBox::takeRecords();
-        MessageBox::setRecording(false);
-        Db::close();
     }
 
     void cards_data();

@@ -133,12 +133,9 @@ private slots:
 
     void cleanup()
     {
-        m_form.reset();
+        closeMainWindow(m_form);
         m_link.reset();
         m_module.reset();
-        MessageBox::takeRecords();
-        MessageBox::setRecording(false);
-        Db::close();
     }
 
     void editedOwnerIsPushed_data()
