@@ -410,24 +410,6 @@ QString OwnerDialog::community() const
     return LoadSettings(settings) ? settings.communityNumber : QString();
 }
 
-bool OwnerDialog::pushTopUp(Owner& owner)
-{
-    QString error;
-    if (!OwnerTopUp::loadTopUpCounter(owner, &error)) {
-        MessageBox::databaseError(this, error);
-        return false;
-    }
-    const OwnerTopUp::Result pushed
-        = OwnerTopUp::pushOwnerTopUp(owner, community(), m_link ? *m_link : LanBusLink::shared());
-    if (!pushed.error.isEmpty()) {
-        MessageBox::warning(this, kWarning, pushed.error);
-        return false;
-    }
-    for (const OwnerTopUp::ElevatorResult& elevator : pushed.elevators)
-        MessageBox::information(this, kNotice, elevator.message);
-    return true;
-}
-
 bool OwnerDialog::saveOwner()
 {
     if (m_elevatorList->count() == 0) {
@@ -437,18 +419,16 @@ bool OwnerDialog::saveOwner()
     Owner owner = ownerFromControls();
     const auto mode = m_isChange == 0 ? OwnerRegister::SaveMode::Add : OwnerRegister::SaveMode::Edit;
     QString error;
-    // The controllers are told only about an owner that will be saved, and before the save's
-    // transaction opens, so that no transaction waits on the network.
-    const bool topUp = autoTopUp();
-    if (topUp) {
-        if (refused(OwnerRegister::checkSave(owner, mode, &error), error, owner.number))
+    if (autoTopUp()) {
+        const OwnerTopUp::TopUpSave saved
+            = OwnerTopUp::saveWithTopUp(owner, mode, community(), m_link ? *m_link : LanBusLink::shared());
+        for (const OwnerTopUp::ElevatorResult& elevator : saved.elevators)
+            MessageBox::information(this, kNotice, elevator.message);
+        if (refused(saved.result, saved.error, owner.number))
             return false;
-        if (!pushTopUp(owner))
-            return false;
-    }
-    const auto counter = topUp ? OwnerRegister::TopUpCounter::Store : OwnerRegister::TopUpCounter::Keep;
-    if (refused(OwnerRegister::SaveOwner(owner, mode, &error, counter), error, owner.number))
+    } else if (refused(OwnerRegister::SaveOwner(owner, mode, &error), error, owner.number)) {
         return false;
+    }
     m_isSaved = true;
     MessageBox::information(this, kNotice, OwnerRegister::savedText());
     error.clear();

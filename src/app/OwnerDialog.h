@@ -75,10 +75,6 @@ private:
     bool refused(OwnerRegister::SaveResult result, const QString& error, const QString& number);
     bool autoTopUp() const;
     QString community() const;
-    // Tells each of the owner's elevators the owner's new validity, one message per elevator,
-    // and leaves the counter sent last in owner.topUpCounter. False, with the reason shown,
-    // when nothing could be sent.
-    bool pushTopUp(Owner& owner);
 
     TabContext m_context;
     AddElevatorDialog* m_chooser = nullptr;

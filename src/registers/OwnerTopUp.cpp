@@ -69,6 +69,28 @@ Result pushOwnerTopUp(Owner& owner, const QString& community, LanBusLink& link)
     return result;
 }
 
+TopUpSave saveWithTopUp(
+    Owner& owner, OwnerRegister::SaveMode mode, const QString& community, LanBusLink& link)
+{
+    TopUpSave saved;
+    saved.result = OwnerRegister::checkSave(owner, mode, &saved.error);
+    if (saved.result != OwnerRegister::SaveResult::Saved)
+        return saved;
+    if (!loadTopUpCounter(owner, &saved.error)) {
+        saved.result = OwnerRegister::SaveResult::DatabaseError;
+        return saved;
+    }
+    const Result pushed = pushOwnerTopUp(owner, community, link);
+    if (!pushed.error.isEmpty()) {
+        saved.result = OwnerRegister::SaveResult::Refused;
+        saved.error = pushed.error;
+        return saved;
+    }
+    saved.elevators = pushed.elevators;
+    saved.result = OwnerRegister::SaveOwner(owner, mode, &saved.error, OwnerRegister::TopUpCounter::Store);
+    return saved;
+}
+
 bool loadTopUpCounter(Owner& owner, QString* error)
 {
     QSqlQuery q(Db::connection());

@@ -4,19 +4,14 @@
 // counter (PayDayTimes). The counter advances once per elevator, 255 wrapping to 0; an
 // owner without a counter starts at 0.
 //
-// The owner dialog's save runs it so:
-//
-//     OwnerTopUp::loadTopUpCounter(owner, &error);   // the counter as stored now
-//     const OwnerTopUp::Result pushed = OwnerTopUp::pushOwnerTopUp(owner, communityText);
-//     // show pushed.error, or each pushed.elevators[i].message (caption "提示")
-//     OwnerRegister::SaveOwner(owner, mode, &error, OwnerRegister::TopUpCounter::Store);
-//
-// SaveOwner writes the counter with storeTopUpCounter in the transaction that writes the
-// owner's row. The push comes first so that no database transaction stays open while the
+// The owner dialog's save runs saveWithTopUp: the save is checked, the controllers are told,
+// and SaveOwner then writes the counter with storeTopUpCounter in the transaction that writes
+// the owner's row. The push comes first so that no database transaction stays open while the
 // controllers are waited for.
 
 #include "cards/Records.h"
 #include "lanbus/LanBusLink.h"
+#include "registers/OwnerRegister.h"
 
 #include <QVector>
 
@@ -42,6 +37,19 @@ QString advancedCounter(const QString& counter);
 // number is the 小区号 text. Refuses, sending nothing, when the community number, the owner's
 // number (0-65535) or the valid-until date cannot be carried.
 Result pushOwnerTopUp(Owner& owner, const QString& community, LanBusLink& link = LanBusLink::shared());
+
+struct TopUpSave {
+    OwnerRegister::SaveResult result = OwnerRegister::SaveResult::Saved;
+    QString error; // the refusal or the database error
+    QVector<ElevatorResult> elevators; // what each elevator answered, when the push was sent
+};
+
+// Saves the owner with the push: checks the save without writing, so that the controllers are
+// only told about an owner that will be saved; reads the stored counter; pushes; then saves the
+// owner with the last counter sent in one transaction. A push that cannot be sent is Refused
+// with its text, and nothing is saved.
+TopUpSave saveWithTopUp(Owner& owner, OwnerRegister::SaveMode mode, const QString& community,
+    LanBusLink& link = LanBusLink::shared());
 
 // Reads the owner's stored counter (PayDayTimes of the row with its 卡号) into
 // owner.topUpCounter: empty when there is no such row. False with *error on a database error.
