@@ -1,6 +1,8 @@
 #pragma once
 // Lists exported for the office's spreadsheet programs: a real workbook (.xlsx) with one header
-// row and one row per list row, every cell text, or UTF-8 tab-separated text for scripts.
+// row and one row per list row, or UTF-8 tab-separated text for scripts. Every list is written
+// here, so that every export checks its writes the same way: a file is written whole or not at
+// all, and a failure names its cause.
 
 #include <QStringList>
 #include <QVector>
@@ -11,13 +13,19 @@ namespace ListExport {
 // read from the program's clock ("发卡记录2026-12-12 093005.xlsx").
 QString pathNextToDatabase(const QString& listName, const QString& extension = QStringLiteral("xlsx"));
 
-// One sheet: the header row frozen, every cell a text, each column wide enough for its
-// longest text. false with *error when the file cannot be written.
+// Whether the column of this head holds numbers (序号, 编号, card numbers, counts): in a
+// workbook its cells that read as whole numbers are number cells; any other cell is text.
+bool isNumberColumn(const QString& head);
+
+// One sheet: the header row frozen, number columns as above and every other cell a text, each
+// column wide enough for its longest text. false with *error ("无法写入文件：<path>（<cause>）")
+// when the file cannot be written; no partial file is left behind.
 bool writeXlsx(const QString& path, const QStringList& header, const QVector<QStringList>& rows,
     QString* error = nullptr);
 
 // UTF-8 with a byte-order mark, cells separated by tabs, one line a row, the header first.
-// Tabs and line breaks inside a cell become spaces so that every row stays one line.
+// Tabs and line breaks inside a cell become spaces so that every row stays one line. Fails as
+// writeXlsx does.
 bool writeTsv(const QString& path, const QStringList& header, const QVector<QStringList>& rows,
     QString* error = nullptr);
 

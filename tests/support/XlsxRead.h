@@ -72,4 +72,18 @@ inline QVector<QStringList> rows(const QString& file)
     return out;
 }
 
+// The references ("A2") of the first sheet's number cells: the cells without a text type.
+inline QStringList numberCells(const QString& file)
+{
+    QStringList refs;
+    QXmlStreamReader sheet(member(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (sheet.isStartElement() && sheet.name() == QLatin1String("c")
+            && !sheet.attributes().hasAttribute(QLatin1String("t")))
+            refs << sheet.attributes().value(QLatin1String("r")).toString();
+    }
+    return refs;
+}
+
 } // namespace XlsxRead
