@@ -142,6 +142,24 @@ bool keyChangeWanted(bool asked, CliStreams& io, bool* changeKeys)
     return true;
 }
 
+int finishCardCommand(const CardRoadOutcome& outcome, CliStreams& io)
+{
+    if (!outcome.written()) {
+        if (!outcome.message.isEmpty())
+            io.err << outcome.message << "\n";
+        return CardNotWritten;
+    }
+    if (outcome.afterFailed) {
+        // Whoever runs the command must know the card itself is good: only the records lag.
+        io.err << "卡已写入，但以下内容未能保存：\n"
+               << (outcome.afterError.isEmpty() ? QStringLiteral("（未给出原因）") : outcome.afterError)
+               << "\n";
+        return CardWrittenNotSaved;
+    }
+    io.out << outcome.message << "\n";
+    return CardSaved;
+}
+
 bool readBlockLines(QTextStream& in, CardImage& image, bool exactlyFifteen, QString* error)
 {
     QString text = in.readAll();
@@ -218,8 +236,8 @@ static void printUsage(QTextStream& s)
          "               [--public P] [--order LIST] [--database PATH]   (编号1到255，不能与已有电梯重复)\n"
          "  elevator list [--database PATH]\n"
          "  blacklist add|remove ELEVATOR OWNER... [--port NAME] [--key-change] [--database PATH]\n"
-         "  elevator card NUM [--clock] [--key-change] [--database PATH]   "
-         "(用本地配置的串口制作电梯编号卡)\n"
+         "  elevator card NUM [--clock] [--key-change] [--port NAME] [--database PATH]   "
+         "(制作电梯编号卡；默认用本地配置的串口)\n"
          "  records list [--search 用户卡号|缴费日期|持卡人姓名 TEXT] [--database PATH]\n"
          "  records export [--format xlsx|tsv] [--output FILE] [--database PATH]\n"
          "  card issue owner NUM [--yes] [--key-change] [--port NAME] [--database PATH]   (--yes: "

@@ -88,8 +88,8 @@ int runBlacklist(const QStringList& args, CliStreams& io)
     const Blacklist::CardJob job = adding
         ? Blacklist::addJob(elevator.number, elevator.name, Blacklist::withAdded(lists.blacklisted, chosen))
         : Blacklist::removeJob(elevator.number, without(lists.blacklisted, chosen), chosen);
-    const CardRoadOutcome outcome
-        = makeCard(job.build, parser.isSet(QStringLiteral("key-change")), {}, job.after, portOption(parser));
-    (outcome.written() ? io.out : io.err) << outcome.message << "\n";
-    return outcome.written() && !outcome.afterFailed ? 0 : 1;
+    bool changeKeys = false;
+    if (!keyChangeWanted(parser.isSet(QStringLiteral("key-change")), io, &changeKeys))
+        return CardNotWritten;
+    return finishCardCommand(makeCard(job.build, changeKeys, {}, job.after, portOption(parser)), io);
 }

@@ -42,6 +42,5 @@ int runCardIssueOwner(const QStringList& args, CliStreams& io)
         io.err << "此信息已注销，是否继续发卡?（未发卡；加 --yes 继续发卡）\n";
         return 1;
     }
-    (outcome.written() ? io.out : io.err) << outcome.message << "\n";
-    return outcome.written() ? 0 : 1;
+    return finishCardCommand(outcome, io);
 }

@@ -54,8 +54,5 @@ int runCardMake(const QStringList& args, CliStreams& io)
     if (!keyChangeWanted(parser.isSet(QStringLiteral("key-change")), io, &changeKeys))
         return 1;
 
-    const CardRoadOutcome outcome = makeSettingCard(card, changeKeys, {}, portOption(parser));
-    const bool done = outcome.written() && !outcome.afterFailed;
-    (done ? io.out : io.err) << outcome.message << "\n";
-    return done ? 0 : 1;
+    return finishCardCommand(makeSettingCard(card, changeKeys, {}, portOption(parser)), io);
 }

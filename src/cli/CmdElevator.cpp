@@ -12,7 +12,7 @@ const char kUsage[]
     = "用法: liftcard-cli elevator add [--num N] --name NAME [--open S] [--press S] [--visitor S]\n"
       "                              [--basements B] [--top T] [--public P] [--order LIST]\n"
       "       liftcard-cli elevator list\n"
-      "       liftcard-cli elevator card NUM [--clock] [--key-change]\n"
+      "       liftcard-cli elevator card NUM [--clock] [--key-change] [--port NAME]\n"
       "  (每个命令都可加 --database PATH)\n";
 
 // The options of "elevator add" and the fields they set.
@@ -84,12 +84,13 @@ int card(const QCommandLineParser& parser, const QString& number, CliStreams& io
         d.clockDate = now.toString(QStringLiteral("yyyy-MM-dd"));
         d.clockTime = now.toString(QStringLiteral("HH:mm:ss"));
     }
-    const CardRoadOutcome outcome
-        = makeCard([&d](const LocalSettings& s, CardImage& image,
-                       QString* error) { return BuildElevatorNoCard(s, d, image, error); },
-            parser.isSet(QStringLiteral("key-change")));
-    (outcome.written() ? io.out : io.err) << outcome.message << "\n";
-    return outcome.written() ? 0 : 1;
+    bool changeKeys = false;
+    if (!keyChangeWanted(parser.isSet(QStringLiteral("key-change")), io, &changeKeys))
+        return CardNotWritten;
+    return finishCardCommand(makeCard([&d](const LocalSettings& s, CardImage& image,
+                                          QString* error) { return BuildElevatorNoCard(s, d, image, error); },
+                                 changeKeys, {}, {}, portOption(parser)),
+        io);
 }
 
 } // namespace
@@ -103,6 +104,7 @@ int runElevator(const QStringList& args, CliStreams& io)
         parser.addOption(QCommandLineOption(QLatin1String(option.name), QString(), QStringLiteral("VALUE")));
     parser.addOption(QCommandLineOption(QStringLiteral("clock")));
     parser.addOption(QCommandLineOption(QStringLiteral("key-change")));
+    addPortOption(parser);
     const bool parsed = parseArgs(parser, args, io);
     const QStringList words = parser.positionalArguments();
     const QString action = words.value(0);

@@ -95,15 +95,17 @@ int runCardRead(const QStringList& args, CliStreams& io)
     CardImage image;
     QStringList lines;
     ReadCard(settings, image, {}, &lines, &error);
+    const bool read = image.result == CardResult::Success;
+    QTextStream& report = read ? io.out : io.err; // a failed read's lines tell why it failed
     for (const QString& line : lines)
-        io.out << line << "\n";
-    io.out << ReadResultText(image.result) << "\n";
+        report << line << "\n";
+    report << ReadResultText(image.result) << "\n";
     if (!error.isEmpty())
         io.err << error << "\n";
-    if (image.result == CardResult::Success) // a failed read has no blocks to show
+    if (read) // a failed read has no blocks to show
         for (const QString& block : image.blocks)
             io.out << block << "\n";
-    return image.result == CardResult::Success ? 0 : 1;
+    return read ? 0 : 1;
 }
 
 // card write-image --port P [--key-change]: fifteen block lines on stdin through the write
@@ -130,10 +132,7 @@ int runCardWriteImage(const QStringList& args, CliStreams& io)
         return 1;
     }
     const int result = WriteCard(settings, image, parser.isSet(QStringLiteral("key-change")), {}, &error);
-    io.out << CardResultText(result) << "\n";
-    if (!error.isEmpty())
-        io.err << error << "\n";
-    return result == CardResult::Success ? 0 : 1;
+    return finishCardCommand(cardWriteOutcome(result, error), io);
 }
 
 // scan [--port NAME]...: probes the named ports, or every serial port of the system.
@@ -152,12 +151,12 @@ int runScan(const QStringList& args, CliStreams& io)
         return 1;
     }
     if (result.ports.isEmpty()) {
-        io.out << "未找到串口！\n";
+        io.err << "未找到串口！\n";
         return 1;
     }
     io.out << "串口: " << result.ports.join(QLatin1Char(' ')) << "\n";
     if (result.found.isEmpty()) {
-        io.out << "扫描完毕！\n";
+        io.err << "扫描完毕！未找到读写器\n";
         return 1;
     }
     io.out << "读写器: " << result.found << "\n";

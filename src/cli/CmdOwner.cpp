@@ -128,6 +128,10 @@ int save(const QCommandLineParser& parser, bool add, CliStreams& io)
     QString error;
     if (!add) {
         const QString number = text(input, QStringLiteral("ID"));
+        if (number.trimmed().isEmpty()) { // the owner to change is named by its number
+            io.err << "请填写卡号\n";
+            return 1;
+        }
         if (!OwnerRegister::LoadOwner(number, owner, &error)) {
             io.err << (error.isEmpty() ? QStringLiteral("没有卡号为%1的用户!").arg(number) : error) << "\n";
             return 1;

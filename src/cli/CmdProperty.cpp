@@ -140,12 +140,6 @@ int remove(const QString& number, CliStreams& io)
     return 0;
 }
 
-int report(const CardRoadOutcome& outcome, CliStreams& io)
-{
-    (outcome.written() ? io.out : io.err) << outcome.message << "\n";
-    return outcome.written() ? 0 : 1;
-}
-
 int cancelCard(const QString& cancelledList, const QString& port, CliStreams& io)
 {
     QStringList cancelled;
@@ -171,8 +165,8 @@ int cancelCard(const QString& cancelledList, const QString& port, CliStreams& io
     bool changeKeys = false;
     if (!keyChangeWanted(false, io, &changeKeys))
         return 1;
-    return report(makeCard(PropertyRegister::cancelCardBuilder(cancelled), changeKeys, {},
-                      PropertyRegister::cancelledFlagsRecorder(cancelled, active), port),
+    return finishCardCommand(makeCard(PropertyRegister::cancelCardBuilder(cancelled), changeKeys, {},
+                                 PropertyRegister::cancelledFlagsRecorder(cancelled, active), port),
         io);
 }
 
@@ -190,7 +184,7 @@ int passwords(const QJsonObject& input, const QString& port, CliStreams& io)
     bool changeKeys = false;
     if (!keyChangeWanted(false, io, &changeKeys))
         return 1;
-    return report(makeCard(BuildPropertyPasswordImage, changeKeys, {}, {}, port), io);
+    return finishCardCommand(makeCard(BuildPropertyPasswordImage, changeKeys, {}, {}, port), io);
 }
 
 } // namespace
@@ -282,5 +276,5 @@ int runCardIssueProperty(const QStringList& args, CliStreams& io)
         io.err << outcome.message << "（加 --yes 继续发卡）\n";
         return 1;
     }
-    return report(outcome, io);
+    return finishCardCommand(outcome, io);
 }

@@ -3,6 +3,7 @@
 // exit status; output goes through the streams so that tests can read it.
 
 #include "cards/Records.h"
+#include "registers/CardRoad.h"
 
 #include <QCommandLineParser>
 #include <QJsonObject>
@@ -37,6 +38,15 @@ bool loadSettings(LocalSettings& settings, CliStreams& io);
 // stored "自动修改IC卡密码" says, as the window's box does when it opens. On error prints the
 // message and returns false.
 bool keyChangeWanted(bool asked, CliStreams& io, bool* changeKeys);
+
+// The exit status of a card command: the card written and its bookkeeping saved; the card not
+// written; the card written but its bookkeeping (issue record, flags, settings it carries) not saved.
+enum CardExit { CardSaved = 0, CardNotWritten = 1, CardWrittenNotSaved = 3 };
+// Ends a card command with its outcome and returns its CardExit: the result's message on
+// standard output when the card was written and its bookkeeping saved; otherwise every line
+// on standard error, for a card written but not recorded with the card's state and what was not
+// saved.
+int finishCardCommand(const CardRoadOutcome& outcome, CliStreams& io);
 
 // Reads block lines, one block a line, at most 32 hex digits each (an empty line is an empty
 // block) into image. With exactlyFifteen every one of the fifteen lines must be there;

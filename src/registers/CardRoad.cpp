@@ -12,10 +12,9 @@ CardRoadOutcome stopped(const QString& message)
     return out;
 }
 
-// The outcome of a card-issuer exchange: its CardResult with the result's message, and on a
-// second line the reason when the exchange gave one (why the port could not be opened, which
-// setting is wrong).
-CardRoadOutcome finished(int result, const QString& error)
+} // namespace
+
+CardRoadOutcome cardWriteOutcome(int result, const QString& error)
 {
     CardRoadOutcome out;
     out.caption = QStringLiteral("制卡提示");
@@ -25,8 +24,6 @@ CardRoadOutcome finished(int result, const QString& error)
         out.message += (out.message.isEmpty() ? QString() : QStringLiteral("\n")) + error;
     return out;
 }
-
-} // namespace
 
 CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const CardProgress& progress,
     const AfterCardWritten& after, const QString& port)
@@ -42,18 +39,19 @@ CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const C
     CardImage image;
     if (!build(settings, image, &error)) {
         if (image.result != CardResult::Success)
-            return finished(image.result, error);
+            return cardWriteOutcome(image.result, error);
         return stopped(error.isEmpty() ? QStringLiteral("无法生成卡片数据") : error);
     }
 
     error.clear();
-    CardRoadOutcome out = finished(WriteCard(settings, image, changeKeys, progress, &error), error);
+    CardRoadOutcome out = cardWriteOutcome(WriteCard(settings, image, changeKeys, progress, &error), error);
     if (!out.written())
         return out;
     if (progress)
         progress(100);
     if (after && !after(settings, &error)) {
         out.afterFailed = true;
+        out.afterError = error;
         out.message += QLatin1Char('\n') + error; // the card is written; say what was not recorded
     }
     return out;

@@ -21,8 +21,14 @@ struct CardRoadOutcome {
     QString caption; // "制卡提示" for a write's result, "提示" when it stopped before writing
     QString message;
     bool afterFailed = false; // the card was written but the step after it failed (in message)
+    QString afterError; // what that step could not save, as it said it
     bool written() const { return result == CardResult::Success; }
 };
+
+// The outcome of a write transaction: its CardResult with the result's message, and on a second
+// line the reason when the transaction gave one (why the port could not be opened, which setting
+// is wrong).
+CardRoadOutcome cardWriteOutcome(int result, const QString& error);
 
 // changeKeys: the state of "自动修改IC卡密码". port, when not empty, names the card issuer's
 // port instead of the configured one (the command-line tool's --port). progress follows the transaction (0 at

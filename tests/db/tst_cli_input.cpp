@@ -81,7 +81,8 @@ private slots:
     {
         const CliRun run = runCliInProcess(
             { "card", "write-image", "--port", m_dir.filePath(QStringLiteral("none")) }, fifteenLines());
-        QCOMPARE(run.out, QStringLiteral("未检测到读写器！\n"));
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.startsWith(QStringLiteral("未检测到读写器！\n")), qPrintable(run.err));
         QCOMPARE(run.status, 1);
     }
 

@@ -55,6 +55,12 @@ CardImage elevatorImage()
     return image;
 }
 
+// The first n lines of a stream's text: a failure's lines go to standard error.
+QStringList firstLines(const QString& text, int n)
+{
+    return text.split(QLatin1Char('\n')).mid(0, n);
+}
+
 QByteArray linesOf(const CardImage& image)
 {
     QByteArray text;
@@ -155,10 +161,12 @@ void TestIssuerEndToEnd::wrongKey()
     const QStringList args { QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"),
         port() };
     CliRun run = runCli(args, linesOf(elevatorImage()));
-    QCOMPARE(run.out, QStringList { QStringLiteral("信息写入失败！") });
+    QCOMPARE(run.out, QStringList());
+    QCOMPARE(firstLines(run.err, 1), QStringList { QStringLiteral("信息写入失败！") });
     QCOMPARE(run.exitCode, 1);
     run = runCli(args + QStringList { QStringLiteral("--key-change") }, linesOf(elevatorImage()));
-    QCOMPARE(run.out, QStringList { QStringLiteral("IC卡密码校验错误！") });
+    QCOMPARE(run.out, QStringList());
+    QCOMPARE(firstLines(run.err, 1), QStringList { QStringLiteral("IC卡密码校验错误！") });
     QCOMPARE(run.exitCode, 1);
     SimCard after;
     QVERIFY(loadSimCard(file, after));
@@ -166,7 +174,8 @@ void TestIssuerEndToEnd::wrongKey()
 
     // A failed read shows no block data.
     run = runCli({ QStringLiteral("card"), QStringLiteral("read"), QStringLiteral("--port"), port() });
-    QCOMPARE(run.out,
+    QCOMPARE(run.out, QStringList());
+    QCOMPARE(firstLines(run.err, 2),
         (QStringList { QStringLiteral("串口") + port() + QStringLiteral(":打开成功"),
             QStringLiteral("错误：读卡失败！") }));
     QCOMPARE(run.exitCode, 1);
@@ -178,22 +187,25 @@ void TestIssuerEndToEnd::missingCardAndPort()
     CliRun run
         = runCli({ QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), port() },
             linesOf(elevatorImage()));
-    QCOMPARE(run.out, QStringList { QStringLiteral("未检测到有效IC卡！") });
+    QCOMPARE(run.out, QStringList());
+    QCOMPARE(firstLines(run.err, 1), QStringList { QStringLiteral("未检测到有效IC卡！") });
     QCOMPARE(run.exitCode, 1);
     run = runCli({ QStringLiteral("card"), QStringLiteral("read"), QStringLiteral("--port"), port() });
-    QCOMPARE(run.out.value(1), QStringLiteral("提示：未检测到IC卡！"));
+    QCOMPARE(firstLines(run.err, 2).value(1), QStringLiteral("提示：未检测到IC卡！"));
 
     const QString none = m_dir.filePath(QStringLiteral("none"));
     run = runCli({ QStringLiteral("card"), QStringLiteral("write-image"), QStringLiteral("--port"), none },
         linesOf(elevatorImage()));
-    QCOMPARE(run.out, QStringList { QStringLiteral("未检测到读写器！") });
-    QVERIFY2(
-        run.err.startsWith(QStringLiteral("串口") + none + QStringLiteral("不存在")), qPrintable(run.err));
+    QCOMPARE(run.out, QStringList());
+    QVERIFY2(run.err.startsWith(QStringLiteral("未检测到读写器！\n串口") + none + QStringLiteral("不存在")),
+        qPrintable(run.err));
     run = runCli({ QStringLiteral("card"), QStringLiteral("read"), QStringLiteral("--port"), none });
-    QCOMPARE(run.out,
+    QCOMPARE(run.out, QStringList());
+    QCOMPARE(firstLines(run.err, 2),
         (QStringList { QStringLiteral("串口") + none + QStringLiteral(":打开失败"),
             QStringLiteral("警告：串口号有误,请检查！") }));
-    QVERIFY(run.err.startsWith(QStringLiteral("串口") + none + QStringLiteral("不存在")));
+    QVERIFY(
+        firstLines(run.err, 3).value(2).startsWith(QStringLiteral("串口") + none + QStringLiteral("不存在")));
 
     // The scan finds the issuer among the named ports.
     run = runCli(
@@ -220,8 +232,9 @@ void TestIssuerEndToEnd::portFailuresGiveTheirReason()
     regular.close();
     for (const QString& name : { regular.fileName(), m_dir.path() }) {
         const CliRun run = writeTo(name);
-        QCOMPARE(run.out, QStringList { QStringLiteral("未检测到读写器！") });
-        QVERIFY2(run.err.startsWith(name + QStringLiteral("不是串口")), qPrintable(run.err));
+        QCOMPARE(run.out, QStringList());
+        QVERIFY2(run.err.startsWith(QStringLiteral("未检测到读写器！\n") + name + QStringLiteral("不是串口")),
+            qPrintable(run.err));
     }
 
     // Held by another program: the port is in use.
@@ -229,8 +242,9 @@ void TestIssuerEndToEnd::portFailuresGiveTheirReason()
     QVERIFY(holder.open(QIODevice::ReadWrite));
     const CliRun run = writeTo(port());
     holder.close();
-    QCOMPARE(run.out, QStringList { QStringLiteral("未检测到读写器！") });
-    QVERIFY2(run.err.startsWith(QStringLiteral("串口") + port() + QStringLiteral("正被其他程序使用")),
+    QCOMPARE(run.out, QStringList());
+    QVERIFY2(run.err.startsWith(
+                 QStringLiteral("未检测到读写器！\n串口") + port() + QStringLiteral("正被其他程序使用")),
         qPrintable(run.err));
 }
 
@@ -256,7 +270,8 @@ void TestIssuerEndToEnd::issuerGone()
     // while the command ran.
     if (run.exitCode != 1 && QFileInfo::exists(link))
         QSKIP("another program took the terminal's number meanwhile");
-    QCOMPARE(run.out, QStringList { QStringLiteral("未检测到读写器！") });
+    QCOMPARE(run.out, QStringList());
+    QCOMPARE(firstLines(run.err, 1), QStringList { QStringLiteral("未检测到读写器！") });
     QCOMPARE(run.exitCode, 1);
 }
 
