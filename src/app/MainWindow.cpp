@@ -122,16 +122,22 @@ void MainWindow::createTabs()
     checkDatabase(this);
 }
 
-void MainWindow::checkDatabase(QWidget* parent)
+bool MainWindow::checkDatabase(QWidget* parent)
 {
     // The upgrade columns of an older file are added silently; anything beyond them means the
-    // file was damaged, and the operator is told what was done.
+    // file was damaged or rebuilt, and the operator is told what was done.
     const Db::SchemaReport report = Db::checkSchema();
+    if (report.damaged) {
+        MessageBox::warning(parent, QStringLiteral("警告"),
+            report.failures.join(QLatin1Char('\n')) + QStringLiteral("\n程序不能使用这个文件，将退出。"));
+        return false;
+    }
     if (!report.mended.isEmpty())
         MessageBox::information(parent, QStringLiteral("提示"),
             QStringLiteral("数据库已修复：\n") + report.mended.join(QLatin1Char('\n')));
     if (!report.ok())
         MessageBox::databaseError(parent, report.failures.join(QLatin1Char('\n')));
+    return true;
 }
 
 void MainWindow::showEvent(QShowEvent* event)

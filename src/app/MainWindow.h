@@ -44,7 +44,8 @@ public:
 
     // Checks the database against the schema and mends what is missing; shows what was mended
     // and what could not be. Runs at the program's start and when the window is created.
-    static void checkDatabase(QWidget* parent);
+    // Returns false for a damaged file, which the program must not go on with.
+    static bool checkDatabase(QWidget* parent);
 
     // Runs once, when the window is first shown.
     void prepareToShow();

@@ -41,7 +41,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     // Before the login, which needs the accounts table itself.
-    MainWindow::checkDatabase(nullptr);
+    if (!MainWindow::checkDatabase(nullptr))
+        return 1;
 
     Session session;
     LoginDialog login(session);

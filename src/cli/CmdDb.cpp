@@ -7,8 +7,8 @@
 
 namespace {
 
-// Runs the check of every table and column; prints the upgrade statements run and every
-// repair, and each fault that could not be mended on stderr.
+// Runs the check of the file and of every table and column; prints the upgrade statements run
+// and every repair, and each fault that could not be mended (or the damage) on stderr.
 int upgrade(CliStreams& io)
 {
     const Db::SchemaReport report = Db::checkSchema();
@@ -19,7 +19,8 @@ int upgrade(CliStreams& io)
     if (!report.ok()) {
         for (const QString& s : report.failures)
             io.err << s << "\n";
-        io.err << "数据库未能完全修复\n";
+        if (!report.damaged) // a damaged file is left alone
+            io.err << "数据库未能完全修复\n";
         return 1;
     }
     io.out << "数据库已是最新（执行了 " << report.executed.size() << " 条升级语句）\n";

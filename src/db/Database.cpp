@@ -20,76 +20,11 @@ const QString kConnection = QStringLiteral("liftcard");
 // How long a statement waits for another program's lock before it reports the lock.
 const QString kBusyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
 
-// SQLite's primary result codes that have a cause of their own for the operator.
-enum SqliteCode { Busy = 5, Locked = 6, Corrupt = 11, NotADatabase = 26 };
-
-// Columns that identify a row. The index names are part of the stored format.
-const QList<QPair<QString, QStringList>> kUniqueIndexes = {
-    { QStringLiteral("controlinfo"), { QStringLiteral("ControlNo") } },
-    { QStringLiteral("UserIcinfo"), { QStringLiteral("卡号") } },
-    { QStringLiteral("wuyecard"), { QStringLiteral("卡号") } },
-    { QStringLiteral("login"), { QStringLiteral("用户名") } },
-    { QStringLiteral("用户发卡"), { QStringLiteral("控制器号"), QStringLiteral("卡ID") } },
-    { QStringLiteral("用户发卡"), { QStringLiteral("控制器号"), QStringLiteral("存储地址") } },
-};
-
-QString indexName(int i)
-{
-    return QStringLiteral("uniq_%1").arg(i + 1);
-}
-
-// Indexes that only make reading faster (the keys of the issue list come from the narrow
-// index of the card numbers instead of the whole table). A file without them works, so they
-// are added where missing without a word.
-const QList<QPair<QString, QStringList>> kLookupIndexes = {
-    { QStringLiteral("CardRecord"), { QStringLiteral("卡号") } },
-};
-
-QString lookupIndexName(int i)
-{
-    return QStringLiteral("idx_%1").arg(i + 1);
-}
-
-QString createIndexSql(const char* kind, const QString& name, const QPair<QString, QStringList>& index)
-{
-    QStringList cols;
-    for (const QString& c : index.second)
-        cols << Db::quoted(c);
-    return QStringLiteral("CREATE %1 ").arg(QLatin1String(kind)) + Db::quoted(name) + QStringLiteral(" ON ")
-        + Db::quoted(index.first) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-QString createIndexSql(int i)
-{
-    return createIndexSql("UNIQUE INDEX", indexName(i), kUniqueIndexes.at(i));
-}
-
-QString createLookupIndexSql(int i)
-{
-    return createIndexSql("INDEX IF NOT EXISTS", lookupIndexName(i), kLookupIndexes.at(i));
-}
-
 bool fail(QString* error, const QString& what, const QSqlError& e)
 {
     if (error)
         *error = what + QStringLiteral("：") + Db::errorText(e);
     return false;
-}
-
-QString createTableSql(const TableDef& t)
-{
-    // Every table keeps an integer key so that rows keep their insertion order.
-    QStringList cols = { QStringLiteral("rid INTEGER PRIMARY KEY AUTOINCREMENT") };
-    for (const QString& c : t.baseColumns) {
-        QString def = Db::quoted(c) + QStringLiteral(" TEXT");
-        if (t.name == QLatin1String("UserIcinfo") && c == QStringLiteral("注销"))
-            def += QStringLiteral(" DEFAULT '1'"); // new owners are active
-        cols << def;
-    }
-    for (const ColumnDef& c : t.upgradeColumns)
-        cols << Db::quoted(c.name) + QLatin1Char(' ') + c.type;
-    return QStringLiteral("CREATE TABLE ") + Db::quoted(t.name) + QStringLiteral(" (")
-        + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 bool createTables(QString* error)
@@ -100,10 +35,8 @@ bool createTables(QString* error)
         bool ok = true;
         for (const TableDef& t : schemaTables())
             ok = ok && Db::run(q, createTableSql(t), {}, what, error);
-        for (int i = 0; ok && i < kUniqueIndexes.size(); ++i)
-            ok = Db::run(q, createIndexSql(i), {}, what, error);
-        for (int i = 0; ok && i < kLookupIndexes.size(); ++i)
-            ok = Db::run(q, createLookupIndexSql(i), {}, what, error);
+        for (const IndexDef& index : schemaIndexes())
+            ok = ok && Db::run(q, createIndexSql(index), {}, what, error);
         return ok && insertDefaultConfigRow(error);
     });
 }
@@ -139,43 +72,72 @@ void refuseQuotedTexts(const QSqlDatabase& db)
     sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
 }
 
+const QString kOpenFailed = QStringLiteral("无法打开数据库文件 %1");
+
+bool refuse(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString emptyFileText(const QString& path)
+{
+    return QStringLiteral("%1 是空的，不是卡数据库；新建数据库请运行 liftcard-cli db init").arg(path);
+}
+
+// Only "db init" and the window's first start make a database: every other command is refused
+// a missing file, and a file of no bytes, which SQLite would take for a new database.
+bool existsWithContent(const QString& path, QString* error)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return refuse(error, QStringLiteral("数据库文件不存在：") + path);
+    return file.size() > 0 || refuse(error, emptyFileText(path));
+}
+
+// Opens the connection and reads the file's header. Its handles are gone when it returns, so
+// that a failed open can remove the connection without a word from Qt.
+bool connect(const QString& path, QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    db.setDatabaseName(path);
+    db.setConnectOptions(kBusyTimeout);
+    if (!db.open())
+        return fail(error, kOpenFailed.arg(path), db.lastError());
+    refuseQuotedTexts(db);
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const int code = probe.lastError().nativeErrorCode().toInt() & 0xff;
+        if (code == SQLITE_NOTADB)
+            return refuse(error, QStringLiteral("%1 不是本系统的数据库文件").arg(path));
+        if (code == SQLITE_CORRUPT) // the list of tables itself
+            return refuse(error, Db::damagedFileText(path));
+        return fail(error, kOpenFailed.arg(path), probe.lastError());
+    }
+    // A write-ahead log makes a commit one flush of the log instead of a journal file written,
+    // flushed and removed: issuing a card commits twice (its storage addresses and its record).
+    // Every commit is still flushed before it returns.
+    probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    probe.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    return true;
+}
+
 bool openFile(const QString& path, bool mayCreate, QString* error)
 {
     Db::close();
     const bool existed = QFileInfo::exists(path);
-    if (!mayCreate && !QFileInfo(path).isFile()) {
-        if (error)
-            *error = QStringLiteral("数据库文件不存在：") + path;
+    if (!mayCreate && !existsWithContent(path, error))
         return false;
-    }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
-    db.setDatabaseName(path);
-    db.setConnectOptions(kBusyTimeout);
-    bool ok = db.open() || fail(error, QStringLiteral("无法打开数据库文件 %1").arg(path), db.lastError());
-    if (ok)
-        refuseQuotedTexts(db);
+    bool ok = connect(path, error);
     if (ok && !existed)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QSqlQuery probe(db);
-    if (ok && !probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const int code = probe.lastError().nativeErrorCode().toInt() & 0xff;
-        if (code == NotADatabase && error)
-            *error = QStringLiteral("%1 不是本系统的数据库文件").arg(path);
-        else
-            fail(error, QStringLiteral("无法打开数据库文件 %1").arg(path), probe.lastError());
-        ok = false;
-    }
-    if (ok) {
-        // A write-ahead log makes a commit one flush of the log instead of a journal file
-        // written, flushed and removed: issuing a card commits twice (its storage addresses and
-        // its record). Every commit is still flushed before it returns.
-        probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        probe.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    }
-    probe.finish();
     if (ok) {
         const int tables = tableCount(error);
-        ok = tables > 0 || (tables == 0 && createTables(error));
+        if (tables == 0)
+            ok = mayCreate ? createTables(error) : refuse(error, emptyFileText(path));
+        else
+            ok = tables > 0;
     }
     if (!ok) {
         Db::close();
@@ -225,25 +187,90 @@ bool Db::openExisting(const QString& path, QString* error)
     return openFile(path, false, error);
 }
 
-QString Db::errorText(const QSqlError& e)
+QString Db::damagedFileText(const QString& path)
 {
-    const int code = e.nativeErrorCode().toInt() & 0xff;
-    if (code == Busy || code == Locked)
-        return QStringLiteral("数据库正被其他程序使用");
-    if (code == NotADatabase)
-        return QStringLiteral("不是本系统的数据库文件");
-    if (code == Corrupt)
-        return QStringLiteral("数据库文件已损坏");
-    const QString text = e.databaseText();
+    return QStringLiteral("数据库文件已损坏：%1，请从备份恢复").arg(path);
+}
+
+namespace {
+
+// SQLite's extended result code of a failure and its message.
+struct SqliteCause {
+    int code = SQLITE_OK;
+    QString message;
+};
+
+// Qt's own texts carry no code: "Parameter count mismatch" and "No query Unable to fetch row"
+// follow a statement that could not be prepared, "Unable to begin transaction" a BEGIN that
+// failed. The connection still holds SQLite's cause until its next call.
+SqliteCause causeOf(const QSqlError& e)
+{
+    bool numeric = false;
+    const int code = e.nativeErrorCode().toInt(&numeric);
+    if (numeric)
+        return { code, e.databaseText() };
+    sqlite3* connection = sqliteHandle(Db::connection());
+    const int last = connection ? sqlite3_extended_errcode(connection) : SQLITE_OK;
+    if (last == SQLITE_OK || last == SQLITE_ROW || last == SQLITE_DONE)
+        return {};
+    return { last, QString::fromUtf8(sqlite3_errmsg(connection)) };
+}
+
+// What SQLite says only in its message: a table or column the file lacks, a value that a
+// unique index refuses. Anything else is a statement the program got wrong.
+QString messageText(const SqliteCause& cause)
+{
     static const QRegularExpression table(QStringLiteral("no such table: (\\S+)"));
     static const QRegularExpression column(QStringLiteral("(?:no such column: |has no column named )(\\S+)"));
-    QRegularExpressionMatch m = table.match(text);
+    static const QRegularExpression unique(QStringLiteral("UNIQUE constraint failed: (.+)"));
+    static const QRegularExpression tablePrefix(QStringLiteral("[^ ,]+\\."));
+    QRegularExpressionMatch m = table.match(cause.message);
     if (m.hasMatch())
         return QStringLiteral("数据库缺少表“%1”").arg(m.captured(1));
-    m = column.match(text);
+    m = column.match(cause.message);
     if (m.hasMatch())
         return QStringLiteral("数据库缺少列“%1”").arg(m.captured(1));
-    return e.text();
+    m = unique.match(cause.message);
+    if (m.hasMatch()) // "UNIQUE constraint failed: t.a, t.b"
+        return QStringLiteral("“%1”有重复的值")
+            .arg(m.captured(1).remove(tablePrefix).replace(QStringLiteral(", "), QStringLiteral("、")));
+    if (cause.message.isEmpty())
+        return QStringLiteral("数据库语句无法执行");
+    return QStringLiteral("数据库语句出错（%1）").arg(cause.message);
+}
+
+} // namespace
+
+QString Db::errorText(const QSqlError& e)
+{
+    const SqliteCause cause = causeOf(e);
+    switch (cause.code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库正被其他程序锁定，请稍后重试");
+    case SQLITE_IOERR:
+        return QStringLiteral("磁盘读写错误");
+    case SQLITE_FULL:
+        return QStringLiteral("数据库已满或磁盘空间不足");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件已损坏");
+    case SQLITE_NOTADB:
+        return QStringLiteral("不是本系统的数据库文件");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件是只读的，不能写入");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("没有访问数据库文件的权限");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足");
+    default:
+        break;
+    }
+    if (cause.code == SQLITE_OK && !isOpen())
+        return QStringLiteral("数据库未打开");
+    return messageText(cause);
 }
 
 bool Db::run(
@@ -263,7 +290,7 @@ bool Db::readKeys(const QString& sql, const QVariantList& values, QVector<qint64
     // Straight through SQLite: a hundred thousand keys are read without a QVariant each.
     sqlite3* connection = sqliteHandle(Db::connection());
     if (!connection)
-        return fail(error, what, QSqlError(QString(), QStringLiteral("数据库未打开")));
+        return refuse(error, what + QStringLiteral("：数据库未打开"));
     sqlite3_stmt* statement = nullptr;
     const QByteArray text = sql.toUtf8();
     int rc = sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &statement, nullptr);
@@ -343,140 +370,38 @@ QStringList Db::columnNames(const QString& table)
     return out;
 }
 
-namespace {
-
-QString upgradeStatement(const TableDef& t, const ColumnDef& c)
+QString Db::filePath()
 {
-    return QStringLiteral("alter table %1 add %2 %3").arg(t.upgradeName, c.name, c.type);
+    return connection().databaseName();
 }
 
-bool containsName(const QStringList& names, const QString& name)
+bool Db::copyTo(const QString& target, QString* error)
 {
-    // SQLite compares table and column names without regard to case.
-    return names.contains(name, Qt::CaseInsensitive);
-}
-
-// The columns of one table that exists: base columns missing from a damaged file, then the
-// upgrade columns in upgrade order.
-void checkColumns(const TableDef& t, QSqlQuery& q, Db::SchemaReport& report)
-{
-    const QStringList present = Db::columnNames(t.name);
-    if (!present.contains(QStringLiteral("rid")))
-        report.failures << QStringLiteral("表“%1”缺少整数键列 rid，无法修复").arg(t.name);
-    const QString what = QStringLiteral("无法为表“%1”添加列“%2”");
-    QString error;
-    for (const QString& c : t.baseColumns) {
-        if (containsName(present, c))
-            continue;
-        if (Db::run(q,
-                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(Db::quoted(t.name), Db::quoted(c)),
-                {}, what.arg(t.name, c), &error))
-            report.mended << QStringLiteral("已为表“%1”补建缺失的列“%2”").arg(t.name, c);
-        else
-            report.failures << error;
+    const QString what = QStringLiteral("无法复制数据库到 %1").arg(target);
+    sqlite3* source = sqliteHandle(connection());
+    if (!source)
+        return refuse(error, what + QStringLiteral("：数据库未打开"));
+    // The file is made first, so that it is never readable by others (it holds the accounts).
+    QFile file(target);
+    if (!file.open(QIODevice::NewOnly))
+        return refuse(error, what + QStringLiteral("：") + file.errorString());
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(target.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(copy, 2000);
+        // SQLite's backup reads a consistent picture of the file, the write-ahead log included.
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+        rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_extended_errcode(copy);
+        if (backup && sqlite3_backup_finish(backup) != SQLITE_OK && rc == SQLITE_DONE)
+            rc = sqlite3_extended_errcode(copy);
     }
-    for (const ColumnDef& c : t.upgradeColumns) {
-        if (containsName(present, c.name))
-            continue;
-        // The statement is run with its names quoted: one column name starts with a digit.
-        const QString sql = QStringLiteral("alter table %1 add %2 %3")
-                                .arg(Db::quoted(t.upgradeName), Db::quoted(c.name), c.type);
-        if (Db::run(q, sql, {}, QStringLiteral("数据库升级失败（%1）").arg(upgradeStatement(t, c)), &error))
-            report.executed << upgradeStatement(t, c);
-        else
-            report.failures << error;
-    }
-}
-
-void checkIndexes(QSqlQuery& q, Db::SchemaReport& report)
-{
-    QString error;
-    if (!Db::run(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'"), {},
-            QStringLiteral("无法读取数据库的索引"), &error)) {
-        report.failures << error;
-        return;
-    }
-    QStringList present;
-    while (q.next())
-        present << q.value(0).toString();
-    for (int i = 0; i < kUniqueIndexes.size(); ++i) {
-        if (containsName(present, indexName(i)))
-            continue;
-        const QString columns = kUniqueIndexes.at(i).second.join(QStringLiteral("、"));
-        if (Db::run(q, createIndexSql(i), {},
-                QStringLiteral("无法为表“%1”的“%2”建立唯一索引").arg(kUniqueIndexes.at(i).first, columns),
-                &error))
-            report.mended
-                << QStringLiteral("已为表“%1”的“%2”重建唯一索引").arg(kUniqueIndexes.at(i).first, columns);
-        else
-            report.failures << error;
-    }
-    for (int i = 0; i < kLookupIndexes.size(); ++i)
-        if (!containsName(present, lookupIndexName(i)))
-            Db::run(q, createLookupIndexSql(i), {}, QString()); // without it the lists only read slower
-}
-
-void checkConfigRow(QSqlQuery& q, Db::SchemaReport& report)
-{
-    QString error;
-    if (!Db::run(
-            q, QStringLiteral("SELECT count(*) FROM config"), {}, QStringLiteral("无法读取本地配置"), &error)
-        || !q.next()) {
-        report.failures << error;
-        return;
-    }
-    if (q.value(0).toInt() > 0)
-        return;
-    if (insertDefaultConfigRow(&error))
-        report.mended << QStringLiteral("已按默认值重建本地配置记录");
-    else
-        report.failures << error;
-}
-
-} // namespace
-
-QStringList Db::upgradeStatements()
-{
-    QStringList out;
-    for (const TableDef& t : schemaTables())
-        for (const ColumnDef& c : t.upgradeColumns)
-            out << upgradeStatement(t, c);
-    return out;
-}
-
-Db::SchemaReport Db::checkSchema()
-{
-    SchemaReport report;
-    QSqlQuery q(connection());
-    QString error;
-    if (!run(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"), {},
-            QStringLiteral("无法读取数据库"), &error)) {
-        report.failures << error;
-        return report;
-    }
-    QStringList tables;
-    while (q.next())
-        tables << q.value(0).toString();
-    for (const TableDef& t : schemaTables()) {
-        if (containsName(tables, t.name)) {
-            checkColumns(t, q, report);
-        } else if (run(q, createTableSql(t), {}, QStringLiteral("无法重建表“%1”").arg(t.name), &error)) {
-            report.mended << QStringLiteral("已重建缺失的表“%1”").arg(t.name);
-        } else {
-            report.failures << error;
-        }
-    }
-    checkIndexes(q, report);
-    checkConfigRow(q, report);
-    return report;
-}
-
-bool Db::upgradeSchema(QStringList* executed, QString* error)
-{
-    const SchemaReport report = checkSchema();
-    if (executed)
-        *executed << report.executed;
-    if (error)
-        *error = report.failures.join(QLatin1Char('\n'));
-    return report.ok();
+    const SqliteCause cause { rc, QString::fromUtf8(copy ? sqlite3_errmsg(copy) : "") };
+    sqlite3_close(copy);
+    if (rc == SQLITE_OK || rc == SQLITE_DONE)
+        return true;
+    file.remove();
+    return fail(error, what,
+        QSqlError(QString(), cause.message, QSqlError::UnknownError, QString::number(cause.code)));
 }

@@ -9,8 +9,6 @@
 
 #include <functional>
 
-#include <functional>
-
 class QSqlError;
 class QSqlQuery;
 
@@ -20,14 +18,20 @@ namespace Db {
 // not exist yet (readable by its owner only). Only the window's first start and "db init" may
 // create a file. Returns false with *error on failure.
 bool open(const QString& path, QString* error = nullptr);
-// Opens a file that exists; a missing file gives "数据库文件不存在：PATH" and nothing is created.
+// Opens a file that exists and is a database; a missing file gives "数据库文件不存在：PATH",
+// a file of no bytes or without tables is refused as empty, and nothing is created.
 bool openExisting(const QString& path, QString* error = nullptr);
 void close();
 bool isOpen();
 QSqlDatabase connection();
 
-// The cause of a failure in the operator's words: a database held by another program, a
-// missing table or column, a file that is no database; otherwise the driver's own text.
+// The sentence for a file that SQLite finds damaged, when it is opened or checked.
+QString damagedFileText(const QString& path);
+
+// The cause of a failure in the operator's words: a database locked by another program, a disk
+// that fails or is full, a damaged file, a missing table or column, a duplicate value. The one
+// place where the driver's texts become the program's; Qt's own texts without a code are told
+// by the cause SQLite still holds for the connection.
 QString errorText(const QSqlError& error);
 // Prepares sql, binds values in order and runs it. On failure returns false with
 // *error = what + "：" + errorText.
@@ -50,18 +54,29 @@ bool begin(const QString& what, QString* error = nullptr);
 // + cause).
 bool inTransaction(const QString& what, QString* error, const std::function<bool()>& work);
 
+// The file of the open database.
+QString filePath();
+// Copies the open database, as it is at that moment, to target, a file that must not exist yet
+// (readable by its owner only). Returns false with *error; no file is left behind then.
+bool copyTo(const QString& target, QString* error = nullptr);
+
 // What a check of the file against the schema did.
 struct SchemaReport {
     QStringList executed; // the upgrade statements run, in the upgrade list's own form
-    QStringList mended; // further repairs of a damaged file: tables, columns, indexes, the config row
+    QStringList mended; // further repairs: tables rebuilt with their key and the copy taken
+                        // before, tables, columns and indexes of a damaged file, the config row
     QStringList failures; // what could not be mended, each with its cause
+    bool damaged = false; // the file failed SQLite's integrity check; nothing was touched
     bool ok() const { return failures.isEmpty(); }
 };
 
-// Checks every table, column and unique index of the schema and the config row: a missing
-// table is created, a missing column added (the upgrade columns exactly as the upgrade list
-// gives them and in its order), a missing config row re-created with the defaults. Goes on
-// past a failure and reports it.
+// Checks the file's integrity first: a damaged file is reported and left alone. Then every
+// table, column and unique index of the schema and the config row: a table of an older file
+// without the integer key is rebuilt with it (rows, values and order kept, a copy of the file
+// taken beside it first, all such tables in one transaction that leaves the file as it was when
+// it fails), a missing table is created, a missing column added (the upgrade columns exactly
+// as the upgrade list gives them and in its order), a missing config row re-created with the
+// defaults. Goes on past a failure and reports it, except after a failed rebuild.
 SchemaReport checkSchema();
 
 // The same check; *executed receives the upgrade statements run (none on a current file),

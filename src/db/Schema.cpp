@@ -1,5 +1,7 @@
 #include "db/Schema.h"
 
+#include "db/Database.h"
+
 namespace {
 
 const QString v20 = QStringLiteral("varchar(20)");
@@ -122,4 +124,70 @@ const QVector<TableDef>& schemaTables()
     static const QVector<TableDef> tables = { cardRecord(), controlInfo(), userIcinfo(), config(), wuyecard(),
         userCards(), login(), saveUser() };
     return tables;
+}
+
+const QVector<IndexDef>& schemaIndexes()
+{
+    static const QVector<IndexDef> indexes = {
+        { QStringLiteral("uniq_1"), QStringLiteral("controlinfo"), { QStringLiteral("ControlNo") }, true },
+        { QStringLiteral("uniq_2"), QStringLiteral("UserIcinfo"), { QStringLiteral("卡号") }, true },
+        { QStringLiteral("uniq_3"), QStringLiteral("wuyecard"), { QStringLiteral("卡号") }, true },
+        { QStringLiteral("uniq_4"), QStringLiteral("login"), { QStringLiteral("用户名") }, true },
+        { QStringLiteral("uniq_5"), QStringLiteral("用户发卡"),
+            { QStringLiteral("控制器号"), QStringLiteral("卡ID") }, true },
+        { QStringLiteral("uniq_6"), QStringLiteral("用户发卡"),
+            { QStringLiteral("控制器号"), QStringLiteral("存储地址") }, true },
+        // The keys of the issue list come from this narrow index instead of the whole table.
+        { QStringLiteral("idx_1"), QStringLiteral("CardRecord"), { QStringLiteral("卡号") }, false },
+    };
+    return indexes;
+}
+
+QString columnType(const TableDef& table, const QString& column)
+{
+    // SQLite compares column names without regard to case.
+    const auto same
+        = [&column](const QString& name) { return name.compare(column, Qt::CaseInsensitive) == 0; };
+    for (const QString& c : table.baseColumns) {
+        if (!same(c))
+            continue;
+        if (table.name == QLatin1String("UserIcinfo") && c == QStringLiteral("注销"))
+            return QStringLiteral("TEXT DEFAULT '1'"); // new owners are active
+        return QStringLiteral("TEXT");
+    }
+    for (const ColumnDef& c : table.upgradeColumns)
+        if (same(c.name))
+            return c.type;
+    return QString();
+}
+
+QString createTableSql(const QString& name, const QStringList& columnDefinitions)
+{
+    // Every table keeps an integer key so that rows keep their insertion order.
+    const QStringList columns
+        = QStringList { QStringLiteral("rid INTEGER PRIMARY KEY AUTOINCREMENT") } + columnDefinitions;
+    return QStringLiteral("CREATE TABLE ") + Db::quoted(name) + QStringLiteral(" (")
+        + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString createTableSql(const TableDef& table)
+{
+    QStringList columns;
+    for (const QString& c : table.baseColumns)
+        columns << Db::quoted(c) + QLatin1Char(' ') + columnType(table, c);
+    for (const ColumnDef& c : table.upgradeColumns)
+        columns << Db::quoted(c.name) + QLatin1Char(' ') + c.type;
+    return createTableSql(table.name, columns);
+}
+
+QString createIndexSql(const IndexDef& index)
+{
+    QStringList columns;
+    for (const QString& c : index.columns)
+        columns << Db::quoted(c);
+    const QString kind
+        = index.unique ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("INDEX IF NOT EXISTS");
+    return QStringLiteral("CREATE ") + kind + QLatin1Char(' ') + Db::quoted(index.name)
+        + QStringLiteral(" ON ") + Db::quoted(index.table) + QStringLiteral(" (")
+        + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
 }

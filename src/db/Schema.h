@@ -20,3 +20,24 @@ struct TableDef {
 
 // In creation order, which is also the order of the upgrade.
 const QVector<TableDef>& schemaTables();
+
+struct IndexDef {
+    QString name; // part of the stored format
+    QString table;
+    QStringList columns;
+    bool unique; // on the columns that identify a row; otherwise it only makes reading faster
+};
+
+// The unique indexes, then the lookup indexes.
+const QVector<IndexDef>& schemaIndexes();
+
+// The type and default of a column as the schema declares it ("TEXT", "varchar(20)", ...);
+// empty when the table has no such column (names compared as SQLite compares them).
+QString columnType(const TableDef& table, const QString& column);
+// "CREATE TABLE name" with the integer key first, then the column definitions given (each a
+// quoted name and its type).
+QString createTableSql(const QString& name, const QStringList& columnDefinitions);
+// The same with every column of the table, identifiers quoted.
+QString createTableSql(const TableDef& table);
+// "CREATE [UNIQUE] INDEX", identifiers quoted; a lookup index only where it is missing.
+QString createIndexSql(const IndexDef& index);

@@ -14,6 +14,7 @@ namespace {
 
 const QString kCommunity = QStringLiteral("xqno");
 const QString kLanBus = QStringLiteral("局域总线IP");
+const QString kNoRow = QStringLiteral("数据库缺少设置记录（config），请运行 db upgrade 修复");
 
 // A column's text by name; empty for a column the row does not have.
 using ColumnText = std::function<QString(const QString&)>;
@@ -204,8 +205,13 @@ bool LoadSettings(LocalSettings& s, QString* error)
     if (!Db::run(q, QStringLiteral("SELECT * FROM config ORDER BY rid LIMIT 1"), {},
             QStringLiteral("无法读取本地配置"), error))
         return false;
-    if (!q.next())
-        return true;
+    if (!q.next()) {
+        // Without the row every setting would read as empty, and the first one used (the
+        // community number on every card) would be refused as no number.
+        if (error)
+            *error = kNoRow;
+        return false;
+    }
     const QSqlRecord r = q.record();
     // A column an older file does not have yet reads as empty.
     return fill(
@@ -288,7 +294,7 @@ bool readSetting(const QString& column, QString* value, QString* error)
         return false;
     if (!q.next()) {
         if (error)
-            *error = QStringLiteral("本地配置记录不存在（db upgrade 可按默认值重建）");
+            *error = kNoRow;
         return false;
     }
     *value = q.value(0).toString();

@@ -15,8 +15,8 @@ LocalSettings defaultSettings();
 // Appends a config row holding the defaults. Returns false with *error.
 bool insertDefaultConfigRow(QString* error = nullptr);
 
-// Fills the record from the config row, applying the defaults and the sector rule. An empty
-// table leaves the record as it was. Returns false with *error on a database error or a
+// Fills the record from the config row, applying the defaults and the sector rule. Returns
+// false with *error on a database error, a missing row (the record is left as it was) or a
 // non-numeric sSec that the sector rule needs.
 bool LoadSettings(LocalSettings& settings, QString* error = nullptr);
 

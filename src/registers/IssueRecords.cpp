@@ -20,7 +20,7 @@ const QString kColumns
 bool failed(QString* error, const QString& what, const QSqlError& e)
 {
     if (error)
-        *error = what + e.text();
+        *error = what + Db::errorText(e);
     return false;
 }
 

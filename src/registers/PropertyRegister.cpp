@@ -31,7 +31,7 @@ namespace {
     bool failed(QString* error, const QString& what, const QSqlError& e)
     {
         if (error)
-            *error = what + QStringLiteral("：") + e.text();
+            *error = what + QStringLiteral("：") + Db::errorText(e);
         return false;
     }
 

@@ -36,7 +36,7 @@ struct Attempt {
 
     bool refused(const QSqlError& e)
     {
-        error = e.text();
+        error = Db::errorText(e);
         failure = passing(e.nativeErrorCode()) ? Failure::Passing : Failure::Database;
         return false;
     }

@@ -72,13 +72,15 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("扇区")));
     }
 
-    void emptyTableLeavesTheRecordAlone()
+    void missingRowIsNamedAndLeavesTheRecordAlone()
     {
         QSqlQuery q(Db::connection());
         QVERIFY(q.exec(QStringLiteral("DELETE FROM config")));
         LocalSettings s;
         s.communityNumber = QStringLiteral("keep");
-        QVERIFY(LoadSettings(s));
+        QString error;
+        QVERIFY(!LoadSettings(s, &error));
+        QCOMPARE(error, QStringLiteral("数据库缺少设置记录（config），请运行 db upgrade 修复"));
         QCOMPARE(s.communityNumber, QStringLiteral("keep"));
     }
 
@@ -135,7 +137,7 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("DELETE FROM config")));
         QString value, error;
         QVERIFY(!readSetting(QStringLiteral("xqno"), &value, &error));
-        QVERIFY2(error.contains(QStringLiteral("本地配置记录不存在")), qPrintable(error));
+        QCOMPARE(error, QStringLiteral("数据库缺少设置记录（config），请运行 db upgrade 修复"));
         QVERIFY(saveSetting(QStringLiteral("ComPort"), QStringLiteral("ttyUSB0")));
         LocalSettings s;
         QVERIFY(LoadSettings(s));
