@@ -3,11 +3,14 @@
 #include "db/Database.h"
 #include "db/TextColumns.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <functional>
 
 namespace {
 
@@ -91,6 +94,41 @@ bool refuse(QString* error, const QString& message)
     if (error)
         *error = message;
     return false;
+}
+
+// Whether a row other than replaced (invalid for a new elevator) has the name: the blacklist
+// and the owners' elevator slots find an elevator by its name. False with *error on a
+// database error.
+bool nameTaken(
+    const QString& name, const QVariant& replaced, bool* taken, QString* error, const QString& what)
+{
+    QSqlQuery q(Db::connection());
+    if (!Db::run(q, QStringLiteral("SELECT rid FROM controlinfo WHERE trim(ControlName) = ?"),
+            { name.trimmed() }, what, error))
+        return false;
+    *taken = false;
+    while (q.next() && !*taken)
+        *taken = !replaced.isValid() || q.value(0) != replaced;
+    return true;
+}
+
+// One line for each group of two or more rows sharing a key, in table order of the group's
+// first row: "<head of the key>：<the rows' labels joined by 、>".
+QStringList groupsOfTwoOrMore(
+    const QVector<QPair<QString, QString>>& keyAndLabel, const std::function<QString(const QString&)>& head)
+{
+    QStringList keys;
+    QHash<QString, QStringList> labels;
+    for (const auto& [key, label] : keyAndLabel) {
+        if (!labels.contains(key))
+            keys << key;
+        labels[key] << label;
+    }
+    QStringList lines;
+    for (const QString& key : keys)
+        if (labels.value(key).size() > 1)
+            lines << head(key) + QStringLiteral("：") + labels.value(key).join(QStringLiteral("、"));
+    return lines;
 }
 
 } // namespace
@@ -200,6 +238,11 @@ bool ElevatorRegister::SaveDevice(const Elevator& dev, const QString& editedNumb
             rid = row.first;
             break;
         }
+        bool taken = false;
+        if (!nameTaken(dev.name, rid, &taken, error, what))
+            return false;
+        if (taken)
+            return refuse(error, QStringLiteral("电梯名称已存在，请重新填写!"));
         const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
         QVariantList values = { QString::number(number), text(dev.name), text(dev.openTime),
             text(dev.autoFloorTime), text(dev.openTime), text(dev.visitorLinkTime), text(dev.basements),
@@ -259,6 +302,31 @@ int ElevatorRegister::DeleteDevice(const QString& num, QString* error)
             { num }, QStringLiteral("删除电梯失败"), error))
         return 0;
     return q.numRowsAffected() > 0 ? 1 : 0;
+}
+
+QStringList ElevatorRegister::duplicates(QString* error)
+{
+    QString problem;
+    const QVector<Row> rows = allRows(&problem);
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return {};
+    }
+    QVector<QPair<QString, QString>> byNumber, byName;
+    for (const Row& row : rows) {
+        const Elevator& d = row.dev;
+        const int value = numberValue(d.number);
+        byNumber.append(
+            { value < 0 ? d.number.trimmed() : QString::number(value), QStringLiteral("“%1”").arg(d.name) });
+        if (!d.name.trimmed().isEmpty())
+            byName.append({ d.name.trimmed(), QStringLiteral("编号") + d.number });
+    }
+    return groupsOfTwoOrMore(byNumber, [](const QString& number) {
+        return QStringLiteral("电梯编号%1重复").arg(number);
+    }) + groupsOfTwoOrMore(byName, [](const QString& name) {
+        return QStringLiteral("电梯名称“%1”重复").arg(name);
+    });
 }
 
 QVector<ElevatorRegister::Row> ElevatorRegister::allRows(QString* error)

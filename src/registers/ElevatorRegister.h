@@ -46,8 +46,9 @@ QString validateFloorLayout(
 
 // Saves an elevator that had the number editedNumber when its dialog opened (empty for a new
 // one): kept under the same number it replaces its row, under another number it is appended
-// and the old row stays. A number another elevator has is refused, and so is everything
-// validateDevice refuses; nothing is stored then. The number is stored as plain decimal text
+// and the old row stays. A number or a name another elevator has is refused ("电梯名称已存在，
+// 请重新填写!"; the old row of a changed number counts as another elevator), and so is
+// everything validateDevice refuses; nothing is stored then. The number is stored as plain decimal text
 // and kzqtime always follows sxtime. Returns false with *error.
 bool SaveDevice(const Elevator& dev, const QString& editedNumber, QString* error = nullptr);
 // Adds a new elevator: SaveDevice with no edited number, so a taken number is refused.
@@ -61,6 +62,11 @@ inline bool SaveDevice(const Elevator& dev, QString* error = nullptr)
 bool LoadDevice(const QString& num, Elevator& dev, QString* error = nullptr);
 // 1 when the row of this number was deleted, 0 otherwise.
 int DeleteDevice(const QString& num, QString* error = nullptr);
+
+// The elevators that share a number (by its value: "07" is 7) or a name, one line a group,
+// such as "电梯名称“A栋”重复：编号3、编号5". A file written before names were unique may hold
+// them; they are reported, not changed. Empty with *error on a database error.
+QStringList duplicates(QString* error = nullptr);
 
 // Every row in table order.
 QVector<Row> allRows(QString* error = nullptr);

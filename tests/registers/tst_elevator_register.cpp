@@ -66,18 +66,25 @@ private slots:
         QCOMPARE(loaded.name, QStringLiteral("renamed"));
         QCOMPARE(loaded.publicTime, QStringLiteral("9"));
 
-        d.number = QStringLiteral("8"); // a new number appends and keeps the old row
+        // A new number appends and keeps the old row, which then is another elevator: its name
+        // may not be taken along.
+        d.number = QStringLiteral("8");
+        QString error;
+        QVERIFY(!SaveDevice(d, QStringLiteral("7"), &error));
+        QCOMPARE(error, QStringLiteral("电梯名称已存在，请重新填写!"));
+        QCOMPARE(rowCount(), 1);
+        d.name = QStringLiteral("second");
         QVERIFY(SaveDevice(d, QStringLiteral("7")));
         QCOMPARE(rowCount(), 2);
 
         // Another elevator's number is refused, however it is written.
-        QString error;
         d.number = QStringLiteral("007");
         QVERIFY(!SaveDevice(d, QStringLiteral("8"), &error));
         QCOMPARE(error, QStringLiteral("编号为7的电梯已存在，请重新填写!"));
         QVERIFY(!addDevice(d));
         QCOMPARE(rowCount(), 2);
         d.number = QStringLiteral("09");
+        d.name = QStringLiteral("third");
         QVERIFY(addDevice(d));
         QVERIFY(LoadDevice(QStringLiteral("9"), loaded));
         QCOMPARE(loaded.number, QStringLiteral("9")); // stored as plain decimal text
@@ -103,10 +110,60 @@ private slots:
         QCOMPARE(ProposeDeviceNo(), 200);
     }
 
+    void namesAreUnique_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("editedNumber"); // empty: a new elevator
+        QTest::addColumn<bool>("saved");
+        QTest::addRow("new elevator, taken name") << "Lift"
+                                                  << "" << false;
+        QTest::addRow("new elevator, taken name with blanks") << " Lift "
+                                                              << "" << false;
+        QTest::addRow("edit to another's name") << "Lift"
+                                                << "2" << false;
+        QTest::addRow("edit keeping its own name") << "Other"
+                                                   << "2" << true;
+        QTest::addRow("new elevator, free name") << "lift"
+                                                 << "" << true;
+    }
+    void namesAreUnique()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, editedNumber);
+        QFETCH(bool, saved);
+        QVERIFY(addDevice(elevator(QStringLiteral("1"), QStringLiteral("Lift"))));
+        QVERIFY(addDevice(elevator(QStringLiteral("2"), QStringLiteral("Other"))));
+        Elevator d = elevator(editedNumber.isEmpty() ? QStringLiteral("3") : editedNumber, name);
+        d.openTime = QStringLiteral("9");
+        QString error;
+        QCOMPARE(SaveDevice(d, editedNumber, &error), saved);
+        QCOMPARE(error, saved ? QString() : QStringLiteral("电梯名称已存在，请重新填写!"));
+        QCOMPARE(rowCount(), editedNumber.isEmpty() && saved ? 3 : 2);
+        Elevator stored;
+        QVERIFY(LoadDevice(QStringLiteral("2"), stored));
+        QCOMPARE(stored.openTime, QString::fromLatin1(saved && !editedNumber.isEmpty() ? "9" : "5"));
+    }
+
+    void duplicatesOfAnOlderFileAreReported()
+    {
+        QSqlQuery q(Db::connection());
+        // Written before names were unique; "07" is elevator 7 as well.
+        for (const char* row :
+            { "('7', 'A栋')", "('3', 'B栋')", "('07', 'C栋')", "('5', 'A栋')", "('6', 'D栋')" })
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO controlinfo (ControlNo, ControlName) VALUES ")
+                + QString::fromUtf8(row)));
+        QCOMPARE(duplicates(),
+            QStringList({ QStringLiteral("电梯编号7重复：“A栋”、“C栋”"),
+                QStringLiteral("电梯名称“A栋”重复：编号7、编号5") }));
+        QCOMPARE(rowCount(), 5);
+    }
+
     void searchIsExactAndFirstOnly()
     {
         QVERIFY(SaveDevice(elevator(QStringLiteral("1"), QStringLiteral("Lift"))));
-        QVERIFY(SaveDevice(elevator(QStringLiteral("2"), QStringLiteral("Lift"))));
+        QSqlQuery q(Db::connection()); // a name held twice, as an older file may hold it
+        QVERIFY(
+            q.exec(QStringLiteral("INSERT INTO controlinfo (ControlNo, ControlName) VALUES ('2', 'Lift')")));
         QCOMPARE(search(1, QStringLiteral("Lift")).size(), 1);
         QCOMPARE(search(1, QStringLiteral("Lif")).size(), 0);
         QCOMPARE(search(0, QStringLiteral("2")).first().dev.number, QStringLiteral("2"));
