@@ -78,7 +78,8 @@ BlacklistDialog::BlacklistDialog(const TabContext& context, QWidget* parent)
     layout->addLayout(bar);
     resize(860, 480);
 
-    connect(m_elevators, &QTreeWidget::itemClicked, this, &BlacklistDialog::selectElevator);
+    // Chosen by mouse or keyboard alike, so that the owner lists always belong to the selection.
+    connect(m_elevators, &QTreeWidget::itemSelectionChanged, this, &BlacklistDialog::selectElevator);
     connect(refreshButton, &QPushButton::clicked, this, &BlacklistDialog::refresh);
     connect(searchButton, &QPushButton::clicked, this, &BlacklistDialog::search);
     connect(add, &QPushButton::clicked, this, &BlacklistDialog::addToBlacklist);
@@ -110,9 +111,16 @@ void BlacklistDialog::prepareToShow()
         new QTreeWidgetItem(m_elevators, { row.dev.number, row.dev.name });
 }
 
+const QTreeWidgetItem* BlacklistDialog::selectedElevator() const
+{
+    // The row the operator selected: Qt's current item stays set when the selection is cleared.
+    const QList<QTreeWidgetItem*> selected = m_elevators->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
 bool BlacklistDialog::chosenElevator(QString* number, QString* name)
 {
-    const QTreeWidgetItem* item = m_elevators->currentItem();
+    const QTreeWidgetItem* item = selectedElevator();
     if (!item) {
         MessageBox::information(this, kNotice, kChooseElevator);
         return false;
@@ -149,7 +157,7 @@ QVector<Blacklist::Entry> BlacklistDialog::entries(QTreeWidget* list, bool ticke
 
 void BlacklistDialog::selectElevator()
 {
-    const QTreeWidgetItem* item = m_elevators->currentItem();
+    const QTreeWidgetItem* item = selectedElevator();
     if (!item)
         return;
     Blacklist::Lists lists;
@@ -213,19 +221,17 @@ void BlacklistDialog::addToBlacklist()
     const QVector<Blacklist::Entry> after = Blacklist::withAdded(current, ticked);
     fillOwners(m_blacklist, after);
 
-    const Blacklist::CardJob job = Blacklist::addJob(number, name, after);
-    const CardRoadOutcome outcome
-        = CardCommand::run(m_context, this, job.build, CardCommand::Rights::Anyone, job.after);
-    if (outcome.written()) {
-        for (int i = m_users->topLevelItemCount() - 1; i >= 0; --i)
-            if (m_users->topLevelItem(i)->checkState(0) == Qt::Checked)
-                delete m_users->takeTopLevelItem(i);
-    } else {
-        // Nothing was written: the lists show again what the controllers know.
+    writeCard(Blacklist::addJob(number, name, after), [&](bool written) {
+        if (written) {
+            for (int i = m_users->topLevelItemCount() - 1; i >= 0; --i)
+                if (m_users->topLevelItem(i)->checkState(0) == Qt::Checked)
+                    delete m_users->takeTopLevelItem(i);
+            return;
+        }
         fillOwners(m_blacklist, current);
         for (int i = 0; i < m_users->topLevelItemCount(); ++i)
             m_users->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
-    }
+    });
     accept();
 }
 
@@ -249,14 +255,25 @@ void BlacklistDialog::removeFromBlacklist()
         appendOwner(m_users, released.last());
         delete m_blacklist->takeTopLevelItem(i);
     }
-    const Blacklist::CardJob job = Blacklist::removeJob(number, entries(m_blacklist, false), released);
-    const CardRoadOutcome outcome
-        = CardCommand::run(m_context, this, job.build, CardCommand::Rights::Anyone, job.after);
-    if (!outcome.written()) {
+    writeCard(Blacklist::removeJob(number, entries(m_blacklist, false), released), [&](bool written) {
+        if (written)
+            return;
         fillOwners(m_blacklist, before);
         fillOwners(m_users, users);
-    }
+    });
     accept();
+}
+
+void BlacklistDialog::writeCard(
+    const Blacklist::CardJob& job, const std::function<void(bool written)>& settle)
+{
+    CardCommand::run(m_context, this, [&](bool changeKeys, const CardProgress& progress) {
+        const CardRoadOutcome outcome = makeCard(job.build, changeKeys, progress, job.after);
+        // Settled before the result is shown: after a failed write the lists show again what
+        // the controllers know.
+        settle(outcome.written());
+        return outcome;
+    });
 }
 
 void BlacklistDialog::sortOwners(QTreeWidget* list, int column)

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -22,7 +24,7 @@ public:
 
     // Empties the three lists and fills the elevator list.
     void prepareToShow();
-    void selectElevator(); // KZQList clicked: both owner lists of the chosen elevator
+    void selectElevator(); // KZQList: both owner lists of the selected elevator
     void refresh(); // refreshhmdKZQ: the user list again
     void search(); // spSkinButton17
     void addToBlacklist(); // spSkinButton40 "加入黑名单"
@@ -32,8 +34,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The chosen elevator's number and name; false with the message shown when none is chosen.
+    // The elevator row the operator selected; nullptr when none is.
+    const QTreeWidgetItem* selectedElevator() const;
+    // The selected elevator's number and name; false with "请选选择一部电梯!" shown when none is.
     bool chosenElevator(QString* number, QString* name);
+    // Writes the blacklist card; settle(written) puts the lists right before the result is shown.
+    void writeCard(const Blacklist::CardJob& job, const std::function<void(bool written)>& settle);
     void fillOwners(QTreeWidget* list, const QVector<Blacklist::Entry>& entries);
     QTreeWidgetItem* appendOwner(QTreeWidget* list, const Blacklist::Entry& entry);
     QVector<Blacklist::Entry> entries(QTreeWidget* list, bool tickedOnly) const;

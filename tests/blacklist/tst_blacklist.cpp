@@ -15,6 +15,7 @@
 #include "registers/Session.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -187,21 +188,87 @@ private slots:
         QVERIFY(!Blacklist::exceedsCapacity(0, 88));
     }
 
-    void failedAddRestoresListsAndKeepsFlags()
+    // With no card on the reader nothing is written: by the time the result is shown the lists
+    // are as they were, nothing ticked, and no flag has changed.
+    void failedWriteRestoresTheListsBeforeTheMessage_data()
     {
+        QTest::addColumn<bool>("add");
+        QTest::addRow("加入黑名单") << true;
+        QTest::addRow("移出黑名单") << false;
+    }
+    void failedWriteRestoresTheListsBeforeTheMessage()
+    {
+        QFETCH(bool, add);
         std::unique_ptr<BlacklistDialog> dialog(openDialog());
         auto* users = dialog->findChild<QTreeWidget*>(QStringLiteral("KZQBMDlist"));
         auto* blacklist = dialog->findChild<QTreeWidget*>(QStringLiteral("KZQHMDlist"));
+        if (add) {
+            tick(users, QStringLiteral("101"));
+            tick(users, QStringLiteral("103"));
+        } else {
+            tick(blacklist, QStringLiteral("104"));
+        }
+        // The box is shown for real, so that the lists can be looked at while it is up.
+        MessageBox::setRecording(false);
+        QString shown;
+        QStringList usersThen, blacklistThen;
+        int tickedThen = -1;
+        // The card transaction runs events of its own: the box is awaited, not assumed.
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* messageBox = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!messageBox)
+                return;
+            poll.stop();
+            shown = messageBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            usersThen = captions(users);
+            blacklistThen = captions(blacklist);
+            tickedThen = 0;
+            for (QTreeWidget* list : { users, blacklist })
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    tickedThen += list->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0;
+            messageBox->accept();
+        });
+        poll.start();
+        add ? dialog->addToBlacklist() : dialog->removeFromBlacklist();
+        MessageBox::setRecording(true);
+        QCOMPARE(shown, QStringLiteral("未检测到有效IC卡！"));
+        QCOMPARE(usersThen, QStringList({ "101", "102", "103" }));
+        QCOMPARE(blacklistThen, QStringList { "104" });
+        QCOMPARE(tickedThen, 0);
+        for (const char* n : { "101", "102", "103" })
+            QCOMPARE(flagOf(QString::fromLatin1(n)), QStringLiteral("1"));
+        QCOMPARE(flagOf(QStringLiteral("104")), QStringLiteral("0"));
+    }
+
+    // The buttons act on the elevator the operator selected: with the selection cleared, Qt's
+    // current item still names A栋, but nothing is looked up or written.
+    void buttonsNeedASelectedElevator()
+    {
+        m_issuer->model().placeCard(SimCard::blank({ 1, 2, 3, 4 }, 1));
+        std::unique_ptr<BlacklistDialog> dialog(openDialog());
+        auto* elevators = dialog->findChild<QTreeWidget*>(QStringLiteral("KZQList"));
+        auto* users = dialog->findChild<QTreeWidget*>(QStringLiteral("KZQBMDlist"));
+        auto* blacklist = dialog->findChild<QTreeWidget*>(QStringLiteral("KZQHMDlist"));
+        elevators->clearSelection();
+        QVERIFY(elevators->currentItem());
         tick(users, QStringLiteral("101"));
-        tick(users, QStringLiteral("103"));
-        dialog->addToBlacklist(); // no card on the reader
-        QCOMPARE(MessageBox::takeRecords(),
-            { box(QStringLiteral("制卡提示"), QStringLiteral("未检测到有效IC卡！")) });
-        QCOMPARE(captions(blacklist), QStringList { "104" });
+        tick(blacklist, QStringLiteral("104"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("HMDSearchCon"))->setText(QStringLiteral("张三"));
+        for (const char* button : { "refreshhmdKZQ", "spSkinButton17", "spSkinButton40", "spSkinButton41" })
+            dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        const MessageBox::Record choose = box(QStringLiteral("提示"), QStringLiteral("请选选择一部电梯!"));
+        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record>(4, choose));
+        QCOMPARE(m_issuer->opens(), 0);
         QCOMPARE(captions(users), QStringList({ "101", "102", "103" }));
-        QCOMPARE(users->topLevelItem(0)->checkState(0), Qt::Unchecked);
         QCOMPARE(flagOf(QStringLiteral("101")), QStringLiteral("1"));
         QCOMPARE(flagOf(QStringLiteral("104")), QStringLiteral("0"));
+
+        // Choosing B栋 by keyboard fills the lists with its owners.
+        elevators->setCurrentItem(elevators->topLevelItem(1));
+        QCOMPARE(captions(users), QStringList({ "101", "102", "103", "105" }));
+        QCOMPARE(captions(blacklist), QStringList { "104" });
     }
 
     void addWritesTheWholeBlacklistThenTheFlags()
