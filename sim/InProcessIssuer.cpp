@@ -12,11 +12,12 @@ QList<InProcessIssuer*>& liveIssuers()
 }
 } // namespace
 
-InProcessIssuer::InProcessIssuer(const QString& portName, int baud, int latencyMs)
+InProcessIssuer::InProcessIssuer(const QString& portName, int baud, int latencyMs, ReplyFiller filler)
     : m_portName(portName)
     , m_line(m_model, baud)
 {
     m_model.setLatencyMs(latencyMs);
+    m_model.setFiller(filler);
     liveIssuers().append(this);
     setSerialPortFactory([] { return std::make_unique<SimSerialPort>(); });
 }

@@ -6,6 +6,8 @@
 //
 //     InProcessIssuer issuer;                       // port "sim0", 115200 baud, no latency
 //     issuer.model().placeCard(SimCard::blank({1, 2, 3, 4}, 1));
+//
+// The reply bytes the device owns carry the filler, as `liftcard-sim issuer --filler` sets it.
 //     settings.port = issuer.portName();
 //     WriteCard(settings, image, true);
 
@@ -18,8 +20,8 @@ class SimSerialPort;
 
 class InProcessIssuer {
 public:
-    explicit InProcessIssuer(
-        const QString& portName = QStringLiteral("sim0"), int baud = 115200, int latencyMs = 0);
+    explicit InProcessIssuer(const QString& portName = QStringLiteral("sim0"), int baud = 115200,
+        int latencyMs = 0, ReplyFiller filler = ReplyFiller::Zero);
     ~InProcessIssuer();
     InProcessIssuer(const InProcessIssuer&) = delete;
     InProcessIssuer& operator=(const InProcessIssuer&) = delete;

@@ -11,23 +11,24 @@ constexpr quint8 kChangeKey = 0x26;
 constexpr quint8 kReadSector = 0x27;
 constexpr quint8 kWriteSector = 0x28;
 
-// What the device accepts: the frame of each command code, and the data its reply carries.
+// What the device accepts: the frame of each command code, and the reply it gives.
 struct FrameSpec {
     quint8 code;
     int frameLength;
     quint8 lengthByte;
     int check; // a fixed check byte, or kSumCheck: sum of the code and the bytes after it
-    int replyData; // data bytes after the status; -1: no reply
+    int replyLength; // -1: no reply
+    int dataOffset; // where the data the tables fix begins in the reply (0: none)
 };
 
 const FrameSpec kFrames[] = {
-    { 0x14, 5, 0x01, 0x03, 3 }, // probe: a version number
-    { 0x18, 5, 0x01, 0x07, -1 }, // done signal
-    { 0x23, 5, 0x01, 0x00, 5 }, // request card: UID and kind
-    { 0x24, 21, 0x11, 0x0F, 0 }, // load key
-    { 0x26, 6, 0x02, kSumCheck, 4 }, // change key: the area named, then four reserved bytes
-    { 0x27, 6, 0x02, 0x0F, 48 }, // read sector
-    { 0x28, 54, 0x33, kSumCheck, 0 }, // write sector
+    { 0x14, 5, 0x01, 0x03, 9, 0 }, // probe
+    { 0x18, 5, 0x01, 0x07, -1, 0 }, // done signal
+    { 0x23, 5, 0x01, 0x00, 11, 4 }, // request card: UID and kind
+    { 0x24, 21, 0x11, 0x0F, 6, 0 }, // load key
+    { kChangeKey, 6, 0x02, kSumCheck, 11, 0 },
+    { kReadSector, 6, 0x02, 0x0F, 53, 5 }, // the 48 data bytes
+    { kWriteSector, 54, 0x33, kSumCheck, 6, 0 },
 };
 
 const FrameSpec* frameSpec(quint8 code)
@@ -52,27 +53,6 @@ bool frameCheckHolds(const FrameSpec& entry, const QByteArray& frame)
     if (entry.check != kSumCheck)
         return check == entry.check;
     return check == sumOf(frame.mid(2, frame.size() - 4));
-}
-
-// EE, length (the bytes after it), echo, status, then the command's own part. A reply about a
-// sector names it at byte 4. The read and write replies end with what the program waits for
-// (the data, the sector): a byte after it could land in front of the next reply.
-QByteArray replyFrame(quint8 code, quint8 status, quint8 sector, const QByteArray& data)
-{
-    QByteArray body;
-    body += char(code);
-    body += char(status);
-    if (code == kReadSector || code == kWriteSector) {
-        body += char(sector);
-        body += data;
-        if (code == kWriteSector)
-            body += kEnd;
-        return QByteArray(1, kStart) + char(body.size()) + body;
-    }
-    if (code == kChangeKey)
-        body += char(sector);
-    body += data;
-    return QByteArray(1, kStart) + char(body.size() + 2) + body + char(sumOf(body)) + kEnd;
 }
 
 } // namespace
@@ -118,23 +98,25 @@ std::optional<IssuerReply> IssuerModel::handleFrame(const QByteArray& frame)
     const quint8 code = quint8(frame[2]);
     const FrameSpec& entry = *frameSpec(code);
     ++m_framesReceived[code];
-    if (entry.replyData < 0)
+    if (entry.replyLength < 0)
         return std::nullopt;
     int shortLength = 0;
     const IssuerFault fault = takeFault(code, shortLength);
     if (fault == IssuerFault::Silent)
         return std::nullopt;
 
-    QByteArray data(entry.replyData, '\0');
+    QByteArray data;
     quint8 status = kFaultStatus;
     if (!frameCheckHolds(entry, frame))
         status = kBadFrame;
     else if (fault != IssuerFault::Status)
         status = execute(code, frame, data);
-    if (status != kOk)
-        data.fill('\0');
 
-    IssuerReply reply { code, replyFrame(code, status, quint8(frame[3]), data), m_latencyMs };
+    IssuerReply reply { code, fillerBytes(entry.replyLength), m_latencyMs };
+    reply.bytes[2] = char(code);
+    reply.bytes[3] = char(status);
+    if (status == kOk)
+        reply.bytes.replace(entry.dataOffset, data.size(), data);
     switch (fault) {
     case IssuerFault::Short:
         reply.bytes.truncate(std::max(0, shortLength));
@@ -162,14 +144,11 @@ quint8 IssuerModel::execute(quint8 code, const QByteArray& frame, QByteArray& da
     const quint8 sector = quint8(frame[3]);
     switch (code) {
     case 0x14:
-        data = QByteArray("\x01\x00\x00", 3);
         return kOk;
     case 0x23:
         if (!m_card)
             return kNoCard;
-        for (int i = 0; i < 4; ++i)
-            data[i] = char(m_card->uid[i]);
-        data[4] = char(m_card->kind);
+        data = QByteArray(reinterpret_cast<const char*>(m_card->uid.data()), 4) + char(m_card->kind);
         return kOk;
     case 0x24: { // the first six bytes of group A are the key
         std::array<quint8, 6> key {};
@@ -234,6 +213,15 @@ quint8 IssuerModel::writeSector(quint8 sector, const QByteArray& data)
     std::copy(data.begin(), data.end(), m_card->sectors[sector].data.begin());
     cardChanged();
     return kOk;
+}
+
+QByteArray IssuerModel::fillerBytes(int count) const
+{
+    QByteArray bytes(count, '\0');
+    if (m_filler == ReplyFiller::Random)
+        for (char& c : bytes)
+            c = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
 }
 
 IssuerFault IssuerModel::takeFault(quint8 code, int& shortLength)

@@ -2,10 +2,12 @@
 // The card issuer as a device model: frame bytes in, reply bytes and their delay out. No I/O
 // and no clock: the pseudo-terminal server and the in-process port put it on a line.
 //
-// Replies have a fixed length per command, failures included, and end where the program stops
-// waiting: EE, length (the bytes after it), echo, status, data, check (sum of echo, status and
-// data), DD. The replies about a sector name it at byte 4: the key change EE 09 26 st S
-// 00 00 00 00 ck DD, the read EE 33 27 st S D0..D47 and the write EE 04 28 st S DD.
+// The device fixes only what the frame tables fix: the echo at reply byte 2, the status at byte
+// 3, and on success the UID and kind of the request (bytes 4-7, 8) and the data of the read
+// (bytes 5-52). Every other byte (start mark, length, reply byte 4 of a read, the bytes after
+// the status of a write or key change, check bytes, end marks) is the device's own and carries
+// the filler. Replies have a fixed length per command, failures included, and end where the
+// program stops waiting: probe 9, request 11, load key 6, key change 11, read 53, write 6.
 
 #include "SimCard.h"
 
@@ -23,6 +25,12 @@ enum class IssuerFault {
     Status, // the command is refused with a non-zero status
     Garbage, // the reply is noise of the usual length
     Late, // the reply comes after every command's time bound
+};
+
+// What the reply bytes the device owns carry.
+enum class ReplyFiller {
+    Zero, // 00 bytes
+    Random, // a fresh random byte each
 };
 
 struct IssuerReply {
@@ -46,6 +54,8 @@ public:
 
     void setLatencyMs(int ms) { m_latencyMs = ms; }
     int latencyMs() const { return m_latencyMs; }
+    void setFiller(ReplyFiller filler) { m_filler = filler; }
+    ReplyFiller filler() const { return m_filler; }
 
     void placeCard(const SimCard& card) { m_card = card; }
     void removeCard() { m_card.reset(); }
@@ -76,6 +86,7 @@ private:
     };
 
     std::optional<IssuerReply> handleFrame(const QByteArray& frame);
+    QByteArray fillerBytes(int count) const;
     quint8 execute(quint8 code, const QByteArray& frame, QByteArray& data);
     quint8 changeKey(quint8 sector);
     quint8 readSector(quint8 sector, QByteArray& data);
@@ -90,5 +101,6 @@ private:
     PendingFault m_fault;
     QByteArray m_input;
     int m_latencyMs = 0;
+    ReplyFiller m_filler = ReplyFiller::Zero;
     int m_framesReceived[256] = {};
 };

@@ -21,7 +21,19 @@ struct Options {
     QString link;
     int baud = 9600;
     int latencyMs = 0;
+    ReplyFiller filler = ReplyFiller::Zero;
 };
+
+bool parseFiller(const QString& text, ReplyFiller& filler)
+{
+    if (text == QLatin1String("zero"))
+        filler = ReplyFiller::Zero;
+    else if (text == QLatin1String("random"))
+        filler = ReplyFiller::Random;
+    else
+        return false;
+    return true;
+}
 
 bool parseNumber(const QString& text, int low, int high, int& value)
 {
@@ -59,6 +71,8 @@ bool parseOptions(QStringList args, Options& o, QString& error)
             ok = parseNumber(value, 1, 4000000, o.baud);
         else if (option == QLatin1String("--latency"))
             ok = parseNumber(value, 0, 60000, o.latencyMs);
+        else if (option == QLatin1String("--filler"))
+            ok = parseFiller(value, o.filler);
         else {
             error = QStringLiteral("未知选项 %1").arg(option);
             return false;
@@ -179,11 +193,12 @@ int runIssuerSimulator(const QStringList& args)
     if (!parseOptions(args, options, error)) {
         err << error
             << "\n用法: liftcard-sim issuer [--card FILE | --no-card] [--uid HEX8] [--kind N] "
-               "[--link PATH] [--baud N] [--latency MS]"
+               "[--link PATH] [--baud N] [--latency MS] [--filler zero|random]"
             << Qt::endl;
         return 2;
     }
     PtyIssuerServer server(options.baud, options.latencyMs);
+    server.model().setFiller(options.filler);
     Reader reader(server.model(), out, err);
     if (!options.cardFile.isEmpty() && !reader.place(options.cardFile, options.uid, quint8(options.kind)))
         return 1;

@@ -120,11 +120,10 @@ bool CardIssuerLink::LoadCardKey(const CardKey& a, const CardKey& b)
 int CardIssuerLink::ChangeCardKey(quint8 sector)
 {
     const quint8 code = IssuerCommands::ChangeKey.code;
-    exchange(IssuerCommands::ChangeKey,
-        frame(0x02, code, QByteArray(1, byteChar(sector)), quint8(code + sector)), sector);
-    // A missing or short reply, or one about another sector, is no proof that the key was
-    // changed.
-    if (m_reply.size() < 6 || !answersCommand(IssuerCommands::ChangeKey, sector))
+    exchange(
+        IssuerCommands::ChangeKey, frame(0x02, code, QByteArray(1, byteChar(sector)), quint8(code + sector)));
+    // A missing or short reply is no proof that the key was changed.
+    if (m_reply.size() < 6 || !answersCommand(IssuerCommands::ChangeKey))
         return 255;
     return static_cast<quint8>(m_reply[3]);
 }
@@ -132,9 +131,9 @@ int CardIssuerLink::ChangeCardKey(quint8 sector)
 bool CardIssuerLink::ReadSectorData(quint8 sector, SectorData& data)
 {
     exchange(IssuerCommands::ReadSector,
-        frame(0x02, IssuerCommands::ReadSector.code, QByteArray(1, byteChar(sector)), 0x0F), sector);
+        frame(0x02, IssuerCommands::ReadSector.code, QByteArray(1, byteChar(sector)), 0x0F));
     // The data run to byte 52: a shorter reply would hand out bytes that never came.
-    if (!replyAccepted(IssuerCommands::ReadSector, 53, sector))
+    if (!replyAccepted(IssuerCommands::ReadSector, 53))
         return false;
     std::copy(m_reply.constBegin() + 5, m_reply.constBegin() + 53, data.begin());
     return true;
@@ -144,14 +143,14 @@ int CardIssuerLink::WriteSectorData(const SectorData& data, quint8 sector)
 {
     const quint8 code = IssuerCommands::WriteSector.code;
     const QByteArray payload = QByteArray(1, byteChar(sector)) + bytesOf(data);
-    exchange(IssuerCommands::WriteSector, frame(0x33, code, payload, sumCheck(code, payload)), sector);
+    exchange(IssuerCommands::WriteSector, frame(0x33, code, payload, sumCheck(code, payload)));
     if (m_reply.isEmpty())
         return kNoReply;
     // A short reply is a failed sector, whatever its bytes say.
-    return replyAccepted(IssuerCommands::WriteSector, 6, sector) ? kSectorWritten : 0;
+    return replyAccepted(IssuerCommands::WriteSector, 6) ? kSectorWritten : 0;
 }
 
-void CardIssuerLink::exchange(const IssuerCommandSpec& command, const QByteArray& bytes, int sector)
+void CardIssuerLink::exchange(const IssuerCommandSpec& command, const QByteArray& bytes)
 {
     m_reply.clear(); // nothing of an older reply is ever judged again
     m_port->clear();
@@ -162,15 +161,13 @@ void CardIssuerLink::exchange(const IssuerCommandSpec& command, const QByteArray
         m_reply = m_port->read(std::min<qint64>(available, kReceiveBufferSize));
     // The rest of a late reply, or the own reply queued behind another's, must not reach the
     // next command.
-    if (!complete || !answersCommand(command, sector))
+    if (!complete || !answersCommand(command))
         drainLine();
 }
 
-bool CardIssuerLink::answersCommand(const IssuerCommandSpec& command, int sector) const
+bool CardIssuerLink::answersCommand(const IssuerCommandSpec& command) const
 {
-    if (m_reply.size() < 3 || static_cast<quint8>(m_reply[2]) != command.code)
-        return false;
-    return sector == kNoSector || (m_reply.size() >= 5 && static_cast<quint8>(m_reply[4]) == sector);
+    return m_reply.size() >= 3 && static_cast<quint8>(m_reply[2]) == command.code;
 }
 
 void CardIssuerLink::drainLine()
@@ -186,9 +183,9 @@ void CardIssuerLink::drainLine()
     m_port->clear();
 }
 
-bool CardIssuerLink::replyAccepted(const IssuerCommandSpec& command, int minimumBytes, int sector) const
+bool CardIssuerLink::replyAccepted(const IssuerCommandSpec& command, int minimumBytes) const
 {
-    return m_reply.size() >= minimumBytes && answersCommand(command, sector) && m_reply[3] == 0;
+    return m_reply.size() >= minimumBytes && answersCommand(command) && m_reply[3] == 0;
 }
 
 QString PortFailureText(PortOpenFailure failure, const QString& portName, const QString& detail)

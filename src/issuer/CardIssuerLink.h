@@ -75,7 +75,7 @@ public:
     // True when the card issuer accepted the key groups.
     bool LoadCardKey(const CardKey& a, const CardKey& b);
     // 0 when the sector key was changed; the reply status, or 255 when the reply is missing,
-    // short or not an answer to this command.
+    // short or echoes another command.
     int ChangeCardKey(quint8 sector);
     // True when the sector was read; data is left alone otherwise.
     bool ReadSectorData(quint8 sector, SectorData& data);
@@ -86,16 +86,15 @@ public:
     const QByteArray& lastReply() const { return m_reply; }
 
 private:
-    static constexpr int kNoSector = -1;
-
     // Clears the line and the receive buffer, sends the frame, waits and reads the reply; then
     // drains the line when the reply missed its bound or answers another command.
-    void exchange(const IssuerCommandSpec& command, const QByteArray& frame, int sector = kNoSector);
-    // Whether the reply is this command's: its echo, and the sector it names when it names one.
-    bool answersCommand(const IssuerCommandSpec& command, int sector) const;
+    void exchange(const IssuerCommandSpec& command, const QByteArray& frame);
+    // Whether the reply echoes this command. A reply is judged by its byte count, this echo
+    // and its status alone: every other byte is the device's own.
+    bool answersCommand(const IssuerCommandSpec& command) const;
     // Throws away what arrives until the line has been quiet for kQuietMs.
     void drainLine();
-    bool replyAccepted(const IssuerCommandSpec& command, int minimumBytes, int sector = kNoSector) const;
+    bool replyAccepted(const IssuerCommandSpec& command, int minimumBytes) const;
 
     std::unique_ptr<SerialPort> m_port;
     QByteArray m_reply;

@@ -1,4 +1,5 @@
-// The write and read transactions against the card issuer model running in process.
+// The write and read transactions against the card issuer model running in process, once with
+// the reply bytes the device owns all zero and once with them random.
 
 #include "InProcessIssuer.h"
 #include "issuer/CardIssuerLink.h"
@@ -14,6 +15,21 @@ namespace {
 constexpr quint8 kChangeKey = 0x26;
 constexpr quint8 kReadSector = 0x27;
 constexpr quint8 kWriteSector = 0x28;
+
+// The filler of the running pass: every test runs once with each (initTestCase_data).
+ReplyFiller passFiller()
+{
+    QFETCH_GLOBAL(int, filler);
+    return ReplyFiller(filler);
+}
+
+// The card issuer of a test, its own reply bytes filled as the running pass says.
+struct TestIssuer : InProcessIssuer {
+    explicit TestIssuer(const QString& portName = QStringLiteral("sim0"), int baud = 115200)
+        : InProcessIssuer(portName, baud, 0, passFiller())
+    {
+    }
+};
 
 LocalSettings settingsFor(const QString& port)
 {
@@ -44,6 +60,24 @@ SimCard blankCard(quint8 kind)
     return SimCard::blank(kUid, kind);
 }
 
+// The fixed key of a blank card: no key derived from the UID.
+LocalSettings fixedKeySettings(const QString& port)
+{
+    LocalSettings s = settingsFor(port);
+    s.sectorKeyMode = QStringLiteral("1");
+    s.sectorKey = QStringLiteral("FFFFFFFFFFFF");
+    return s;
+}
+
+// Each configured sector holds its own byte, so that data from the wrong sector shows.
+SimCard numberedSectorsCard()
+{
+    SimCard card = blankCard(1);
+    for (int s = 3; s <= 7; ++s)
+        card.sectors[s].data.fill(quint8(0x30 + s));
+    return card;
+}
+
 SimCard foreignKeyCard()
 {
     SimCard card = blankCard(1);
@@ -70,6 +104,7 @@ int writeBoundsMs(bool keyChange)
 class TestCardTransactions : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase_data();
     void roundTrip_data();
     void roundTrip();
     void counterAdvancesEachWrite();
@@ -80,12 +115,21 @@ private slots:
     void faults_data();
     void faults();
     void silentDeviceStaysWithinBounds();
-    void lateReplyIsNeverTakenForALaterOne();
+    void lateReplyIsRefusedByTheEcho();
+    void lateReplyFailsItsTransaction_data();
+    void lateReplyFailsItsTransaction();
     void progressPositions();
     void oneTransactionAtATime();
     void settingsInvalidLeavesPortAlone();
     void scan();
 };
+
+void TestCardTransactions::initTestCase_data()
+{
+    QTest::addColumn<int>("filler");
+    QTest::addRow("zero filler") << int(ReplyFiller::Zero);
+    QTest::addRow("random filler") << int(ReplyFiller::Random);
+}
 
 void TestCardTransactions::roundTrip_data()
 {
@@ -97,7 +141,7 @@ void TestCardTransactions::roundTrip_data()
 void TestCardTransactions::roundTrip()
 {
     QFETCH(int, kind);
-    InProcessIssuer issuer;
+    TestIssuer issuer;
     SimCard card = blankCard(quint8(kind));
     card.sectors[7].data[0] = 0x34; // the configured fifth sector holds the counter 1234
     card.sectors[7].data[1] = 0x12;
@@ -148,7 +192,7 @@ void TestCardTransactions::roundTrip()
 
 void TestCardTransactions::counterAdvancesEachWrite()
 {
-    InProcessIssuer issuer;
+    TestIssuer issuer;
     issuer.model().placeCard(blankCard(1));
     const LocalSettings settings = settingsFor(issuer.portName());
     QCOMPARE(WriteCard(settings, ownerImage(), true), CardResult::Success);
@@ -159,7 +203,7 @@ void TestCardTransactions::counterAdvancesEachWrite()
 
 void TestCardTransactions::portCannotOpen()
 {
-    InProcessIssuer issuer;
+    TestIssuer issuer;
     issuer.model().placeCard(blankCard(1));
     LocalSettings settings = settingsFor(QStringLiteral("ttyUSB7"));
     QString error;
@@ -214,7 +258,7 @@ void TestCardTransactions::foreignKey()
     QFETCH(bool, keyChange);
     QFETCH(int, result);
     QFETCH(int, keyChanges);
-    InProcessIssuer issuer;
+    TestIssuer issuer;
     issuer.model().placeCard(foreignKeyCard());
     QCOMPARE(WriteCard(settingsFor(issuer.portName()), ownerImage(), keyChange), result);
     QCOMPARE(issuer.model().framesReceived(kChangeKey), keyChanges);
@@ -225,7 +269,7 @@ void TestCardTransactions::foreignKey()
 
 void TestCardTransactions::noCard()
 {
-    InProcessIssuer issuer;
+    TestIssuer issuer;
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(WriteCard(settingsFor(issuer.portName()), ownerImage(), true), CardResult::NoCard);
@@ -278,7 +322,7 @@ void TestCardTransactions::faults()
     QFETCH(int, code);
     QFETCH(int, times);
     QFETCH(int, result);
-    InProcessIssuer issuer;
+    TestIssuer issuer;
     issuer.model().placeCard(blankCard(1));
     const LocalSettings settings = settingsFor(issuer.portName());
     if (reading) // keys set first so that only the fault can fail the read
@@ -300,11 +344,9 @@ void TestCardTransactions::faults()
 void TestCardTransactions::silentDeviceStaysWithinBounds()
 {
     // The card answers until the key is loaded; then the device falls silent for good.
-    InProcessIssuer issuer;
+    TestIssuer issuer;
     issuer.model().placeCard(SimCard::blank(kUid, 1));
-    LocalSettings settings = settingsFor(issuer.portName());
-    settings.sectorKeyMode = QStringLiteral("1");
-    settings.sectorKey = QStringLiteral("FFFFFFFFFFFF");
+    const LocalSettings settings = fixedKeySettings(issuer.portName());
     const auto fallSilent = [&](int position) {
         if (position == 20)
             issuer.model().injectFault(IssuerFault::Silent, 0, 0, 1000);
@@ -320,60 +362,76 @@ void TestCardTransactions::silentDeviceStaysWithinBounds()
     QCOMPARE(issuer.model().framesReceived(kWriteSector), 5);
 }
 
-// Each sector of the card holds its own byte, so that data read from the wrong sector shows. At
-// 9600 baud a reply takes longer than the pause before the retry of the request.
-void TestCardTransactions::lateReplyIsNeverTakenForALaterOne()
+// A reply tells its command only by the echo: a command of another code refuses a late reply,
+// and the command after it gets its own. At 9600 baud, so that the replies take their time.
+void TestCardTransactions::lateReplyIsRefusedByTheEcho()
 {
-    InProcessIssuer issuer(QStringLiteral("sim0"), 9600);
-    SimCard card = blankCard(1);
-    for (int s = 3; s <= 7; ++s)
-        card.sectors[s].data.fill(quint8(0x30 + s));
+    TestIssuer issuer(QStringLiteral("sim0"), 9600);
+    const SimCard card = numberedSectorsCard();
     issuer.model().placeCard(card);
-    LocalSettings settings = settingsFor(issuer.portName());
-    settings.sectorKeyMode = QStringLiteral("1");
-    settings.sectorKey = QStringLiteral("FFFFFFFFFFFF");
-    CardImage expected;
-    for (int k = 0; k < 15; ++k)
-        expected.blocks[k] = QString::number(0x33 + k / 3, 16).repeated(16);
+    CardIssuerLink link;
+    QCOMPARE(link.OpenComPort(issuer.portName()), CardIssuerLink::kOpened);
+    CardUid uid {};
+    quint8 kind = 0;
+    QVERIFY(link.RequestCard(uid, kind));
+    const CardKey key = SectorKey(fixedKeySettings(issuer.portName()), uid);
+    QVERIFY(link.LoadCardKey(key, key));
+    issuer.model().injectFault(IssuerFault::Late, 0, kReadSector);
+    SectorData data {};
+    QVERIFY(!link.ReadSectorData(3, data));
+    // The write waits while the read's reply comes in.
+    QVERIFY(link.WriteSectorData(SectorData {}, 4) != CardIssuerLink::kSectorWritten);
+    QVERIFY(link.ReadSectorData(5, data));
+    QCOMPARE(data, card.sectors[5].data);
+}
 
-    // Sector 3 answers after its bound, while the command for sector 4 waits for its reply.
-    {
-        CardIssuerLink link;
-        QCOMPARE(link.OpenComPort(issuer.portName()), CardIssuerLink::kOpened);
-        CardUid uid {};
-        quint8 kind = 0;
-        QVERIFY(link.RequestCard(uid, kind));
-        const CardKey key = SectorKey(settings, uid);
-        QVERIFY(link.LoadCardKey(key, key));
-        issuer.model().injectFault(IssuerFault::Late, 0, kReadSector);
-        for (int sector = 3; sector <= 5; ++sector) {
-            SectorData data {};
-            const bool read = link.ReadSectorData(quint8(sector), data);
-            QCOMPARE(read, sector == 5);
-            QCOMPARE(data, read ? card.sectors[sector].data : SectorData {});
-        }
+void TestCardTransactions::lateReplyFailsItsTransaction_data()
+{
+    QTest::addColumn<bool>("reading");
+    QTest::addColumn<int>("position"); // the progress position just before the late command
+    QTest::addColumn<int>("code");
+    QTest::addRow("read, first sector late") << true << 75 << int(kReadSector);
+    QTest::addRow("read, last sector late") << true << 95 << int(kReadSector);
+    QTest::addRow("write, the read before it late") << false << 50 << int(kReadSector);
+    QTest::addRow("write, middle sector late") << false << 85 << int(kWriteSector);
+}
+
+// A late reply met by the next command of its own code passes for that command's answer: the
+// echo, the status and the count cannot tell them apart. The command it belonged to has failed,
+// though, so its transaction fails and hands over nothing, and the next transaction, whose first
+// command may meet the rest of the late exchange, works.
+void TestCardTransactions::lateReplyFailsItsTransaction()
+{
+    QFETCH(bool, reading);
+    QFETCH(int, position);
+    QFETCH(int, code);
+    TestIssuer issuer(QStringLiteral("sim0"), 9600);
+    issuer.model().placeCard(numberedSectorsCard());
+    const LocalSettings settings = fixedKeySettings(issuer.portName());
+    const auto lateThere = [&](int p) {
+        if (p == position)
+            issuer.model().injectFault(IssuerFault::Late, 0, quint8(code));
+    };
+    if (reading) {
+        CardImage failed;
+        ReadCard(settings, failed, lateThere);
+        QCOMPARE(failed.result, CardResult::SectorFailed);
+        QCOMPARE(failed.blocks, CardImage().blocks);
+    } else {
+        QCOMPARE(WriteCard(settings, ownerImage(), false, lateThere), CardResult::SectorFailed);
     }
 
-    // The last sector of a read answers late: the read fails and hands over no blocks ...
-    const auto lateLastSector = [&](int position) {
-        if (position == 95)
-            issuer.model().injectFault(IssuerFault::Late, 0, kReadSector);
-    };
-    CardImage failed;
-    ReadCard(settings, failed, lateLastSector);
-    QCOMPARE(failed.result, CardResult::SectorFailed);
-    QCOMPARE(failed.blocks, CardImage().blocks);
-    // ... and the next transaction, whose first command meets the late reply, still works.
     CardImage read;
     ReadCard(settings, read);
     QCOMPARE(read.result, CardResult::Success);
-    QCOMPARE(read.blocks, expected.blocks);
+    for (int k = 0; k < 15; ++k)
+        QCOMPARE(read.blocks[k], sectorBlock(issuer.model().card(), 3 + k / 3, k % 3));
     QCOMPARE(WriteCard(settings, ownerImage(), false), CardResult::Success);
 }
 
 void TestCardTransactions::progressPositions()
 {
-    InProcessIssuer issuer;
+    TestIssuer issuer;
     issuer.model().placeCard(blankCard(1));
     const LocalSettings settings = settingsFor(issuer.portName());
     QList<int> positions;
@@ -388,7 +446,7 @@ void TestCardTransactions::progressPositions()
 
 void TestCardTransactions::oneTransactionAtATime()
 {
-    InProcessIssuer issuer;
+    TestIssuer issuer;
     issuer.model().placeCard(blankCard(1));
     const LocalSettings settings = settingsFor(issuer.portName());
     QList<bool> busySignals;
@@ -424,7 +482,7 @@ void TestCardTransactions::oneTransactionAtATime()
 
 void TestCardTransactions::settingsInvalidLeavesPortAlone()
 {
-    InProcessIssuer issuer;
+    TestIssuer issuer;
     issuer.model().placeCard(blankCard(1));
     LocalSettings settings = settingsFor(issuer.portName());
     settings.sectors[4] = QStringLiteral("x");
@@ -445,8 +503,8 @@ void TestCardTransactions::settingsInvalidLeavesPortAlone()
 
 void TestCardTransactions::scan()
 {
-    InProcessIssuer first(QStringLiteral("simA"));
-    InProcessIssuer second(QStringLiteral("simB"));
+    TestIssuer first(QStringLiteral("simA"));
+    TestIssuer second(QStringLiteral("simB"));
     const QStringList ports { QStringLiteral("simA"), QStringLiteral("missing"), QStringLiteral("simB") };
     PortScanResult result = Testallserial(ports);
     QCOMPARE(result.ports, ports);

@@ -95,8 +95,9 @@ private:
 void TestIssuerEndToEnd::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_terminal = startIssuerSim(
-        m_sim, m_dir.filePath(QStringLiteral("card.json")), QStringLiteral("A1B2C3D4"), port());
+    // The simulator fills the reply bytes it owns at random: the program judges none of them.
+    m_terminal = startIssuerSim(m_sim, m_dir.filePath(QStringLiteral("card.json")),
+        QStringLiteral("A1B2C3D4"), port(), { QStringLiteral("--filler"), QStringLiteral("random") });
     QVERIFY2(m_terminal.startsWith(QLatin1String("/dev/")), qPrintable(m_terminal));
     QVERIFY(QFileInfo(port()).isSymLink());
 }

@@ -66,16 +66,25 @@ QByteArray hex(const char* text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
-// A reply: EE, length, echo, status, the sector it names, then filler up to n bytes.
-QByteArray reply(quint8 echo, quint8 status, int n, quint8 sector = 0x5A)
+// A reply: EE, length, echo, status, then filler up to n bytes.
+QByteArray reply(quint8 echo, quint8 status, int n)
 {
     QByteArray bytes;
     bytes += char(0xEE);
     bytes += char(n - 2);
     bytes += char(echo);
     bytes += char(status);
-    bytes += char(sector);
     return bytes.leftJustified(n, char(0x5A), true);
+}
+
+// A reply in which only the echo and the status are set: every other byte is the device's own
+// choice (here neither a start mark, a length, nor the sector asked for).
+QByteArray devicesOwn(quint8 echo, int n)
+{
+    QByteArray bytes(n, char(0xA5));
+    bytes[2] = char(echo);
+    bytes[3] = 0;
+    return bytes;
 }
 
 const CardKey kKeyA { 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08 };
@@ -168,47 +177,48 @@ void TestIssuerLink::commands_data()
     QTest::addRow("request status") << int(Request) << reply(0x23, 1, 11) << request << 11 << 336 << 0
                                     << false;
     QTest::addRow("request echo") << int(Request) << reply(0x24, 0, 11) << request << 11 << 336 << 0 << true;
+    QTest::addRow("request, other bytes the device's own")
+        << int(Request) << devicesOwn(0x23, 11) << request << 11 << 336 << 1 << false;
 
     const QByteArray load = hex("EE 11 24 0102030405060708 1112131415161718 0F DD");
     QTest::addRow("load key ok") << int(LoadKey) << reply(0x24, 0, 6) << load << 6 << 336 << 1 << false;
     QTest::addRow("load key status") << int(LoadKey) << reply(0x24, 2, 6) << load << 6 << 336 << 0 << false;
+    QTest::addRow("load key, other bytes the device's own")
+        << int(LoadKey) << devicesOwn(0x24, 6) << load << 6 << 336 << 1 << false;
 
     const QByteArray change = hex("EE 02 26 05 2B DD");
-    QTest::addRow("change key ok") << int(ChangeKey) << reply(0x26, 0, 11, 5) << change << 11 << 336 << 0
+    QTest::addRow("change key ok") << int(ChangeKey) << reply(0x26, 0, 11) << change << 11 << 336 << 0
                                    << false;
     QTest::addRow("change key 6 bytes ok")
-        << int(ChangeKey) << reply(0x26, 0, 6, 5) << change << 11 << 336 << 0 << true;
+        << int(ChangeKey) << reply(0x26, 0, 6) << change << 11 << 336 << 0 << true;
     QTest::addRow("change key refused")
-        << int(ChangeKey) << reply(0x26, 4, 11, 5) << change << 11 << 336 << 4 << false;
-    QTest::addRow("change key echo") << int(ChangeKey) << reply(0x27, 0, 11, 5) << change << 11 << 336 << 255
+        << int(ChangeKey) << reply(0x26, 4, 11) << change << 11 << 336 << 4 << false;
+    QTest::addRow("change key echo") << int(ChangeKey) << reply(0x27, 0, 11) << change << 11 << 336 << 255
                                      << true;
-    QTest::addRow("change key of another sector")
-        << int(ChangeKey) << reply(0x26, 0, 11, 4) << change << 11 << 336 << 255 << true;
+    QTest::addRow("change key, other bytes the device's own")
+        << int(ChangeKey) << devicesOwn(0x26, 11) << change << 11 << 336 << 0 << false;
     // No reply, or too little of one, is no proof of a changed key.
     QTest::addRow("change key silent")
         << int(ChangeKey) << QByteArray() << change << 11 << 336 << 255 << true;
     QTest::addRow("change key 5 bytes")
-        << int(ChangeKey) << reply(0x26, 0, 5, 5) << change << 11 << 336 << 255 << true;
+        << int(ChangeKey) << reply(0x26, 0, 5) << change << 11 << 336 << 255 << true;
 
     const QByteArray read = hex("EE 02 27 07 0F DD");
-    QTest::addRow("read ok") << int(ReadSector) << reply(0x27, 0, 53, 7) << read << 53 << 736 << 1 << false;
-    QTest::addRow("read 52 bytes") << int(ReadSector) << reply(0x27, 0, 52, 7) << read << 53 << 736 << 0
-                                   << true;
-    QTest::addRow("read status") << int(ReadSector) << reply(0x27, 2, 53, 7) << read << 53 << 736 << 0
-                                 << false;
-    QTest::addRow("read of another sector")
-        << int(ReadSector) << reply(0x27, 0, 53, 6) << read << 53 << 736 << 0 << true;
+    QTest::addRow("read ok") << int(ReadSector) << reply(0x27, 0, 53) << read << 53 << 736 << 1 << false;
+    QTest::addRow("read 52 bytes") << int(ReadSector) << reply(0x27, 0, 52) << read << 53 << 736 << 0 << true;
+    QTest::addRow("read status") << int(ReadSector) << reply(0x27, 2, 53) << read << 53 << 736 << 0 << false;
+    QTest::addRow("read, byte 4 and the rest the device's own")
+        << int(ReadSector) << devicesOwn(0x27, 53) << read << 53 << 736 << 1 << false;
 
     const QByteArray write = writeSectorFrame();
-    QTest::addRow("write ok") << int(WriteSector) << reply(0x28, 0, 6, 7) << write << 6 << 576 << 1 << false;
-    QTest::addRow("write status") << int(WriteSector) << reply(0x28, 2, 6, 7) << write << 6 << 576 << 0
-                                  << false;
-    QTest::addRow("write echo") << int(WriteSector) << reply(0x27, 0, 6, 7) << write << 6 << 576 << 0 << true;
-    QTest::addRow("write of another sector")
-        << int(WriteSector) << reply(0x28, 0, 6, 8) << write << 6 << 576 << 0 << true;
+    QTest::addRow("write ok") << int(WriteSector) << reply(0x28, 0, 6) << write << 6 << 576 << 1 << false;
+    QTest::addRow("write status") << int(WriteSector) << reply(0x28, 2, 6) << write << 6 << 576 << 0 << false;
+    QTest::addRow("write echo") << int(WriteSector) << reply(0x27, 0, 6) << write << 6 << 576 << 0 << true;
+    QTest::addRow("write, bytes after the status the device's own")
+        << int(WriteSector) << devicesOwn(0x28, 6) << write << 6 << 576 << 1 << false;
     QTest::addRow("write silent") << int(WriteSector) << QByteArray() << write << 6 << 576 << 101 << true;
     QTest::addRow("write 5 bytes status 01")
-        << int(WriteSector) << reply(0x28, 1, 5, 7) << write << 6 << 576 << 0 << true;
+        << int(WriteSector) << reply(0x28, 1, 5) << write << 6 << 576 << 0 << true;
 }
 
 void TestIssuerLink::commands()
@@ -292,7 +302,7 @@ void TestIssuerLink::shortWriteReplyNeverJudgedByStaleBytes()
 void TestIssuerLink::replyCutToReceiveBuffer()
 {
     auto script = std::make_shared<Script>();
-    script->replies << reply(0x27, 0, 400, 1);
+    script->replies << reply(0x27, 0, 400);
     CardIssuerLink link(std::make_unique<ScriptedPort>(script));
     QCOMPARE(link.OpenComPort(QStringLiteral("p")), 0);
     SectorData data {};
