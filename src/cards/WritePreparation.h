@@ -12,7 +12,6 @@
 #include <initializer_list>
 #include <optional>
 
-using CardUid = std::array<quint8, 4>; // UID0 to UID3 in the order the card issuer sends them
 using CardKey = std::array<quint8, 8>; // the key group sent twice with the load-key command
 using CardBlock = std::array<quint8, 16>;
 using CardBlocks = std::array<CardBlock, 15>;

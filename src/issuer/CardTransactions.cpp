@@ -160,6 +160,8 @@ int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys, c
     if (const int found = openAndRequestCard(link, settings.port, uid, kind, progress, error);
         found != CardResult::Success)
         return found;
+    if (image.builtFor && *image.builtFor != uid)
+        return CardResult::CardChanged;
     std::array<quint8, 5> sectors { 0, 0, 0, 0, fifth };
     if (const int loaded = loadSectorKey(link, settings, uid, kind, sectors, error);
         loaded != CardResult::Success)
@@ -228,6 +230,7 @@ constexpr ResultTexts kResultTexts[] = {
     { CardResult::SectorFailed, u"信息写入失败！", u"错误：读卡失败！" },
     { CardResult::SettingsInvalid, u"扇区或加密字设置有误！", nullptr },
     { CardResult::Busy, u"读写器正忙，请稍后再试！", nullptr },
+    { CardResult::CardChanged, u"卡片已更换，请重新制卡！", nullptr },
 };
 
 const ResultTexts* resultTexts(int code)

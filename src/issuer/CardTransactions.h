@@ -22,13 +22,16 @@ constexpr int KeyChangeFailed = 3;
 constexpr int SectorFailed = 4;
 constexpr int SettingsInvalid = 5; // a sector number or encryption word is not a number
 constexpr int Busy = 6; // another card command is running; the port was not touched
+constexpr int CardChanged = 7; // the card on the reader is not the one the image was made for
 } // namespace CardResult
 
 // Receives the progress bar position (0-100) as the transaction moves on.
 using CardProgress = std::function<void(int)>;
 
 // Writes the image to the card on the reader. changeKeys is the state of the check box
-// "自动修改IC卡密码": the sector keys are set to the selected key first. Returns the CardResult;
+// "自动修改IC卡密码": the sector keys are set to the selected key first. An image made for one
+// card (image.builtFor) is written to no other: a different UID gives CardChanged before
+// anything on the card is touched. Returns the CardResult;
 // *error receives a Chinese explanation for results 1 (why the port failed: missing, in use,
 // not a serial port, no card issuer answering), 5 and 6.
 int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys,

@@ -25,7 +25,10 @@ bool BuildOwnerCardWithAddresses(
     if (!StorageAddresses::assign(
             controllers, StorageAddresses::uidText(uid), owner.number, addresses, error))
         return false;
-    return BuildOwnerCardImage(settings, owner, addresses, image, error);
+    if (!BuildOwnerCardImage(settings, owner, addresses, image, error))
+        return false;
+    image.builtFor = uid; // the addresses are this card's: no other card may carry them
+    return true;
 }
 
 CardRoadOutcome MakeOwnerCard(const Owner& owner, const QString& operatorName, bool changeKeys,

@@ -12,9 +12,10 @@ using IssueCancelledQuestion = std::function<bool()>;
 // The owner card image with the storage addresses of the card on the reader: the image is
 // checked first (a field that does not convert stops before the card issuer is asked); then the
 // card's UID is read on a port opening of its own, and the addresses are found or handed out in
-// 用户发卡 (the rows are kept whatever the write's outcome). When the UID cannot be read the
-// request's CardResult is left in image.result and nothing is written: a card laid on the
-// reader a moment later would otherwise get no addresses.
+// 用户发卡 (the rows are kept whatever the write's outcome). The image is made for that card
+// alone (builtFor): a card swapped in before the write gets nothing. When the UID cannot be
+// read the request's CardResult is left in image.result and nothing is written: a card laid on
+// the reader a moment later would otherwise get no addresses.
 bool BuildOwnerCardWithAddresses(
     const LocalSettings& settings, const Owner& owner, CardImage& image, QString* error = nullptr);
 

@@ -4,6 +4,7 @@
 
 #include "CliRun.h"
 #include "InProcessIssuer.h"
+#include "SimSerialPort.h"
 #include "XlsxRead.h"
 #include "cards/Clock.h"
 #include "cards/WritePreparation.h"
@@ -38,6 +39,27 @@ Owner ownerWithTwoElevators()
     o.elevators[1].floors = QStringLiteral("10000000").leftJustified(64, QLatin1Char('0'));
     return o;
 }
+
+// Lays another card on the reader as the port is opened the second time: after the request
+// that learned the UID and before the write's own.
+class CardSwappingPort : public SimSerialPort {
+public:
+    CardSwappingPort(InProcessIssuer& issuer, const SimCard& other)
+        : m_issuer(issuer)
+        , m_other(other)
+    {
+    }
+    bool open(const QString& name) override
+    {
+        if (m_issuer.opens() == 1)
+            m_issuer.model().placeCard(m_other);
+        return SimSerialPort::open(name);
+    }
+
+private:
+    InProcessIssuer& m_issuer;
+    SimCard m_other;
+};
 
 int userCardRows()
 {
@@ -140,12 +162,15 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("rows"); // rows of 用户发卡 after the command
         QTest::addColumn<int>("opens"); // port openings
+        QTest::addColumn<bool>("swap"); // another card is laid down between the two requests
 
         // Without a UID there are no addresses: the card is not written at all.
-        QTest::addRow("no card") << false << false << "" << 2 << 0 << 1;
+        QTest::addRow("no card") << false << false << "" << 2 << 0 << 1 << false;
         // The rows are kept: a card rewritten later finds them.
-        QTest::addRow("write fails") << true << true << "" << 4 << 2 << 2;
-        QTest::addRow("count not a number") << true << false << "十" << -1 << 0 << 0;
+        QTest::addRow("write fails") << true << true << "" << 4 << 2 << 2 << false;
+        QTest::addRow("count not a number") << true << false << "十" << -1 << 0 << 0 << false;
+        // The addresses belong to the first card: the second gets none of them.
+        QTest::addRow("card swapped") << true << false << "" << 7 << 2 << 2 << true;
     }
     void failuresLeaveNoRecord()
     {
@@ -155,8 +180,13 @@ private slots:
         QFETCH(int, result);
         QFETCH(int, rows);
         QFETCH(int, opens);
+        QFETCH(bool, swap);
         if (card)
             m_issuer->model().placeCard(SimCard::blank({ 1, 2, 3, 4 }, 1));
+        const SimCard other = SimCard::blank({ 5, 6, 7, 8 }, 1);
+        if (swap)
+            setSerialPortFactory(
+                [this, other] { return std::make_unique<CardSwappingPort>(*m_issuer, other); });
         if (writeFault)
             m_issuer->model().injectFault(IssuerFault::Status, 0, kWriteSector, 5);
         Owner owner = ownerWithTwoElevators();
@@ -167,6 +197,15 @@ private slots:
         QCOMPARE(userCardRows(), rows);
         QCOMPARE(m_issuer->opens(), opens);
         QCOMPARE(allRecords().size(), 0);
+        if (!swap)
+            return;
+        QCOMPARE(out.message, QStringLiteral("卡片已更换，请重新制卡！"));
+        QCOMPARE(m_issuer->model().framesReceived(0x24), 0); // not even a key was loaded
+        QCOMPARE(m_issuer->model().framesReceived(kWriteSector), 0);
+        // Made again, the card on the reader gets addresses of its own.
+        QCOMPARE(issue(owner).result, 0);
+        QCOMPARE(BlockBytesToText(m_issuer->model().card().sectors.at(5).data.data() + 16),
+            QStringLiteral("02000200") + QString(24, QLatin1Char('F')));
     }
 
     void ownerWithoutNumberOrDeclinedCancelledOwnerGetsNoCard()
