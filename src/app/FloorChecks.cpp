@@ -3,6 +3,7 @@
 #include "app/Controls.h"
 #include "registers/ElevatorRegister.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +40,22 @@ void connectSelectAll(QCheckBox* selectAll, QListWidget* list)
         for (int i = 0; i < list->count(); ++i)
             list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     });
+    // The box follows the list: rebuilt for another elevator, filled with a slot's floors, or
+    // one floor ticked by hand. setChecked() does not emit clicked(), so nothing loops back.
+    // The ticks are read from the model, which still answers while a list being destroyed
+    // empties it.
+    QAbstractItemModel* model = list->model();
+    const auto follow = [selectAll, model] {
+        const int rows = model->rowCount();
+        bool all = rows > 0;
+        for (int row = 0; all && row < rows; ++row)
+            all = model->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        selectAll->setChecked(all);
+    };
+    QObject::connect(model, &QAbstractItemModel::dataChanged, selectAll, follow);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, selectAll, follow);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, selectAll, follow);
+    QObject::connect(model, &QAbstractItemModel::modelReset, selectAll, follow);
 }
 
 Picker picker(QWidget* dialog, const QString& acceptCaption)

@@ -1,6 +1,7 @@
 #pragma once
-// The floor check list of the owner floor dialogs: one entry per floor of the elevator's
-// display list ("1层", ..., "-1层"), with the box "全选" that ticks or clears them all.
+// The floor check lists: one entry per floor of the elevator's display list ("1层", ...,
+// "-1层"), with the box "全选" that ticks or clears them all. The owner floor dialogs build theirs
+// here; the floor control and remote tabs bind their own box and list.
 
 #include "cards/FloorTable.h"
 
@@ -18,7 +19,8 @@ namespace FloorChecks {
 void fill(QListWidget* list, const FloorTable& table, const QList<int>& checked = {});
 // The checked entries, in list order.
 QList<int> checked(const QListWidget* list);
-// Ticks or clears every entry as the box says.
+// Ticks or clears every entry as the box says; the box in turn shows whether every entry of
+// the list is ticked, whenever the list changes (an empty list: unticked).
 void connectSelectAll(QCheckBox* selectAll, QListWidget* list);
 
 // The controls both owner floor dialogs show: the check list "lc" with its box "全选", the room

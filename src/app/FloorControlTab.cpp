@@ -3,6 +3,7 @@
 #include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "app/ElevatorChoice.h"
+#include "app/FloorChecks.h"
 #include "registers/SettingCards.h"
 
 #include <QCheckBox>
@@ -25,21 +26,6 @@ QTimeEdit* timeEdit(QWidget* parent, const QString& name, const QTime& time)
     t->setObjectName(name);
     t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     return t;
-}
-
-QList<int> tickedItems(const QListWidget* list)
-{
-    QList<int> ticked;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked)
-            ticked << i;
-    return ticked;
-}
-
-void tickAll(QListWidget* list, bool ticked)
-{
-    for (int i = 0; i < list->count(); ++i)
-        list->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
 }
 
 } // namespace
@@ -72,10 +58,9 @@ void FloorControlTab::connectCardButtons()
     };
     for (const auto& [name, handler] : buttons)
         connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, handler);
-    connect(findChild<QCheckBox*>(QStringLiteral("spSkinCheckRadioBox1")), &QCheckBox::clicked, this,
-        &FloorControlTab::tickAllImmediateFloors);
-    connect(findChild<QCheckBox*>(QStringLiteral("allselect")), &QCheckBox::clicked, this,
-        &FloorControlTab::tickAllTimedFloors);
+    FloorChecks::connectSelectAll(
+        findChild<QCheckBox*>(QStringLiteral("spSkinCheckRadioBox1")), m_immediateList);
+    FloorChecks::connectSelectAll(findChild<QCheckBox*>(QStringLiteral("allselect")), m_timedList);
 }
 
 QWidget* FloorControlTab::buildImmediatePage()
@@ -201,7 +186,7 @@ void FloorControlTab::fillTimedFloors()
 
 void FloorControlTab::makeImmediateControlCard()
 {
-    const QString floorBits = ControlFloorBits(m_immediateFloors, tickedItems(m_immediateList));
+    const QString floorBits = ControlFloorBits(m_immediateFloors, FloorChecks::checked(m_immediateList));
     CardCommand::run(
         m_context, this, SettingCards::immediateControl(m_immediatePublic->isChecked(), floorBits));
 }
@@ -214,7 +199,7 @@ void FloorControlTab::makeTimedControlCard()
     input.Yzstime = m_startTime->text();
     input.Yzetime = m_endTime->text();
     input.Tmainfloor = m_timedPublic->isChecked();
-    input.floorBits = ControlFloorBits(m_timedFloors, tickedItems(m_timedList));
+    input.floorBits = ControlFloorBits(m_timedFloors, FloorChecks::checked(m_timedList));
     CardCommand::run(m_context, this, SettingCards::timedControl(input));
 }
 
@@ -226,14 +211,4 @@ void FloorControlTab::makeSwitchCard()
 void FloorControlTab::makeControlDisableCard()
 {
     CardCommand::run(m_context, this, SettingCards::controlDisable());
-}
-
-void FloorControlTab::tickAllImmediateFloors(bool ticked)
-{
-    tickAll(m_immediateList, ticked);
-}
-
-void FloorControlTab::tickAllTimedFloors(bool ticked)
-{
-    tickAll(m_timedList, ticked);
 }

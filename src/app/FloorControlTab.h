@@ -42,9 +42,6 @@ public:
     void makeTimedControlCard(); // "制作定时管控卡"
     void makeSwitchCard(); // "制作开关卡"
     void makeControlDisableCard(); // "管控卡禁止"
-    // "全选": ticks or unticks every floor of the sub-page's list.
-    void tickAllImmediateFloors(bool ticked);
-    void tickAllTimedFloors(bool ticked);
 
 private:
     QWidget* buildImmediatePage();

@@ -24,7 +24,7 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     setObjectName(QStringLiteral("StatusBar1"));
     m_loginUser = Controls::label(this, QString(), QStringLiteral("loginuserp1"));
     m_loginUser->setMinimumWidth(160);
-    QLabel* emptyPanel = Controls::label(this, QString(), QStringLiteral("StatusPanel2"));
+    m_freePanel = Controls::label(this, QString(), QStringLiteral("StatusPanel2"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->setRange(0, 100);
@@ -42,7 +42,7 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     QPushButton* save = Controls::button(this, QStringLiteral("spSkinButton12"), QStringLiteral("保存"));
 
     addWidget(m_loginUser);
-    addWidget(emptyPanel, 1);
+    addWidget(m_freePanel, 1);
     addPermanentWidget(m_progress);
     addPermanentWidget(m_port);
     addPermanentWidget(m_lanBus);
@@ -70,6 +70,19 @@ void MainStatusBar::showSettings(const LocalSettings& settings)
     m_savedPort = settings.port;
     offerPorts(SystemSerialPortNames(), settings.port);
     m_lanBus->setText(settings.lanBusAddress);
+}
+
+void MainStatusBar::showWaiting(const QString& text)
+{
+    m_progress->setRange(0, 0);
+    m_freePanel->setText(text);
+}
+
+void MainStatusBar::endWaiting()
+{
+    m_freePanel->clear();
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
 }
 
 // The configured port first and chosen, then the other ports the system has.

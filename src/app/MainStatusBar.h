@@ -22,6 +22,10 @@ public:
 
     void showLoginUser(const QString& name);
     void showSettings(const LocalSettings& settings);
+    // While a LAN bus exchange waits for its reply: the progress bar runs without an end and
+    // the text stands in the free panel; endWaiting() puts both back.
+    void showWaiting(const QString& text);
+    void endWaiting();
 
     void portChosen(); // the operator picked or typed a port
     void saveLanBusAddress(); // save the LAN bus address
@@ -35,6 +39,7 @@ private:
     bool savePort(const QString& port);
 
     QLabel* m_loginUser = nullptr; // loginuserp1
+    QLabel* m_freePanel = nullptr; // StatusPanel2
     QProgressBar* m_progress = nullptr; // ProgressBar1
     QComboBox* m_port = nullptr; // COMEdit2
     QLineEdit* m_lanBus = nullptr; // spSkinEdit16

@@ -69,6 +69,8 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     connect(m_elevators, &ElevatorTab::patrolRequested, this, [this] { m_requestIndex = 0; });
     connectReadCard();
     m_remote->setCommunitySource([this] { return communityText(); });
+    connect(m_remote, &RemoteTab::waitStarted, m_statusBar, &MainStatusBar::showWaiting);
+    connect(m_remote, &RemoteTab::waitEnded, m_statusBar, &MainStatusBar::endWaiting);
     m_serverLink = new ServerLink(LanBusLink::shared(), this);
     if (auto* community = m_localSettings->findChild<QLineEdit*>(QStringLiteral("spSkinEdit13")))
         connect(community, &QLineEdit::textChanged, m_serverLink, &ServerLink::setCommunityNumber);

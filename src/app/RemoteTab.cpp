@@ -2,6 +2,7 @@
 
 #include "app/Controls.h"
 #include "app/ElevatorChoice.h"
+#include "app/FloorChecks.h"
 #include "app/MessageBox.h"
 #include "issuer/CardLinkBusy.h"
 
@@ -56,7 +57,7 @@ RemoteTab::RemoteTab(const TabContext& context, QWidget* parent)
     layout->addLayout(buttons);
 
     connect(m_elevatorChooser, &QComboBox::currentIndexChanged, this, &RemoteTab::fillRemoteFloors);
-    connect(m_tickAll, &QCheckBox::clicked, this, &RemoteTab::tickAll);
+    FloorChecks::connectSelectAll(m_tickAll, m_floorList);
     const std::pair<const char*, void (RemoteTab::*)()> handlers[] = {
         { "spSkinButton52", &RemoteTab::floorOpen },
         { "spSkinButton53", &RemoteTab::controlState },
@@ -95,25 +96,10 @@ void RemoteTab::fillRemoteFloors()
     m_floors = ElevatorChoice::refillFloorList(m_floorList, m_elevatorChooser->currentText());
 }
 
-void RemoteTab::tickAll(bool ticked)
-{
-    for (int i = 0; i < m_floorList->count(); ++i)
-        m_floorList->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-}
-
-QList<int> RemoteTab::tickedItems() const
-{
-    QList<int> items;
-    for (int i = 0; i < m_floorList->count(); ++i)
-        if (m_floorList->item(i)->checkState() == Qt::Checked)
-            items << i;
-    return items;
-}
-
 QList<int> RemoteTab::tickedPositions() const
 {
     QList<int> positions;
-    for (int i : tickedItems())
+    for (int i : FloorChecks::checked(m_floorList))
         if (i < m_floors.FloorPos.size())
             positions << m_floors.FloorPos.at(i);
     return positions;
@@ -142,7 +128,9 @@ void RemoteTab::runOnChosen(const std::function<RemoteControl::Outcome(const Ele
     CardLinkBusy busy;
     if (!busy.acquired())
         return;
+    emit waitStarted(QStringLiteral("正在等待控制器应答…"));
     const RemoteControl::Outcome outcome = command(elevator);
+    emit waitEnded();
     if (!outcome.message.isEmpty())
         MessageBox::information(this, kNotice, outcome.message);
 }
@@ -150,7 +138,7 @@ void RemoteTab::runOnChosen(const std::function<RemoteControl::Outcome(const Ele
 void RemoteTab::floorAction()
 {
     QStringList floors;
-    for (int i : tickedItems())
+    for (int i : FloorChecks::checked(m_floorList))
         floors << m_floors.FloorList.value(i);
     runOnChosen(
         [&](const Elevator& e) { return RemoteControl::floorAction(community(), e, floors, link()); });

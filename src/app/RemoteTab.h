@@ -44,9 +44,13 @@ public:
     void setTime(); // "校准时间"
     void clearRecharge(); // "清空充值"
 
+signals:
+    // An exchange with a controller starts, with the text to show while it waits for the
+    // reply (up to the reply bound), and ends.
+    void waitStarted(const QString& text);
+    void waitEnded();
+
 private:
-    void tickAll(bool ticked);
-    QList<int> tickedItems() const;
     QList<int> tickedPositions() const;
     QString community() const;
     LanBusLink& link() const;

@@ -1,6 +1,6 @@
 // The tab "电梯编号" in the real main window: the elevator list and its dialog, the elevator
-// choosers and floor lists of the other tabs, the setting cards on the in-process card issuer,
-// and the card buttons held while a card transaction runs.
+// choosers and floor lists of the other tabs with their "全选", the setting cards on the
+// in-process card issuer, and the card buttons held while a card transaction runs.
 
 #include "AppTestSupport.h"
 
@@ -15,6 +15,7 @@
 #include "registers/ElevatorRegister.h"
 #include "registers/Session.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -154,6 +155,51 @@ private slots:
         m_form->findChild<QTabWidget*>(QStringLiteral("mpc"))->setCurrentIndex(MainWindow::RemoteIndex);
         QCOMPARE(itemsOf(control<QListWidget>("spSkinCheckListBox1")), (QStringList { "1层", "2层" }));
         QCOMPARE(m_form->findChild<RemoteTab*>()->floors().FloorPos, (QList<int> { 1, 3 }));
+    }
+
+    // "全选" shows whether every floor of its list is ticked, also once the list is rebuilt for
+    // another elevator.
+    void tickAllFollowsItsFloorList_data()
+    {
+        QTest::addColumn<QString>("chooser");
+        QTest::addColumn<QString>("floors");
+        QTest::addColumn<QString>("tickAll");
+        QTest::addRow("immediate control") << "spSkinComboBox8"
+                                           << "ljlc"
+                                           << "spSkinCheckRadioBox1";
+        QTest::addRow("timed control") << "spSkinComboBox10"
+                                       << "lc"
+                                       << "allselect";
+        QTest::addRow("remote") << "spSkinComboBox9"
+                                << "spSkinCheckListBox1"
+                                << "spSkinCheckRadioBox7";
+    }
+    void tickAllFollowsItsFloorList()
+    {
+        QFETCH(QString, chooser);
+        QFETCH(QString, floors);
+        QFETCH(QString, tickAll);
+        QVERIFY(ElevatorRegister::SaveDevice(elevator("1", "A栋", "10", "3")));
+        QVERIFY(ElevatorRegister::SaveDevice(elevator("2", "B栋", "18", "0", "1,1,2")));
+        openForm();
+        auto* elevators = control<QComboBox>(chooser);
+        auto* list = control<QListWidget>(floors);
+        auto* selectAll = control<QCheckBox>(tickAll);
+        elevators->setCurrentIndex(elevators->findText(QStringLiteral("A栋")));
+        selectAll->click();
+        QCOMPARE(list->count(), 13);
+        for (int i = 0; i < list->count(); ++i)
+            QCOMPARE(list->item(i)->checkState(), Qt::Checked);
+
+        elevators->setCurrentIndex(elevators->findText(QStringLiteral("B栋")));
+        QCOMPARE(list->count(), 2);
+        QVERIFY(!selectAll->isChecked());
+        list->item(0)->setCheckState(Qt::Checked);
+        QVERIFY(!selectAll->isChecked());
+        list->item(1)->setCheckState(Qt::Checked);
+        QVERIFY(selectAll->isChecked());
+        list->item(0)->setCheckState(Qt::Unchecked);
+        QVERIFY(!selectAll->isChecked());
     }
 
     void emptyRegister()

@@ -1,5 +1,6 @@
 // The tab "远程管理" in the real main window and the lan commands of liftcard-cli, against the
-// network module simulator on loopback; the server address on the local settings.
+// network module simulator on loopback; the wait shown in the status bar; the server address
+// on the local settings.
 
 #include "../app/AppTestSupport.h"
 #include "CliRun.h"
@@ -16,7 +17,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 
 namespace {
 
@@ -120,6 +123,33 @@ private slots:
         control<QPushButton>(button)->click();
         QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(kNotice, message) });
         QCOMPARE(framesOf(m_module->takeLog()), frame.isEmpty() ? QStringList() : QStringList { frame });
+    }
+
+    // While a silent controller is awaited the window says so and keeps running its events; the
+    // progress bar and the text go once the exchange has ended.
+    void waitingForTheControllerIsShown()
+    {
+        Elevator d = ElevatorRegister::newDevice();
+        d.number = QStringLiteral("3");
+        d.name = QStringLiteral("A栋");
+        QVERIFY(ElevatorRegister::SaveDevice(d));
+        openForm();
+        auto* progress = control<QProgressBar>(QStringLiteral("ProgressBar1"));
+        auto* panel = control<QLabel>(QStringLiteral("StatusPanel2"));
+        m_module->model().injectFault(LanbusFault::Silent);
+        int maximumWhileWaiting = -1;
+        QString textWhileWaiting;
+        QTimer::singleShot(100, [&] {
+            maximumWhileWaiting = progress->maximum();
+            textWhileWaiting = panel->text();
+        });
+        control<QPushButton>(QStringLiteral("spSkinButton57"))->click();
+        QCOMPARE(maximumWhileWaiting, 0);
+        QCOMPARE(textWhileWaiting, QStringLiteral("正在等待控制器应答…"));
+        QCOMPARE(progress->maximum(), 100);
+        QCOMPARE(progress->value(), 0);
+        QCOMPARE(panel->text(), QString());
+        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(kNotice, "无返回数据！") });
     }
 
     void tickAllAndCommunityField()
