@@ -40,6 +40,15 @@ QString decOfByte(const QString& block, int n)
     return HexToDecText(blockByte(block, n));
 }
 
+// "H:M:S" with every part at least two digits wide.
+QString paddedTime(const QString& time)
+{
+    QStringList parts = time.split(QLatin1Char(':'));
+    for (QString& part : parts)
+        part = part.rightJustified(2, QLatin1Char('0'));
+    return parts.join(QLatin1Char(':'));
+}
+
 // Bytes 0-1 of block 0, low byte first: the community number.
 QString communityNumber(const CardImage& card)
 {
@@ -252,12 +261,13 @@ void ShowUserCard(const CardImage& card, const ReadLookups& lookups, Owner& user
     lines << QStringLiteral("星期控制：") + weekText;
 
     if (blockBytes(b3, 4, 7) != QLatin1String("00000000")) {
-        user.limits.timeWindow.start
-            = decOfByte(b3, 5) + QLatin1Char(':') + decOfByte(b3, 4) + QStringLiteral(":00");
-        user.limits.timeWindow.end
-            = decOfByte(b3, 7) + QLatin1Char(':') + decOfByte(b3, 6) + QStringLiteral(":59");
-        lines << QStringLiteral("起始时间：") + user.limits.timeWindow.start
-              << QStringLiteral("截止时间：") + user.limits.timeWindow.end;
+        // The lines show the card's hours and minutes unpadded ("8:5:00"); the record keeps the
+        // times as the database and the owner dialog's time edits do ("08:05:00").
+        const QString start = decOfByte(b3, 5) + QLatin1Char(':') + decOfByte(b3, 4) + QStringLiteral(":00");
+        const QString end = decOfByte(b3, 7) + QLatin1Char(':') + decOfByte(b3, 6) + QStringLiteral(":59");
+        user.limits.timeWindow.start = paddedTime(start);
+        user.limits.timeWindow.end = paddedTime(end);
+        lines << QStringLiteral("起始时间：") + start << QStringLiteral("截止时间：") + end;
     }
 
     for (int s = 0; s < 8; ++s) {

@@ -59,14 +59,16 @@ class TestReadCardTab : public QObject {
     Q_OBJECT
     ReadCardFixture m_f;
 
-    // Owner 123 (cancelled) and the elevators 3 and 5 in the database.
+    // Owner 123 (cancelled, with a weekday and time window) and the elevators 3 and 5 in the
+    // database.
     void addOwnerRows()
     {
         QVERIFY(insertRow(QStringLiteral("UserIcinfo"),
             { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("电话"), QStringLiteral("住址"),
-                QStringLiteral("创建日期"), QStringLiteral("创建时间"), QStringLiteral("注销") },
+                QStringLiteral("创建日期"), QStringLiteral("创建时间"), QStringLiteral("注销"),
+                QStringLiteral("时段标志") },
             { "123", QStringLiteral("张三"), "13800000000", QStringLiteral("1栋101"), "2017-01-01",
-                "08:00:00", "0" }));
+                "08:00:00", "0", "1" }));
         const QStringList columns { QStringLiteral("ControlNo"), QStringLiteral("ControlName"),
             QStringLiteral("地下楼层"), QStringLiteral("顶层楼层"), QStringLiteral("楼层顺序") };
         QVERIFY(insertRow(
@@ -204,29 +206,24 @@ private slots:
     }
 
     // In the main window an owner or property card read opens its dialog in edit mode,
-    // showing the stored record.
+    // showing the stored record with the card's limits; the owner's times as the time edits
+    // take them.
     void dialogsOfTheMainWindow_data()
     {
         QTest::addColumn<QStringList>("blocks");
-        QTest::addColumn<QString>("numberEdit");
-        QTest::addColumn<QString>("nameEdit");
-        QTest::addColumn<QString>("number");
-        QTest::addColumn<QString>("name");
-        QTest::addRow("owner") << ownerCard() << "Yzicno"
-                               << "YzName"
-                               << "123" << QStringLiteral("张三");
-        QTest::addRow("property") << kPropertyCard << "wyicno"
-                                  << "wyName"
-                                  << "65001" << QStringLiteral("王五");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addRow("owner") << ownerCard() << QStringList { "Yzicno", "YzName", "Yzstime", "Yzetime" }
+                               << QStringList { "123", QStringLiteral("张三"), "08:05:00", "17:30:59" };
+        QTest::addRow("property") << kPropertyCard << QStringList { "wyicno", "wyName" }
+                                  << QStringList { "65001", QStringLiteral("王五") };
     }
 
     void dialogsOfTheMainWindow()
     {
         QFETCH(QStringList, blocks);
-        QFETCH(QString, numberEdit);
-        QFETCH(QString, nameEdit);
-        QFETCH(QString, number);
-        QFETCH(QString, name);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, texts);
         addOwnerRows();
         QVERIFY(insertRow(QStringLiteral("wuyecard"),
             { QStringLiteral("卡号"), QStringLiteral("持卡人姓名") }, { "65001", QStringLiteral("王五") }));
@@ -234,8 +231,7 @@ private slots:
         m_f.session.loginUser = QStringLiteral("user");
         m_f.session.loginRights = QStringLiteral("1");
         MainWindow window(m_f.session);
-        QString shownName;
-        QString shownNumber;
+        QStringList shown;
         // The reading itself runs event loops: wait for the dialog rather than for the next turn.
         QTimer answer;
         answer.setInterval(20);
@@ -244,16 +240,15 @@ private slots:
             if (!dialog)
                 return;
             answer.stop();
-            shownName = dialog->findChild<QLineEdit*>(nameEdit)->text();
-            shownNumber = dialog->findChild<QLineEdit*>(numberEdit)->text();
+            for (const QString& edit : edits)
+                shown << dialog->findChild<QLineEdit*>(edit)->text();
             dialog->reject();
         });
         answer.start();
         for (QPushButton* button : window.findChildren<QPushButton*>(QStringLiteral("spSkinButton30")))
             if (button->window() == &window)
                 button->click();
-        QCOMPARE(shownNumber, number);
-        QCOMPARE(shownName, name);
+        QCOMPARE(shown, texts);
     }
 
     void propertyCardOpensItsDialog()

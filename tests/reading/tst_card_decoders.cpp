@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(user.limits.useCount, QStringLiteral("10"));
         QCOMPARE(user.limits.validUntil, QStringLiteral("2007-6-5"));
         QCOMPARE(user.limits.weekdays, QStringLiteral("1000001"));
-        QCOMPARE(user.limits.timeWindow.start, QStringLiteral("8:5:00"));
+        QCOMPARE(user.limits.timeWindow.start, QStringLiteral("08:05:00")); // the line shows 8:5:00
         QCOMPARE(user.limits.timeWindow.end, QStringLiteral("17:30:59"));
         QCOMPARE(user.limits.timeWindow.enabled, QStringLiteral("1"));
         QCOMPARE(user.elevators[0].number, QStringLiteral("3"));
