@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -117,6 +118,17 @@ QTreeView* reportView(QWidget* parent, const QString& name, const QStringList& h
 QStandardItemModel* reportModel(QTreeView* view)
 {
     return qobject_cast<QStandardItemModel*>(view->model());
+}
+
+void fitDateTimeColumn(QTreeView* view, int column)
+{
+    // The cell's text with the margins the item delegate puts around it, and a character to
+    // spare; never narrower than the column head needs.
+    const QFontMetrics metrics = view->fontMetrics();
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int text = metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
+    const int width = text + 2 * margin + metrics.averageCharWidth();
+    view->setColumnWidth(column, qMax(width, view->header()->sectionSizeHint(column)));
 }
 
 QListWidget* checkList(QWidget* parent, const QString& name)

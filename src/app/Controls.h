@@ -43,6 +43,8 @@ QTreeWidget* reportList(QWidget* parent, const QString& name, const QStringList&
 // The same for lists that grow large: a view over a model that carries the column heads.
 QTreeView* reportView(QWidget* parent, const QString& name, const QStringList& headers);
 QStandardItemModel* reportModel(QTreeView* view);
+// Widens a column of a report view to show a date and time "yyyy-MM-dd HH:mm:ss" whole.
+void fitDateTimeColumn(QTreeView* view, int column);
 // A list of floor names with a tick box each.
 QListWidget* checkList(QWidget* parent, const QString& name);
 // The group "楼层1-40选择" holding a floor check list of that name.

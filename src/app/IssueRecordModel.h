@@ -12,7 +12,7 @@ class IssueRecordModel : public ListSort::ReorderableModel {
     Q_OBJECT
 
 public:
-    enum Column { DateColumn = 0, TimeColumn = 1, NumberColumn = 2 };
+    enum Column { DateColumn = 0, TimeColumn = 1, NumberColumn = 2, CreatedColumn = 8 };
 
     explicit IssueRecordModel(QObject* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "app/AdminCheck.h"
 #include "app/Controls.h"
 #include "app/IssueRecordModel.h"
+#include "app/ListSort.h"
 #include "app/MessageBox.h"
 #include "registers/IssueRecords.h"
 #include "registers/Session.h"
@@ -44,6 +45,7 @@ IssueRecordTab::IssueRecordTab(const TabContext& context, QWidget* parent)
     m_list->setModel(m_model);
     delete placeholder;
     m_list->header()->setSectionsClickable(true);
+    Controls::fitDateTimeColumn(m_list, IssueRecordModel::CreatedColumn);
 
     auto* buttons = new QHBoxLayout;
     m_tickAll = Controls::checkBox(this, QStringLiteral("spSkinCheckRadioBox9"), QStringLiteral("全选"));
@@ -146,7 +148,6 @@ void IssueRecordTab::sortByColumn(int column)
         MessageBox::databaseError(this, error);
         return;
     }
-    m_list->header()->setSortIndicatorShown(true);
-    m_list->header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    ListSort::showSortIndicator(m_list, column, ascending);
     ascending = !ascending;
 }

@@ -25,8 +25,21 @@ void sortByColumn(QTreeWidget* list, int column, bool numeric, bool& ascending)
         list->addTopLevelItem(row);
     if (current)
         list->setCurrentItem(current);
-    list->header()->setSortIndicatorShown(true);
-    list->header()->setSortIndicator(column, up ? Qt::AscendingOrder : Qt::DescendingOrder);
+    showSortIndicator(list, column, up);
+}
+
+void showSortIndicator(QTreeView* view, int column, bool ascending)
+{
+    QHeaderView* header = view->header();
+    static const char kFollowsRows[] = "sortIndicatorFollowsRows";
+    if (!header->property(kFollowsRows).toBool()) {
+        header->setProperty(kFollowsRows, true);
+        const auto hide = [header] { header->setSortIndicatorShown(false); };
+        QObject::connect(view->model(), &QAbstractItemModel::modelReset, header, hide);
+        QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, header, hide);
+    }
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 std::vector<int> sortedOrder(int count, const std::function<QString(int)>& cell, Kind kind, bool ascending)

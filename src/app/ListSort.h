@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QTreeView;
 class QTreeWidget;
 
 namespace ListSort {
@@ -17,6 +18,11 @@ namespace ListSort {
 // Sorts the rows of the list by the column (0 the caption) with the direction of ascending,
 // then flips ascending. Equal rows keep their order.
 void sortByColumn(QTreeWidget* list, int column, bool numeric, bool& ascending);
+
+// Shows in the view's header the sort just applied: the column and its direction (the
+// direction the rows were sorted in, not the shared flag as flipped afterwards). The arrow
+// goes once rows are replaced or added, when the list no longer shows that order.
+void showSortIndicator(QTreeView* view, int column, bool ascending);
 
 // How a column's cells compare: as integers (when either cell is not an integer the two compare
 // as equal), by plain characters without regard to case, or in the locale's order without

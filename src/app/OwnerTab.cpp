@@ -3,6 +3,7 @@
 #include "app/AdminCheck.h"
 #include "app/BlacklistDialog.h"
 #include "app/Controls.h"
+#include "app/ListSort.h"
 #include "app/MessageBox.h"
 #include "app/OwnerCardCommand.h"
 #include "app/OwnerDialog.h"
@@ -165,8 +166,7 @@ void OwnerTab::sortByColumn(int column)
         return;
     }
     ascending = !ascending;
-    m_owners->header()->setSortIndicatorShown(true);
-    m_owners->header()->setSortIndicator(column, up ? Qt::AscendingOrder : Qt::DescendingOrder);
+    ListSort::showSortIndicator(m_owners, column, up);
     const int row = selectedRow();
     if (row >= 0)
         m_owners->scrollTo(m_model->index(row, 0));

@@ -4,6 +4,7 @@
 #include "app/CallPasswordDialog.h"
 #include "app/CardCommand.h"
 #include "app/Controls.h"
+#include "app/ListSort.h"
 #include "app/MessageBox.h"
 #include "app/PropertyCancelDialog.h"
 #include "app/PropertyCardDialog.h"
@@ -91,8 +92,7 @@ void PropertyTab::tabEntered()
 {
     bool ascending = true;
     m_model->sortRows(0, ascending);
-    m_cards->header()->setSortIndicatorShown(true);
-    m_cards->header()->setSortIndicator(0, Qt::AscendingOrder);
+    ListSort::showSortIndicator(m_cards, 0, true);
     m_cards->clearSelection();
     m_context.session.sortAscending = true;
 }
@@ -144,8 +144,7 @@ void PropertyTab::sortByColumn(int column)
 {
     const bool up = m_context.session.sortAscending;
     m_model->sortRows(column, m_context.session.sortAscending);
-    m_cards->header()->setSortIndicatorShown(true);
-    m_cards->header()->setSortIndicator(column, up ? Qt::AscendingOrder : Qt::DescendingOrder);
+    ListSort::showSortIndicator(m_cards, column, up);
 }
 
 void PropertyTab::search()

@@ -3,6 +3,7 @@
 #include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "app/ElevatorChoice.h"
+#include "app/ListSort.h"
 #include "app/MessageBox.h"
 #include "app/UsageRecordModel.h"
 #include "db/Settings.h"
@@ -89,6 +90,7 @@ QWidget* ReadCardTab::buildRecordGroup()
     m_recordView->setModel(m_records);
     delete placeholder;
     m_recordView->setAllColumnsShowFocus(true);
+    Controls::fitDateTimeColumn(m_recordView, UsageRecordModel::Time);
     connect(m_recordView->header(), &QHeaderView::sectionClicked, this, &ReadCardTab::sortRecords);
 
     auto* buttons = new QVBoxLayout;
@@ -255,9 +257,8 @@ void ReadCardTab::clearRecords()
 void ReadCardTab::sortRecords(int column)
 {
     bool& ascending = m_context.session.sortAscending;
-    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    const bool up = ascending;
     ascending = !ascending;
-    m_records->sort(column, order);
-    m_recordView->header()->setSortIndicatorShown(true);
-    m_recordView->header()->setSortIndicator(column, order);
+    m_records->sort(column, up ? Qt::AscendingOrder : Qt::DescendingOrder);
+    ListSort::showSortIndicator(m_recordView, column, up);
 }

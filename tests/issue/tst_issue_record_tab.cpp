@@ -27,6 +27,7 @@ IssueRecord record(const char* number, const char* name)
     r.active = QStringLiteral("1");
     r.useCount = QStringLiteral("10");
     r.validUntil = QStringLiteral("无限制");
+    r.created = QStringLiteral("2026-12-01 08:00:00");
     r.operatorName = QStringLiteral("管理员");
     return r;
 }
@@ -154,18 +155,35 @@ private slots:
         QCOMPARE(ticked(), 0);
     }
 
+    // The header shows the direction each sort applied; a list back in table order shows none.
     void numberColumnSortsAsIntegersInTheSharedDirection()
     {
         openForm();
+        QHeaderView* header = list()->header();
         m_session.sortAscending = true;
         clickHeader(2);
         QCOMPARE(column(2), (QStringList { "2", "10", "100" }));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         QVERIFY(!m_session.sortAscending);
         clickHeader(2);
         QCOMPARE(column(2), (QStringList { "100", "10", "2" }));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         clickHeader(3); // 张三 李四 王五 in the locale's order, ascending again
         QCOMPARE(column(3).size(), 3);
+        QCOMPARE(header->sortIndicatorSection(), 3);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QVERIFY(header->isSortIndicatorShown());
         QVERIFY(!m_session.sortAscending);
+        click(QStringLiteral("spSkinButton5"));
+        QVERIFY(!header->isSortIndicatorShown());
+    }
+
+    void creationTimeIsShownWhole()
+    {
+        openForm();
+        QCOMPARE(list()->model()->index(0, 8).data().toString(), QStringLiteral("2026-12-01 08:00:00"));
+        const QAbstractItemView* view = list(); // the width its cells ask for is public here
+        QVERIFY(list()->columnWidth(8) >= view->sizeHintForColumn(8));
     }
 
     void exportWritesTheListAsShown()

@@ -345,14 +345,22 @@ private slots:
         QVERIFY(m_session.sortAscending);
         selectRow(1); // owner 10
         auto* tab = m_form->findChild<OwnerTab*>();
+        QHeaderView* header = list()->header();
         tab->sortByColumn(OwnerRegister::NumberColumn);
         QCOMPARE(numbers(), (QStringList { "1", "2", "10" }));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         QCOMPARE(list()->selectionModel()->selectedRows().value(0).row(), 2);
         tab->sortByColumn(OwnerRegister::NumberColumn);
         QCOMPARE(numbers(), (QStringList { "10", "2", "1" }));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         tab->sortByColumn(OwnerRegister::NameColumn); // as text: x1, x10, x2
         QCOMPARE(numbers(), (QStringList { "1", "10", "2" }));
+        QCOMPARE(header->sortIndicatorSection(), int(OwnerRegister::NameColumn));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         QVERIFY(!m_session.sortAscending);
+        click("spSkinButton2"); // "显示全部": table order, no arrow
+        QCOMPARE(numbers(), (QStringList { "2", "10", "1" }));
+        QVERIFY(!header->isSortIndicatorShown());
     }
 };
 

@@ -117,7 +117,8 @@ private slots:
     }
 
     // The row numbers sort as numbers, the other columns as text; the shared direction starts
-    // descending and flips after every sort.
+    // descending and flips after every sort, and the header shows the direction applied. The
+    // time column shows its dates and times whole.
     void sorting()
     {
         QByteArray area;
@@ -130,14 +131,24 @@ private slots:
         m_f.tab->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_f.tab.get()));
 
+        const QAbstractItemView* cells = view(); // the width its cells ask for is public here
+        QVERIFY(view()->columnWidth(1) >= cells->sizeHintForColumn(1));
+        QHeaderView* header = view()->header();
         clickHeader(0);
         QCOMPARE(column(0), (QStringList { "10", "9", "8", "7", "6", "5", "4", "3", "2", "1" }));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         QVERIFY(m_f.session.sortAscending);
         clickHeader(0);
         QCOMPARE(column(0), (QStringList { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" }));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         clickHeader(3); // descending: 用户卡乘梯 before 物业卡乘梯, equal rows in their order
         QCOMPARE(column(0), (QStringList { "2", "4", "6", "8", "10", "1", "3", "5", "7", "9" }));
+        QCOMPARE(header->sortIndicatorSection(), 3);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         QVERIFY(m_f.session.sortAscending);
+        // Rows of another reading follow in card order: no arrow claims an order any more.
+        m_f.click("spSkinButton65");
+        QVERIFY(!header->isSortIndicatorShown());
     }
 
     void clearingAsksFirst()
