@@ -368,7 +368,10 @@ void OwnerDialog::saveAndMakeCard()
 {
     if (!saveOwner())
         return;
-    OwnerCardCommand::run(m_context, this, m_context.session.currentOwner);
+    Owner& owner = m_context.session.currentOwner;
+    // The card written joins the owner's issued cards, which the owner list shows afterwards.
+    if (OwnerCardCommand::run(m_context, this, owner).written())
+        reloadCurrentOwner(owner.number);
     accept();
 }
 
@@ -431,8 +434,13 @@ bool OwnerDialog::saveOwner()
     }
     m_isSaved = true;
     MessageBox::information(this, kNotice, OwnerRegister::savedText());
-    error.clear();
-    if (!OwnerRegister::LoadOwner(owner.number, m_context.session.currentOwner, &error) && !error.isEmpty())
-        MessageBox::databaseError(this, error);
+    reloadCurrentOwner(owner.number);
     return true;
+}
+
+void OwnerDialog::reloadCurrentOwner(QString number)
+{
+    QString error;
+    if (!OwnerRegister::LoadOwner(number, m_context.session.currentOwner, &error) && !error.isEmpty())
+        MessageBox::databaseError(this, error);
 }

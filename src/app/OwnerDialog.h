@@ -75,6 +75,9 @@ private:
     bool refused(OwnerRegister::SaveResult result, const QString& error, const QString& number);
     bool autoTopUp() const;
     QString community() const;
+    // The session's current owner as the register holds the owner of that number now (a copy
+    // of the number: it may be the current owner's own).
+    void reloadCurrentOwner(QString number);
 
     TabContext m_context;
     AddElevatorDialog* m_chooser = nullptr;

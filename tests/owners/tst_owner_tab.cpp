@@ -1,13 +1,16 @@
 // The tab "用户卡" in the real main window: an owner added with two elevators through the
-// dialogs, shown, edited, searched, sorted and deleted; the refusals of the dialogs.
+// dialogs, shown, edited, searched, sorted and deleted; the refusals of the dialogs; the card
+// made from the dialog listed among the owner's cards.
 
 #include "../app/AppTestSupport.h"
+#include "InProcessIssuer.h"
 #include "OwnerFixtures.h"
 
 #include "app/MainWindow.h"
 #include "app/OwnerDialog.h"
 #include "app/OwnerListModel.h"
 #include "app/OwnerTab.h"
+#include "db/Settings.h"
 #include "registers/Session.h"
 
 #include <QCheckBox>
@@ -332,6 +335,27 @@ private slots:
             (QList<MessageBox::Record> {
                 box(kWarning, "输入的业主卡号已存在，请重新填写!"), box(kNotice, "用户信息保存成功!") }));
         QCOMPARE(numbers(), (QStringList { "4", "6" }));
+    }
+
+    // "制卡" of the dialog opened by "修改": the card written is listed under "已发卡" once the
+    // dialog has closed.
+    void cardMadeInTheDialogIsListed()
+    {
+        QCOMPARE(OwnerRegister::SaveOwner(fixtureOwner("3"), OwnerRegister::SaveMode::Add),
+            OwnerRegister::SaveResult::Saved);
+        InProcessIssuer issuer;
+        issuer.model().placeCard(SimCard::blank({ 0xA1, 0xB2, 0xC3, 0xD4 }, 1));
+        QVERIFY(saveSettings({ { QStringLiteral("ComPort"), issuer.portName() } }));
+        openForm();
+        selectRow(0);
+        auto* cards = control<QTreeWidget>("spSkinListView2");
+        QCOMPARE(cards->topLevelItemCount(), 0);
+        onNextModal([this](QDialog* d) { click("spSkinButton3", d); });
+        click("spSkinButtonReEdityz");
+        QCOMPARE(MessageBox::takeRecords(),
+            (QList<MessageBox::Record> {
+                box(kNotice, "用户信息保存成功!"), box(QStringLiteral("制卡提示"), "制作成功！") }));
+        QCOMPARE(rowsOf(cards), QStringList { "卡|A1B2C3D4" });
     }
 
     void sortingFollowsTheSharedDirection()
