@@ -255,9 +255,11 @@ private slots:
         QVERIFY(MessageBox::takeRecords().isEmpty());
         QCOMPARE(list()->topLevelItem(0)->text(0), QStringLiteral("B栋"));
 
-        // A new number is saved as a new elevator next to the old one, and the list shows both.
+        // A new number is saved as a new elevator next to the old one, under a name of its own,
+        // and the list shows both.
         onNextModal([this](QDialog* dialog) {
             control<QLineEdit>("devNo", dialog)->setText(QStringLiteral("7"));
+            control<QLineEdit>("devname", dialog)->setText(QStringLiteral("C栋"));
             click("spSkinButton2", dialog);
         });
         click("spSkinButton23");
