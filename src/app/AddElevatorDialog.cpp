@@ -91,25 +91,23 @@ void AddElevatorDialog::add()
         MessageBox::warning(this, kWarning, QStringLiteral("请选中对应电梯!"));
         return;
     }
+    if (!m_slots)
+        return;
     const Elevator& elevator = m_offered.at(row);
-    if (elevator.name.isEmpty()) {
-        MessageBox::warning(this, kWarning, QStringLiteral("不能添加没有名称的电梯!"));
+    OwnerElevator slot = OwnerRegister::slotFor(elevator);
+    const int free = m_slots->firstFree();
+    if (free >= 0)
+        slot.autoValue = m_slots->elevators.at(size_t(free)).autoValue; // carried along unchanged
+    slot.basements = QString::number(elevator.basements.trimmed().toInt());
+    slot.topFloor = QString::number(elevator.topFloor.trimmed().toInt());
+    slot.roomNumber = m_room->text();
+    slot.floors = OwnerFloorString(m_table, FloorChecks::checked(m_floors));
+    // The register refuses a nameless elevator, no floor, a room number a card cannot carry and
+    // a ninth elevator, here where they are typed.
+    QString problem;
+    if (!OwnerRegister::addElevator(*m_slots, slot, &problem)) {
+        MessageBox::warning(this, kWarning, problem);
         return;
-    }
-    const QList<int> checked = FloorChecks::checked(m_floors);
-    if (checked.isEmpty()) {
-        MessageBox::warning(this, kWarning, QStringLiteral("楼层不能为空,请添加!"));
-        return;
-    }
-    const int free = m_slots ? m_slots->firstFree() : -1;
-    if (free >= 0) {
-        OwnerElevator slot = OwnerRegister::slotFor(elevator);
-        slot.autoValue = m_slots->elevators.at(free).autoValue; // carried along unchanged
-        slot.basements = QString::number(elevator.basements.trimmed().toInt());
-        slot.topFloor = QString::number(elevator.topFloor.trimmed().toInt());
-        slot.roomNumber = m_room->text();
-        slot.floors = OwnerFloorString(m_table, checked);
-        m_slots->elevators.at(free) = slot;
     }
     accept();
 }

@@ -51,12 +51,15 @@ void FloorsDialog::apply()
 {
     if (!m_slot)
         return;
-    const QList<int> checked = FloorChecks::checked(m_floors);
-    if (checked.isEmpty()) {
-        MessageBox::warning(this, QStringLiteral("警告"), QStringLiteral("楼层不能为空,请添加!"));
+    OwnerElevator changed = *m_slot;
+    changed.floors = OwnerFloorString(OwnerRegister::floorTableOf(changed), FloorChecks::checked(m_floors));
+    changed.roomNumber = m_room->text();
+    // Refused here, where the floors and the room number are typed, with the register's words.
+    const QString problem = OwnerRegister::slotProblem(changed);
+    if (!problem.isEmpty()) {
+        MessageBox::warning(this, QStringLiteral("警告"), problem);
         return;
     }
-    m_slot->floors = OwnerFloorString(OwnerRegister::floorTableOf(*m_slot), checked);
-    m_slot->roomNumber = m_room->text();
+    *m_slot = changed;
     accept();
 }

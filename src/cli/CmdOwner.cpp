@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 namespace {
 
@@ -16,21 +17,35 @@ const QString kUsage
     = QStringLiteral("用法: liftcard-cli owner add|edit [--input FILE] | show NUM | list [--search "
                      "卡号|姓名|住址 TEXT] | delete NUM [--database PATH]\n");
 
-// A text value; numbers are accepted as their decimal text.
-QString text(const QJsonObject& o, const QString& key)
+// A text value; a number is taken as the text it was written as, so that the register judges
+// it ("2.5" is refused, never rounded). Anything else is no text: false with the message.
+bool textOf(const QJsonValue& v, const QString& key, QString* text, QString* error)
 {
-    const QJsonValue v = o.value(key);
-    if (v.isDouble())
-        return QString::number(static_cast<qint64>(v.toDouble()));
-    return v.toString();
+    if (v.isDouble()) {
+        *text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return true;
+    }
+    if (v.isString() || v.isUndefined()) {
+        *text = v.toString();
+        return true;
+    }
+    *error = QStringLiteral("“%1”必须是文本或数字!").arg(key);
+    return false;
 }
 
-// Sets *field from the key when the input has it.
-void take(const QJsonObject& o, const char* key, QString* field)
+QString text(const QJsonObject& o, const QString& key)
+{
+    QString t, ignored;
+    textOf(o.value(key), key, &t, &ignored);
+    return t;
+}
+
+// Sets *field from the key when the input has it; false with the message for a value that is
+// no text.
+bool take(const QJsonObject& o, const char* key, QString* field, QString* error)
 {
     const QString k = QString::fromLatin1(key);
-    if (o.contains(k))
-        *field = text(o, k);
+    return !o.contains(k) || textOf(o.value(k), k, field, error);
 }
 
 // One slot from {"Num", "Floors" | "floors", "PassNum", "CtrNum"}: the elevator by its number,
@@ -38,7 +53,10 @@ void take(const QJsonObject& o, const char* key, QString* field)
 bool slotOf(const QJsonObject& dev, OwnerElevator* slot, QString* error)
 {
     *slot = OwnerElevator();
-    const QString number = text(dev, QStringLiteral("Num")).trimmed();
+    QString number;
+    if (!take(dev, "Num", &number, error))
+        return false;
+    number = number.trimmed();
     if (number.isEmpty())
         return true;
     Elevator elevator;
@@ -48,48 +66,51 @@ bool slotOf(const QJsonObject& dev, OwnerElevator* slot, QString* error)
         return false;
     }
     *slot = OwnerRegister::slotFor(elevator);
-    slot->roomNumber = text(dev, QStringLiteral("PassNum"));
-    slot->autoValue = text(dev, QStringLiteral("CtrNum"));
-    QJsonValue floors = dev.value(QStringLiteral("Floors"));
-    if (floors.isUndefined())
-        floors = dev.value(QStringLiteral("floors"));
-    if (!floors.isArray()) {
-        slot->floors = floors.toString();
-        return true;
-    }
+    if (!take(dev, "PassNum", &slot->roomNumber, error) || !take(dev, "CtrNum", &slot->autoValue, error))
+        return false;
+    const char* floorsKey = dev.contains(QStringLiteral("Floors")) ? "Floors" : "floors";
+    const QJsonValue floors = dev.value(QString::fromLatin1(floorsKey));
+    if (!floors.isArray())
+        return take(dev, floorsKey, &slot->floors, error);
     QStringList names;
-    for (const QJsonValue& name : floors.toArray())
-        names << (name.isDouble() ? QString::number(name.toInt()) : name.toString());
+    for (const QJsonValue& name : floors.toArray()) {
+        names << QString();
+        if (!textOf(name, QStringLiteral("floors"), &names.last(), error))
+            return false;
+    }
     return OwnerRegister::floorStringFromNames(*slot, names, &slot->floors, error);
 }
 
 // The owner with the input's keys laid over it; a key left out keeps the owner's value.
 bool applyInput(const QJsonObject& in, Owner* owner, QString* error)
 {
-    take(in, "ID", &owner->number);
-    take(in, "Pas", &owner->password);
-    take(in, "Name", &owner->name);
-    take(in, "Tel", &owner->phone);
-    take(in, "Addr", &owner->address);
-    take(in, "info", &owner->remarks);
     const QJsonObject enable = in.value(QStringLiteral("UEnable")).toObject();
-    take(enable, "Times", &owner->limits.useCount);
-    take(enable, "DisDay", &owner->limits.validUntil);
-    take(enable, "EnWeek", &owner->limits.weekdays);
     const QJsonObject window = enable.value(QStringLiteral("EnTime")).toObject();
-    take(window, "flg", &owner->limits.timeWindow.enabled);
-    take(window, "TStart", &owner->limits.timeWindow.start);
-    take(window, "TEnd", &owner->limits.timeWindow.end);
+    OwnerLimits& l = owner->limits;
+    if (!take(in, "ID", &owner->number, error) || !take(in, "Pas", &owner->password, error)
+        || !take(in, "Name", &owner->name, error) || !take(in, "Tel", &owner->phone, error)
+        || !take(in, "Addr", &owner->address, error) || !take(in, "info", &owner->remarks, error)
+        || !take(enable, "Times", &l.useCount, error) || !take(enable, "DisDay", &l.validUntil, error)
+        || !take(enable, "EnWeek", &l.weekdays, error) || !take(window, "flg", &l.timeWindow.enabled, error)
+        || !take(window, "TStart", &l.timeWindow.start, error)
+        || !take(window, "TEnd", &l.timeWindow.end, error))
+        return false;
     if (!in.contains(QStringLiteral("Devs")))
         return true;
+    // Entry i is slot i + 1; the register places what lies beyond the eighth, or refuses it.
     const QJsonArray devs = in.value(QStringLiteral("Devs")).toArray();
-    if (devs.size() > 8) {
-        *error = QStringLiteral("不能再添加电梯,数量已达到上限值!");
-        return false;
-    }
-    for (int s = 0; s < 8; ++s)
-        if (!slotOf(devs.at(s).toObject(), &owner->elevators[size_t(s)], error))
+    OwnerElevators owned;
+    for (int s = 0; s < devs.size(); ++s) {
+        OwnerElevator slot;
+        if (!slotOf(devs.at(s).toObject(), &slot, error))
             return false;
+        if (s < OwnerRegister::kMaxElevators)
+            owned.elevators.at(size_t(s)) = slot;
+        else if ((!slot.number.isEmpty() || !slot.name.isEmpty())
+            && !OwnerRegister::addElevator(owned, slot, error))
+            return false;
+    }
+    owner->elevators = owned.elevators;
     return true;
 }
 

@@ -233,7 +233,40 @@ namespace {
     bool isFloorString(const QString& floors)
     {
         static const QRegularExpression bits(QStringLiteral("^[01]{64}$"));
-        return floors.isEmpty() || bits.match(floors).hasMatch();
+        return bits.match(floors).hasMatch();
+    }
+
+    // A flag the table keeps as "0" or "1"; empty when it was not given.
+    bool isFlag(const QString& text)
+    {
+        return text.isEmpty() || text == QLatin1String("0") || text == kOne;
+    }
+
+    // Tab, newline, NUL and the like: they would break the lists, the exports and the lines of
+    // the command line.
+    bool hasControlCharacter(const QString& text)
+    {
+        return std::any_of(
+            text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    }
+
+    // The first refusal of the owner's own texts and flags, empty when there is none.
+    QString textProblem(const Owner& owner)
+    {
+        const struct {
+            const QString& text;
+            const char* field;
+        } texts[] = { { owner.name, "姓名" }, { owner.address, "住址" }, { owner.phone, "电话" } };
+        for (const auto& t : texts)
+            if (hasControlCharacter(t.text))
+                return QStringLiteral("%1不能包含制表符、换行等控制字符!").arg(QString::fromUtf8(t.field));
+        if (!isFlag(owner.limits.timeWindow.enabled))
+            return QStringLiteral("时段标志必须是0或1!");
+        if (!isFlag(owner.limits.active))
+            return QStringLiteral("注销必须是0或1!");
+        if (!owner.topUpCounter.isEmpty() && !digitsWithin(owner.topUpCounter, 0, 255))
+            return QStringLiteral("充值次数必须是0到255之间的整数!");
+        return QString();
     }
 
     // The owner as it is stored: validated, numbers without leading zeros, dates "yyyy-MM-dd",
@@ -245,6 +278,9 @@ namespace {
         if (!digitsWithin(in.number, 1, kMaxOwnerNumber, &v))
             return QStringLiteral("卡号必须是1到65535之间的整数!");
         out.number = QString::number(v);
+        const QString problem = textProblem(in);
+        if (!problem.isEmpty())
+            return problem;
         OwnerLimits& l = out.limits;
         if (!l.useCount.isEmpty()) {
             if (!digitsWithin(l.useCount, 0, 9999, &v))
@@ -282,7 +318,7 @@ namespace {
         if (taken.takenCount() == 0)
             return QStringLiteral("请为此用户添加可用电梯!");
         QSet<QString> numbers;
-        for (int s = 0; s < 8; ++s) {
+        for (int s = 0; s < kMaxElevators; ++s) {
             if (!taken.isTaken(s))
                 continue;
             OwnerElevator& e = out.elevators[s];
@@ -290,13 +326,11 @@ namespace {
             if (numbers.contains(e.number.trimmed()))
                 return QStringLiteral("%1重复添加!").arg(which);
             numbers.insert(e.number.trimmed());
-            if (!isFloorString(e.floors))
-                return QStringLiteral("%1的楼层必须是64位0/1字符!").arg(which);
-            if (!e.roomNumber.isEmpty()) {
-                if (!digitsWithin(e.roomNumber, 0, 65535, &v))
-                    return QStringLiteral("%1的门牌号必须是0到65535之间的整数!").arg(which);
-                e.roomNumber = QString::number(v);
-            }
+            const QString problem = slotProblem(e);
+            if (!problem.isEmpty())
+                return which + QStringLiteral("的") + problem;
+            // The room number keeps its digits as typed ("0201"); the card carries its value.
+            e.roomNumber = e.roomNumber.trimmed();
         }
         return QString();
     }
@@ -570,6 +604,35 @@ void advanceCandidate(int& candidate, const QString& number)
     const int n = number.trimmed().toInt(&ok);
     if (ok && n >= candidate)
         candidate = n + 1;
+}
+
+QString slotProblem(const OwnerElevator& slot)
+{
+    if (!slot.floors.isEmpty() && !isFloorString(slot.floors))
+        return QStringLiteral("楼层必须是64位0/1字符!");
+    if (!slot.floors.contains(QLatin1Char('1')))
+        return QStringLiteral("楼层不能为空,请添加!");
+    if (!slot.roomNumber.isEmpty() && !digitsWithin(slot.roomNumber, 0, 65535))
+        return QStringLiteral("门牌号必须是0到65535之间的整数!");
+    return QString();
+}
+
+bool addElevator(OwnerElevators& owned, const OwnerElevator& elevator, QString* error)
+{
+    QString problem;
+    if (elevator.name.isEmpty())
+        problem = QStringLiteral("不能添加没有名称的电梯!");
+    else
+        problem = slotProblem(elevator);
+    const int free = owned.firstFree();
+    if (problem.isEmpty() && free < 0)
+        problem = QStringLiteral("不能再添加电梯,数量已达到上限值!");
+    if (!problem.isEmpty()) {
+        setError(error, problem);
+        return false;
+    }
+    owned.elevators.at(size_t(free)) = elevator;
+    return true;
 }
 
 QString validateOwner(const Owner& owner)

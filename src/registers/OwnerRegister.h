@@ -25,6 +25,7 @@ struct OwnerElevators {
 
 namespace OwnerRegister {
 
+inline constexpr int kMaxElevators = 8; // the slots of an owner and of the owner card
 inline constexpr int kMaxCards = 1001; // issued cards kept per owner
 inline constexpr int kMaxOwnerNumber = 65535; // the card carries the number in two bytes
 // From this many owners on a proposed number is not tested against the table.
@@ -92,9 +93,21 @@ int NextOwnerNumber(int& candidate, QString* error = nullptr);
 // to that number + 1.
 void advanceCandidate(int& candidate, const QString& number);
 
-// Empty when the owner can be saved; otherwise the message that names the field and its range.
+// Empty when the owner can be saved; otherwise the message that names the field and its range,
+// the first failure winning. Numbers are whole numbers of digits (never rounded); name, address
+// and phone hold no control character (tab, newline, NUL); 时段标志 and 注销 are "0" or "1" and
+// PayDayTimes 0 to 255 when given; one to eight elevators, each once and passing slotProblem.
 // Dates may be "yyyy-MM-dd" or "yyyy/MM/dd", times "HH:mm:ss".
 QString validateOwner(const Owner& owner);
+
+// Empty when an elevator slot's floors and room number can be saved: a floor string of 64
+// "0"/"1" with at least one floor ("楼层不能为空,请添加!"), a room number of digits from 0 to
+// 65535, kept as typed ("0201"). The message names the field, not the elevator.
+QString slotProblem(const OwnerElevator& slot);
+// Puts the elevator, with its floors and room number, in the first free slot. False, slots
+// unchanged, with the message when it has no name, when slotProblem refuses it, or when all
+// eight slots are taken ("不能再添加电梯,数量已达到上限值!").
+bool addElevator(OwnerElevators& owned, const OwnerElevator& elevator, QString* error = nullptr);
 
 enum class SaveMode { Add, Edit };
 enum class SaveResult { Saved, Refused, NumberTaken, DatabaseError };

@@ -38,7 +38,7 @@ private slots:
         const QString input
             = QStringLiteral(R"({"Name":"张三","Addr":"1栋","UEnable":{"Times":"10","EnWeek":"1000001",)"
                              R"("EnTime":{"flg":"1","TStart":"08:00:00","TEnd":"18:00:00"}},)"
-                             R"("Devs":[{"Num":"1","floors":["1","16","-1"],"PassNum":"101"}]})");
+                             R"("Devs":[{"Num":"1","floors":["1","16","-1"],"PassNum":"0201"}]})");
         CliRun r = run({ "owner", "add" }, input);
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QStringLiteral("用户信息保存成功!\n卡号：1\n"));
@@ -51,6 +51,7 @@ private slots:
             QStringLiteral("00000001100000000000000100000000") + QString(32, QLatin1Char('0')));
         QCOMPARE(slot.value("floors").toArray(), (QJsonArray { "1", "16", "-1" }));
         QCOMPARE(slot.value("Name").toString(), QStringLiteral("A梯"));
+        QCOMPARE(slot.value("PassNum").toString(), QStringLiteral("0201")); // the digits as typed
         QCOMPARE(shown.value("UEnable").toObject().value("Enable").toString(), QStringLiteral("1"));
 
         // An edit changes only the keys it gives.
@@ -82,6 +83,15 @@ private slots:
             << "卡号必须是1到65535之间的整数!";
         QTest::addRow("no elevator") << QStringList { "owner", "add" } << R"({"Name":"x"})"
                                      << "请为此用户添加可用电梯!";
+        QTest::addRow("an elevator without floors")
+            << QStringList { "owner", "add" } << R"({"Devs":[{"Num":"1"}]})"
+            << "A梯的楼层不能为空,请添加!";
+        QTest::addRow("a floor given as 1.5")
+            << QStringList { "owner", "add" } << R"({"Devs":[{"Num":"1","floors":[1.5]}]})"
+            << "楼层“1.5”";
+        QTest::addRow("a name that is no text")
+            << QStringList { "owner", "add" } << R"({"Name":true,"Devs":[{"Num":"1","floors":["1"]}]})"
+            << "“Name”必须是文本或数字!";
         QTest::addRow("edit of a missing owner") << QStringList { "owner", "edit" } << R"({"ID":"5"})"
                                                  << "没有卡号为5的用户!";
         QTest::addRow("not JSON") << QStringList { "owner", "add" } << "[1]"

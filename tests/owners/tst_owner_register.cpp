@@ -332,10 +332,10 @@ private slots:
             { "地下楼层1", "2" },
             { "顶层楼层1", "16" },
             { "楼层顺序1", "" },
-            { "门牌号1", "101" },
+            { "门牌号1", "0101" }, // the digits as typed
             { "kzqno2", "" },
             { "kzqno3", "9" },
-            { "门牌号3", "101" },
+            { "门牌号3", "0101" },
         };
         for (const auto& column : expected)
             QCOMPARE(qMakePair(column.first, r.value(column.first).toString()), column);
