@@ -85,8 +85,8 @@ int runLan(const QStringList& args, CliStreams& io)
     const QString address = parser.isSet(QStringLiteral("address")) ? parser.value(QStringLiteral("address"))
                                                                     : settings.lanBusAddress;
     LanBusLink& link = LanBusLink::shared();
-    if (!link.setAddress(address)) {
-        io.err << "网络模块地址无效：" << address << "\n";
+    if (!RemoteControl::useAddress(address, link, &error)) {
+        io.err << error << "\n";
         return 2;
     }
 

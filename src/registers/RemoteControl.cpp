@@ -116,7 +116,9 @@ Outcome floorAction(
         return outcome;
     }
     int floor = 0;
-    if (!floorByte(tickedFloors.first(), &floor, &outcome.message))
+    QList<int> positions;
+    if (!floorByte(tickedFloors.first(), &floor, &outcome.message)
+        || !floorPositions(elevator, tickedFloors, &positions, &outcome.message))
         return outcome;
     return run(
         community, elevator, link,
@@ -157,6 +159,17 @@ Outcome clearRecharge(const QString& community, const Elevator& elevator, LanBus
     return run(
         community, elevator, link, [](quint16 c, quint8 n) { return LanFrame::clearRecharge(c, n); },
         QStringLiteral("操作成功！"));
+}
+
+bool useAddress(const QString& address, LanBusLink& link, QString* error)
+{
+    // The rule that the stored address keeps; an empty one is refused as well.
+    const QString problem = settingProblem(QStringLiteral("局域总线IP"), address.trimmed());
+    if (!problem.isEmpty()) {
+        *error = problem;
+        return false;
+    }
+    return link.setAddress(address.trimmed());
 }
 
 bool saveServerAddress(const QString& address, QString* error)

@@ -31,8 +31,9 @@ bool communityNumber(const QString& text, quint16* number, QString* error);
 bool floorPositions(
     const Elevator& elevator, const QStringList& floorNames, QList<int>* positions, QString* error);
 
-// Sends the car to the one ticked floor (by its name). Two or more floors, none, or a floor
-// whose name is not a number are refused before anything is sent.
+// Sends the car to the one ticked floor (by its name). Two or more floors, none, a floor whose
+// name is not a number, or a floor the elevator does not have are refused before anything is
+// sent.
 Outcome floorAction(const QString& community, const Elevator& elevator, const QStringList& tickedFloors,
     LanBusLink& link = LanBusLink::shared());
 // Opens the ticked floors (none ticked opens nothing).
@@ -47,6 +48,11 @@ Outcome setTime(const QString& community, const Elevator& elevator, LanBusLink& 
 // Clears the owner updates pushed to the controller.
 Outcome clearRecharge(
     const QString& community, const Elevator& elevator, LanBusLink& link = LanBusLink::shared());
+
+// Points the link at the network module's address ("HOST" or "HOST:PORT"). An address the
+// stored LAN bus address could not hold (empty, "256.1.1.1") is refused with the rule's message
+// and the link is left as it was, so that nothing is sent to it.
+bool useAddress(const QString& address, LanBusLink& link, QString* error);
 
 // Stores the server link's address ("HOST" or "HOST:PORT"; empty: no server link) in the
 // settings. False with the message for a malformed address or a database error.

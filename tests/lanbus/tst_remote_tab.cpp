@@ -241,6 +241,17 @@ private slots:
         run = lan({ QStringLiteral("floor-open"), QStringLiteral("3"), QStringLiteral("-3") });
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err, QStringLiteral("电梯“A栋”没有楼层“-3”!\n"));
+        run = lan({ QStringLiteral("floor-action"), QStringLiteral("3"), QStringLiteral("11") });
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QStringLiteral("电梯“A栋”没有楼层“11”!\n"));
+        // An address the LAN bus address may not hold is refused with the rule's message.
+        for (const QString& refused : { QStringLiteral("256.1.1.1"), QString() }) {
+            run = runCliInProcess({ QStringLiteral("lan"), QStringLiteral("set-time"), QStringLiteral("3"),
+                QStringLiteral("--address"), refused, QStringLiteral("--database"), db });
+            QCOMPARE(run.status, 2);
+            QCOMPARE(run.err, QStringLiteral("局域总线IP必须是IPv4地址或主机名!\n"));
+        }
+        QVERIFY(m_module->takeLog().isEmpty());
         m_module->model().injectFault(LanbusFault::Silent);
         run = lan({ QStringLiteral("set-time"), QStringLiteral("3") });
         QCOMPARE(run.status, 1);
