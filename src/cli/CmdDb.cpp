@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "db/Database.h"
+#include "registers/ElevatorRegister.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,6 +22,15 @@ int upgrade(CliStreams& io)
             io.err << s << "\n";
         if (!report.damaged) // a damaged file is left alone
             io.err << "数据库未能完全修复\n";
+        return 1;
+    }
+    // Elevators an older file holds twice are only reported: which one to renumber or rename is
+    // the operator's choice.
+    QString error;
+    for (const QString& s : ElevatorRegister::duplicates(&error))
+        io.out << "注意：" << s << "\n";
+    if (!error.isEmpty()) {
+        io.err << error << "\n";
         return 1;
     }
     io.out << "数据库已是最新（执行了 " << report.executed.size() << " 条升级语句）\n";
