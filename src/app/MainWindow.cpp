@@ -48,6 +48,9 @@ const char* const kCardCommandButtons[] = {
 // Set on a button this window disabled, so that only those are enabled again.
 constexpr char kHeldWhileBusy[] = "heldWhileCardLinkBusy";
 
+// What the operator is told after the damaged-file text before the program stops.
+const QString kDamagedFileEnd = QStringLiteral("\n程序不能使用这个文件，将退出。");
+
 } // namespace
 
 MainWindow::MainWindow(Session& session, QWidget* parent)
@@ -118,20 +121,24 @@ void MainWindow::buildTabs()
     setCentralWidget(m_tabs);
 }
 
-// An older database gets the columns of later versions; the window opens either way.
+// An older database gets the columns of later versions; the window opens either way. The
+// program's start has checked the file before the login already.
 void MainWindow::createTabs()
 {
-    checkDatabase(this);
+    if (!m_session.databaseChecked)
+        checkDatabase(this);
 }
 
 bool MainWindow::checkDatabase(QWidget* parent)
 {
     // The upgrade columns of an older file are added silently; anything beyond them means the
     // file was damaged or rebuilt, and the operator is told what was done.
-    const Db::SchemaReport report = Db::checkSchema();
+    // The file's integrity is checked beside the running window (watchIntegrity), so that a
+    // large file does not hold up the start; db upgrade checks it in full.
+    const Db::SchemaReport report = Db::checkSchema(Db::IntegrityCheck::Later);
     if (report.damaged) {
-        MessageBox::warning(parent, QStringLiteral("警告"),
-            report.failures.join(QLatin1Char('\n')) + QStringLiteral("\n程序不能使用这个文件，将退出。"));
+        MessageBox::warning(
+            parent, QStringLiteral("警告"), report.failures.join(QLatin1Char('\n')) + kDamagedFileEnd);
         return false;
     }
     if (!report.mended.isEmpty())
@@ -159,6 +166,19 @@ void MainWindow::prepareToShow()
     m_tabs->setCurrentIndex(OwnerIndex);
     m_requestIndex = 0;
     setLanBusAddress(m_statusBar->lanBusAddress());
+    watchIntegrity();
+}
+
+void MainWindow::watchIntegrity()
+{
+    auto* watch = new Db::IntegrityWatch(this);
+    connect(watch, &Db::IntegrityWatch::finished, this, [this](const QString& damagedText) {
+        if (damagedText.isEmpty())
+            return;
+        MessageBox::warning(this, QStringLiteral("警告"), damagedText + kDamagedFileEnd);
+        close();
+    });
+    watch->start(Db::filePath());
 }
 
 void MainWindow::ShowSettings()

@@ -64,6 +64,7 @@ protected:
 
 private:
     void createTabs();
+    void watchIntegrity();
     void buildTabs();
     // The LAN bus link takes its address from here when it is wired to the window.
     void setLanBusAddress(const QString& host);

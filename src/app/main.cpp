@@ -45,6 +45,7 @@ int main(int argc, char* argv[])
         return 1;
 
     Session session;
+    session.databaseChecked = true;
     LoginDialog login(session);
     login.exec();
     if (login.loginState() != 1)

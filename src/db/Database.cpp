@@ -55,14 +55,6 @@ int tableCount(QString* error)
 // SQLite reads a double-quoted name that matches no column as a text constant; with every
 // identifier quoted, a column missing from a damaged file would then read as its own name.
 // Turned off, a missing column is the error it is.
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 void refuseQuotedTexts(const QSqlDatabase& db)
 {
     sqlite3* connection = sqliteHandle(db);
@@ -148,6 +140,14 @@ bool openFile(const QString& path, bool mayCreate, QString* error)
 }
 
 } // namespace
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
 
 QString Db::quoted(const QString& identifier)
 {

@@ -7,10 +7,15 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <QMutex>
+#include <QThread>
+
 #include <functional>
+#include <memory>
 
 class QSqlError;
 class QSqlQuery;
+struct sqlite3;
 
 namespace Db {
 
@@ -70,6 +75,11 @@ struct SchemaReport {
     bool ok() const { return failures.isEmpty(); }
 };
 
+// How deep the integrity check goes: the quick one checks every page and row but not that each
+// index entry matches its row; Later leaves it to an IntegrityWatch, so that a large file does
+// not hold up the window's start.
+enum class IntegrityCheck { Later, Quick, Full };
+
 // Checks the file's integrity first: a damaged file is reported and left alone. Then every
 // table, column and unique index of the schema and the config row: a table of an older file
 // without the integer key is rebuilt with it (rows, values and order kept, a copy of the file
@@ -77,7 +87,7 @@ struct SchemaReport {
 // it fails), a missing table is created, a missing column added (the upgrade columns exactly
 // as the upgrade list gives them and in its order), a missing config row re-created with the
 // defaults. Goes on past a failure and reports it, except after a failed rebuild.
-SchemaReport checkSchema();
+SchemaReport checkSchema(IntegrityCheck depth = IntegrityCheck::Full);
 
 // The same check; *executed receives the upgrade statements run (none on a current file),
 // *error every failure, one a line. Returns false when something could not be mended.
@@ -93,5 +103,27 @@ QStringList columnNames(const QString& table);
 
 // Quotes an identifier for SQL ("4851协议" is not a valid bare name).
 QString quoted(const QString& identifier);
+
+// The quick integrity check of a file on a connection and a thread of its own, while the
+// program goes on. finished() reaches the watch's thread with the damaged-file text, or empty
+// when the file is sound or could not be checked. A watch destroyed while its check runs cuts
+// the check short and emits nothing.
+class IntegrityWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit IntegrityWatch(QObject* parent = nullptr);
+    ~IntegrityWatch() override;
+    void start(const QString& path);
+
+signals:
+    void finished(const QString& damagedText);
+
+private:
+    void run(const QString& path);
+
+    std::unique_ptr<QThread> m_thread;
+    QMutex m_handleLock;
+    sqlite3* m_handle = nullptr; // the running check's connection, to interrupt it
+};
 
 } // namespace Db

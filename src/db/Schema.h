@@ -6,6 +6,12 @@
 #include <QStringList>
 #include <QVector>
 
+class QSqlDatabase;
+struct sqlite3;
+
+// The SQLite connection behind a QtSql connection; null for another driver.
+sqlite3* sqliteHandle(const QSqlDatabase& db);
+
 struct ColumnDef {
     QString name;
     QString type; // "varchar(20)", "varchar(200)" for upgrade columns; TEXT for the others

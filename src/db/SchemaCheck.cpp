@@ -26,31 +26,45 @@ bool containsName(const QStringList& names, const QString& name)
     return names.contains(name, Qt::CaseInsensitive);
 }
 
-// SQLite's own check of every page, row and index; false when the file is damaged or cannot be
-// checked. On a file at the registers' limits (65535 owners with their storage slots, half a
-// million issue records: 220 MB) it takes 1 s, 4 to 5 s when the file is not in the system's
-// cache; the quick check saves little of the latter, which is reading the file.
-bool checkIntegrity(Db::SchemaReport& report)
+// SQLite's own check of every page and row, and with Db::IntegrityCheck::Full of every index
+// entry against its row, on the given connection; false when the file is damaged or cannot be
+// checked, with the cause in *problem. On a file at the registers' limits (65535 owners with
+// their storage slots, half a million issue records: 220 MB) the full check takes 1 s, the
+// quick one 0.3 s (both 4 to 5 s when the file is not in the system's cache).
+bool fileIsSound(const QSqlDatabase& db, Db::IntegrityCheck depth, bool* damaged, QString* problem)
 {
-    QSqlQuery q(Db::connection());
+    QSqlQuery q(db);
     q.setForwardOnly(true);
-    bool checked = q.exec(QStringLiteral("PRAGMA integrity_check"));
+    bool checked = q.exec(depth == Db::IntegrityCheck::Full ? QStringLiteral("PRAGMA integrity_check")
+                                                            : QStringLiteral("PRAGMA quick_check"));
     bool clean = true;
     while (checked && q.next())
         clean = clean && q.value(0).toString() == QLatin1String("ok");
     checked = checked && !q.lastError().isValid();
+    *damaged = false;
     if (!checked) {
         const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
         if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) {
-            report.failures << QStringLiteral("无法检查数据库文件：") + Db::errorText(q.lastError());
+            *problem = QStringLiteral("无法检查数据库文件：") + Db::errorText(q.lastError());
             return false;
         }
         clean = false; // the check itself ran into the damage
     }
     if (clean)
         return true;
-    report.damaged = true;
-    report.failures << Db::damagedFileText(Db::filePath());
+    *damaged = true;
+    *problem = Db::damagedFileText(db.databaseName());
+    return false;
+}
+
+bool checkIntegrity(Db::IntegrityCheck depth, Db::SchemaReport& report)
+{
+    if (depth == Db::IntegrityCheck::Later)
+        return true;
+    QString problem;
+    if (fileIsSound(Db::connection(), depth, &report.damaged, &problem))
+        return true;
+    report.failures << problem;
     return false;
 }
 
@@ -239,10 +253,10 @@ QStringList Db::upgradeStatements()
     return out;
 }
 
-Db::SchemaReport Db::checkSchema()
+Db::SchemaReport Db::checkSchema(IntegrityCheck depth)
 {
     SchemaReport report;
-    if (!checkIntegrity(report))
+    if (!checkIntegrity(depth, report))
         return report;
     QSqlQuery q(connection());
     QString error;
@@ -279,4 +293,61 @@ bool Db::upgradeSchema(QStringList* executed, QString* error)
     if (error)
         *error = report.failures.join(QLatin1Char('\n'));
     return report.ok();
+}
+
+Db::IntegrityWatch::IntegrityWatch(QObject* parent)
+    : QObject(parent)
+{
+}
+
+Db::IntegrityWatch::~IntegrityWatch()
+{
+    if (!m_thread)
+        return;
+    {
+        // A check still running when the window closes is cut short: nothing waits for it.
+        QMutexLocker lock(&m_handleLock);
+        if (m_handle)
+            sqlite3_interrupt(m_handle);
+    }
+    m_thread->wait();
+}
+
+void Db::IntegrityWatch::start(const QString& path)
+{
+    if (m_thread)
+        return;
+    m_thread.reset(QThread::create([this, path] { run(path); }));
+    m_thread->start(QThread::LowPriority);
+}
+
+void Db::IntegrityWatch::run(const QString& path)
+{
+    const QString name = QStringLiteral("integrity-check-%1").arg(quintptr(this));
+    QString problem;
+    bool interrupted = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            {
+                QMutexLocker lock(&m_handleLock);
+                m_handle = sqliteHandle(db);
+            }
+            bool damaged = false;
+            fileIsSound(db, IntegrityCheck::Quick, &damaged, &problem);
+            QMutexLocker lock(&m_handleLock);
+            interrupted = m_handle && sqlite3_errcode(m_handle) == SQLITE_INTERRUPT;
+            m_handle = nullptr;
+            // Only a damaged file stops the program; a check that could not run changes nothing.
+            if (!damaged)
+                problem.clear();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!interrupted)
+        QMetaObject::invokeMethod(
+            this, [this, problem] { emit finished(problem); }, Qt::QueuedConnection);
 }

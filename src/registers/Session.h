@@ -16,5 +16,7 @@ struct Session {
     // sort, set to ascending when the owner or property card tab is entered.
     bool sortAscending = false;
 
+    bool databaseChecked = false; // the file's check ran at the program's start
+
     bool isAdmin() const { return loginRights != QLatin1String("0"); }
 };

@@ -326,11 +326,21 @@ private slots:
             QCOMPARE(error, damaged);
             return;
         }
+        // The start goes on; the window's own check, beside it, finds the damage and closes.
         MessageBox::setRecording(true);
-        QVERIFY(!MainWindow::checkDatabase(nullptr));
-        QCOMPARE(MessageBox::takeRecords(),
-            QList<MessageBox::Record>({ { QStringLiteral("警告"),
-                damaged + QStringLiteral("\n程序不能使用这个文件，将退出。") } }));
+        QVERIFY(MainWindow::checkDatabase(nullptr));
+        Session session;
+        session.loginUser = QStringLiteral("admin");
+        {
+            MainWindow window(session);
+            window.show();
+            QTRY_VERIFY(!window.isVisible());
+        }
+        const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+        QVERIFY(!boxes.isEmpty());
+        QCOMPARE(boxes.last(),
+            MessageBox::Record(
+                { QStringLiteral("警告"), damaged + QStringLiteral("\n程序不能使用这个文件，将退出。") }));
         MessageBox::setRecording(false);
     }
 
