@@ -268,7 +268,6 @@ void ElevatorTab::makeNumberLockCard()
     CardCommand::run(m_context, this, SettingCards::numberLock());
 }
 
-void ElevatorTab::inspectDevices()
-{
-    emit patrolRequested();
-}
+// What a patrol of the elevators should do is not decided yet: the button is there and does
+// nothing.
+void ElevatorTab::inspectDevices() { }

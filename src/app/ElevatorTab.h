@@ -41,8 +41,6 @@ signals:
     void elevatorListFilled(const QStringList& names);
     // A new elevator was added through the dialog.
     void elevatorAdded(const QString& name);
-    // "设备巡检": the main window starts its controller round again.
-    void patrolRequested();
 
 private:
     QWidget* buildSearchBar();

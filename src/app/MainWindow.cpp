@@ -69,7 +69,6 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     connect(m_statusBar, &MainStatusBar::lanBusAddressSaved, this, &MainWindow::setLanBusAddress);
     connect(m_elevators, &ElevatorTab::elevatorListFilled, this, &MainWindow::showElevatorNames);
     connect(m_elevators, &ElevatorTab::elevatorAdded, this, &MainWindow::addElevatorName);
-    connect(m_elevators, &ElevatorTab::patrolRequested, this, [this] { m_requestIndex = 0; });
     connectReadCard();
     m_remote->setCommunitySource([this] { return communityText(); });
     connect(m_remote, &RemoteTab::waitStarted, m_statusBar, &MainStatusBar::showWaiting);
@@ -164,7 +163,6 @@ void MainWindow::prepareToShow()
     ShowSettings();
     fillRegisterLists();
     m_tabs->setCurrentIndex(OwnerIndex);
-    m_requestIndex = 0;
     setLanBusAddress(m_statusBar->lanBusAddress());
     watchIntegrity();
 }

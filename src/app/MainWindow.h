@@ -54,7 +54,6 @@ public:
     void tabChanged(int index);
 
     int LastPage() const;
-    int RequestIndex() const { return m_requestIndex; }
     QString lanBusHost() const { return m_lanBusHost; }
     ServerLink* serverLink() const { return m_serverLink; }
     QProgressBar* progressBar() const;
@@ -99,7 +98,6 @@ private:
     IssueRecordTab* m_issueRecords = nullptr;
     HelpTab* m_help = nullptr;
     bool m_shown = false;
-    int m_requestIndex = 0;
     QString m_lanBusHost;
     ServerLink* m_serverLink = nullptr;
     QString m_serverAddress; // the address the server link was last started with

@@ -14,7 +14,6 @@ using CardUid = std::array<quint8, 4>; // UID0 to UID3 in the order the card iss
 // The card image: fifteen block texts of up to 32 hex digits, plus the result of a read.
 struct CardImage {
     std::array<QString, 15> blocks;
-    bool readOk = false; // not used by the transactions
     int result = 0; // the CardResult of the last read
     // The card an image was made for, when it holds what belongs to that card alone (the owner
     // card's storage addresses): the write refuses any other card.

@@ -89,7 +89,6 @@ private slots:
         QCOMPARE(control<QTabWidget>(QStringLiteral("spSkinPC1"))->currentIndex(), 0);
         QCOMPARE(control<QLabel>(QStringLiteral("loginuserp1"))->text(), QStringLiteral("登录用户: admin"));
         QCOMPARE(control<QLabel>(QStringLiteral("dlyhname"))->text(), QStringLiteral("admin"));
-        QCOMPARE(m_form->RequestIndex(), 0);
         QVERIFY(!panel("spSkinPanel27")->isVisibleTo(m_form.get()));
         QVERIFY(!panel("spSkinPanel8")->isVisibleTo(m_form.get()));
 
