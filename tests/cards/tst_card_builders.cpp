@@ -1,6 +1,7 @@
-// Every card builder: the worked examples, compared block by block, and bad input.
+// Every card builder: the worked examples, compared block by block, and bad input. The check
+// bytes are written out, not computed from the check constants: a changed constant must fail
+// here, as the controllers in the field would refuse the card.
 
-#include "cards/CardCheck.h"
 #include "cards/ElevatorNumberCard.h"
 #include "cards/FloorControlCards.h"
 #include "cards/FloorTable.h"
@@ -23,15 +24,6 @@ namespace {
 QString F(int n, char c = 'F')
 {
     return QString(n, QLatin1Char(c));
-}
-
-// The setting-card check byte of the bytes, as the controllers compute it.
-QString check(std::initializer_list<int> bytes)
-{
-    int sum = CardCheck::E;
-    for (const int b : bytes)
-        sum += b;
-    return QString::asprintf("%02X", sum & 0xFF);
 }
 
 LocalSettings community(const QString& number = QStringLiteral("11"))
@@ -183,11 +175,6 @@ void TestCardBuilders::propertyCards_data()
 {
     addColumns();
     const LocalSettings s = community();
-    const auto dateCheck = [](int b0, int b1, int b2) {
-        using namespace CardCheck;
-        return QString::asprintf(
-            "%02X%02X", ((b0 + b1 + b2 + H3) * H4) & 0xFF, (((b0 & H5) + (b1 & H5) + (b2 & H5)) * H6) & 0xFF);
-    };
 
     PropertyCard card;
     card.number = QStringLiteral("65001");
@@ -195,11 +182,11 @@ void TestCardBuilders::propertyCards_data()
         << Build([s, card](CardImage& i, QString* e) { return BuildPropertyCardImage(s, card, i, e); })
         << same(4, 11, F(32),
                { { 0, "000BFDE903" + F(22) }, { 1, F(32) }, { 2, F(32) },
-                   { 3, "FBFBFB" + F(22) + dateCheck(0xFB, 0xFB, 0xFB) }, { 12, "" } });
+                   { 3, "FBFBFB" + F(22) + QStringLiteral("8CE7") }, { 12, "" } });
     card.validUntil = QStringLiteral("2019-05-06");
     QTest::addRow("card valid until 2019-05-06")
         << Build([s, card](CardImage& i, QString* e) { return BuildPropertyCardImage(s, card, i, e); })
-        << Blocks { { 3, "060513" + F(22) + dateCheck(6, 5, 0x13) } };
+        << Blocks { { 3, "060513" + F(22) + QStringLiteral("6D62") } };
 
     QTest::addRow("cancel list of three") << Build([s](CardImage& i, QString* e) {
         return BuildPropertyCancelImage(s, { "1", "2", "65001" }, i, e);
@@ -320,10 +307,10 @@ void TestCardBuilders::functionCards_data()
         << Blocks { { 0, "000BFFDC09FFFF11FFFFFFFFFFFFFFFF" } };
     QTest::addRow("function card 1 1 0 0") << Build([s](CardImage& i, QString* e) {
         return BuildFunctionCard(s, { 1, 1, 0, 0 }, i, e);
-    }) << same(1, 11, F(32), { { 0, "000BFFDC0B0101000000" + check({ 1, 1, 0, 0, 0 }) + F(10) } });
+    }) << same(1, 11, F(32), { { 0, "000BFFDC0B01010000005C" + F(10) } });
     QTest::addRow("function card 2 4 5 4") << Build([s](CardImage& i, QString* e) {
         return BuildFunctionCard(s, { 2, 4, 5, 4 }, i, e);
-    }) << Blocks { { 0, "000BFFDC0B0204050400" + check({ 2, 4, 5, 4, 0 }) + F(10) } };
+    }) << Blocks { { 0, "000BFFDC0B020405040069" + F(10) } };
     QTest::addRow("clear card") << Build([s](CardImage& i, QString* e) {
         return BuildClearCard(s, { true, false, false, false, true, false }, i, e);
     }) << same(1, 11, F(32), { { 0, "000BFFDC08FFFFFF11FFFFFF11FFFFFF" } });
@@ -354,16 +341,14 @@ void TestCardBuilders::sectorCards_data()
         QStringLiteral("12") };
     key.spSkinComboBox6 = 1;
     key.spSkinEdit12 = QStringLiteral("a1B2c3D4e5FG"); // G counts 0
-    QTest::addRow("sector setting")
-        << Build([s, key](CardImage& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
-        << same(2, 11, F(32),
-               { { 0, "000BFFDC1008090A0B0C" + check({ 8, 9, 10, 11, 12 }) + F(10) },
-                   { 1, "01A1B2C3D4E5F0" + check({ 1, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF0 }) } });
+    QTest::addRow("sector setting") << Build([s, key](CardImage& i, QString* e) {
+        return BuildSectorSettingCard(s, key, i, e);
+    }) << same(2, 11, F(32), { { 0, "000BFFDC1008090A0B0C8C" + F(10) }, { 1, "01A1B2C3D4E5F01A" } });
     key.spSkinEdit12 = QStringLiteral("70381570381"); // 11 characters: the default key
     key.spSkinComboBox6 = 0;
     QTest::addRow("sector setting, short key")
         << Build([s, key](CardImage& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
-        << Blocks { { 1, "00703815703815" + check({ 0, 0x70, 0x38, 0x15, 0x70, 0x38, 0x15 }) } };
+        << Blocks { { 1, "00703815703815D4" } };
     QTest::addRow("sector lock") << Build([s](CardImage& i, QString* e) {
         return BuildSectorLockCard(s, i, e);
     }) << same(1, 11, F(32), { { 0, "000BFFDC11FFFFFFFFFFFFFFFFFFFF" } });
@@ -374,20 +359,19 @@ void TestCardBuilders::sectorCards_data()
     f.sectorKey = key;
     f.sectorKey.spSkinComboBox6 = -1; // nothing chosen: 0
     f.spSkinCheckRadioBox3 = true;
-    QTest::addRow("factory setting")
-        << Build([f](CardImage& i, QString* e) { return BuildFactorySettingCard(f, i, e); })
-        << same(3, 11, F(32),
-               { { 0, "000BFFDC130101000000" + check({ 1, 1, 0, 0, 0 }) + "01FFFFFFFF" },
-                   { 1, "00FFFFFFFFFFFFFF00703815703815" + check({ 0, 0x70, 0x38, 0x15, 0x70, 0x38, 0x15 }) },
-                   { 2, "08090A0B0C" + check({ 8, 9, 10, 11, 12 }) + F(20) } });
+    QTest::addRow("factory setting") << Build(
+        [f](CardImage& i, QString* e) { return BuildFactorySettingCard(f, i, e); })
+                                     << same(3, 11, F(32),
+                                            { { 0, "000BFFDC1301010000005C01FFFFFFFF" },
+                                                { 1, "00FFFFFFFFFFFFFF00703815703815D4" },
+                                                { 2, "08090A0B0C8C" + F(20) } });
     f.spSkinComboBox7 = 1;
     f.sectorKey.spSkinComboBox6 = 1;
     f.spSkinCheckRadioBox3 = false;
     f.spSkinCheckRadioBox4 = f.spSkinCheckRadioBox5 = f.spSkinCheckRadioBox6 = true;
     QTest::addRow("factory setting, every box")
         << Build([f](CardImage& i, QString* e) { return BuildFactorySettingCard(f, i, e); })
-        << Blocks { { 0, "000BFFDC130101000000" + check({ 1, 1, 0, 0, 0 }) + "0011FFFFFF" },
-               { 1, "0111FFFFFFFFFF1101703815703815" + check({ 1, 0x70, 0x38, 0x15, 0x70, 0x38, 0x15 }) } };
+        << Blocks { { 0, "000BFFDC1301010000005C0011FFFFFF" }, { 1, "0111FFFFFFFFFF1101703815703815D5" } };
 }
 
 void TestCardBuilders::recordCards_data()
@@ -396,13 +380,13 @@ void TestCardBuilders::recordCards_data()
     const LocalSettings s = community();
     QTest::addRow("record transfer") << Build([s](CardImage& i, QString* e) {
         return BuildRecordTransferCard(s, "5", i, e);
-    }) << same(2, 11, F(32), { { 0, "000BFFE520" + F(22) }, { 1, "0500" + check({ 5, 0 }) + F(26) } });
+    }) << same(2, 11, F(32), { { 0, "000BFFE520" + F(22) }, { 1, "05005F" + F(26) } });
     QTest::addRow("record clear") << Build([s](CardImage& i, QString* e) {
         return BuildRecordClearCard(s, i, e);
     }) << same(1, 11, F(32), { { 0, "000BFFE521" + F(22) } });
     QTest::addRow("property card change")
         << Build([s](CardImage& i, QString* e) { return BuildPropertyCardChangeCard(s, "200", true, i, e); })
-        << same(2, 11, F(32), { { 0, "000BFFDC19" + F(22) }, { 1, "C801" + check({ 0xC8, 1 }) + F(26) } });
+        << same(2, 11, F(32), { { 0, "000BFFDC19" + F(22) }, { 1, "C80123" + F(26) } });
 
     OwnerCardChangeInput c;
     c.spSkinEdit14 = QStringLiteral("1");
@@ -411,13 +395,11 @@ void TestCardBuilders::recordCards_data()
     c.spSkinDateEdit2 = QStringLiteral("2100-01-31");
     QTest::addRow("owner card change")
         << Build([s, c](CardImage& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); })
-        << same(2, 11, F(32),
-               { { 0, "000BFFDC18" + F(22) },
-                   { 1, "01020C09111F010000" + check({ 1, 2, 12, 9, 0x11, 31, 1, 0, 0 }) + F(12) } });
+        << same(2, 11, F(32), { { 0, "000BFFDC18" + F(22) }, { 1, "01020C09111F010000A3" + F(12) } });
     c.spSkinCheckRadioBox2 = true;
     QTest::addRow("owner card change, unlimited after")
         << Build([s, c](CardImage& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); })
-        << Blocks { { 1, "01020C09111F010001" + check({ 1, 2, 12, 9, 0x11, 31, 1, 0, 1 }) + F(12) } };
+        << Blocks { { 1, "01020C09111F010001A4" + F(12) } };
 }
 
 void TestCardBuilders::badInput_data()
