@@ -24,7 +24,6 @@ namespace {
 
 const QString kNotice = QStringLiteral("提示");
 const QString kOn = QStringLiteral("开");
-const QString kOff = QStringLiteral("关");
 
 const QStringList kOwnerCardTypes = { QStringLiteral("FM1208无校验"), QStringLiteral("IC卡和FM1208无校验"),
     QStringLiteral("IC卡使用滚动码，FM1208卡") };
@@ -71,15 +70,6 @@ bool chooseItem(QComboBox* box, const QString& text)
     return true;
 }
 
-bool saveColumn(QWidget* parent, const QString& column, const QString& value)
-{
-    QString error;
-    if (saveSetting(column, value, &error))
-        return true;
-    MessageBox::databaseError(parent, error);
-    return false;
-}
-
 QLabel* note(QWidget* parent, const QString& text)
 {
     QLabel* l = Controls::label(parent, text);
@@ -102,20 +92,6 @@ FactorySettingsPage::FactorySettingsPage(const TabContext& context, QWidget* par
     grid->addWidget(buildPresetGroup(), 2, 0, 1, 2);
     grid->addWidget(buildFactoryCardRow(), 3, 0, 1, 2);
     grid->setRowStretch(4, 1);
-    connectCardButtons();
-}
-
-void FactorySettingsPage::connectCardButtons()
-{
-    const std::pair<const char*, void (FactorySettingsPage::*)()> buttons[] = {
-        { "spSkinButton38", &FactorySettingsPage::makeFunctionCard },
-        { "spSkinButton42", &FactorySettingsPage::makeFunctionLockCard },
-        { "spSkinButton29", &FactorySettingsPage::makeSectorSettingCard },
-        { "spSkinButton20", &FactorySettingsPage::makeSectorLockCard },
-        { "spSkinButton47", &FactorySettingsPage::makeFactorySettingCard },
-    };
-    for (const auto& [name, handler] : buttons)
-        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, handler);
 }
 
 QWidget* FactorySettingsPage::buildFunctionGroup()
@@ -135,11 +111,18 @@ QWidget* FactorySettingsPage::buildFunctionGroup()
     grid->addWidget(m_protocol1, 2, 1);
     grid->addWidget(Controls::label(box, QStringLiteral("4852协议")), 3, 0);
     grid->addWidget(m_protocol2, 3, 1);
+    QPushButton* functionCard
+        = Controls::button(box, QStringLiteral("spSkinButton38"), QStringLiteral("功能设置"));
+    QPushButton* functionLock
+        = Controls::button(box, QStringLiteral("spSkinButton42"), QStringLiteral("功能锁定"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Controls::button(box, QStringLiteral("spSkinButton38"), QStringLiteral("功能设置")));
-    buttons->addWidget(Controls::button(box, QStringLiteral("spSkinButton42"), QStringLiteral("功能锁定")));
+    buttons->addWidget(functionCard);
+    buttons->addWidget(functionLock);
     grid->addLayout(buttons, 4, 0, 1, 2);
+
+    connect(functionCard, &QPushButton::clicked, this, &FactorySettingsPage::makeFunctionCard);
+    connect(functionLock, &QPushButton::clicked, this, &FactorySettingsPage::makeFunctionLockCard);
     return box;
 }
 
@@ -164,11 +147,18 @@ QWidget* FactorySettingsPage::buildSectorGroup()
     grid->addWidget(m_keyType, 1, 1);
     grid->addWidget(Controls::label(box, QStringLiteral("密码")), 2, 0);
     grid->addWidget(m_key, 2, 1);
+    QPushButton* sectorSetting
+        = Controls::button(box, QStringLiteral("spSkinButton29"), QStringLiteral("扇区设置"));
+    QPushButton* sectorLock
+        = Controls::button(box, QStringLiteral("spSkinButton20"), QStringLiteral("扇区锁定"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Controls::button(box, QStringLiteral("spSkinButton29"), QStringLiteral("扇区设置")));
-    buttons->addWidget(Controls::button(box, QStringLiteral("spSkinButton20"), QStringLiteral("扇区锁定")));
+    buttons->addWidget(sectorSetting);
+    buttons->addWidget(sectorLock);
     grid->addLayout(buttons, 3, 0, 1, 2);
+
+    connect(sectorSetting, &QPushButton::clicked, this, &FactorySettingsPage::makeSectorSettingCard);
+    connect(sectorLock, &QPushButton::clicked, this, &FactorySettingsPage::makeSectorLockCard);
     return box;
 }
 
@@ -208,18 +198,19 @@ QWidget* FactorySettingsPage::buildOptionsGroup()
         = Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox10"), QStringLiteral("自动充值"));
     m_autoCardKey
         = Controls::checkBox(box, QStringLiteral("spSkinCheckBox2"), QStringLiteral("自动修改IC卡密码"));
+    m_clearUsageLog
+        = Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox4"), QStringLiteral("清除使用记录"));
+    m_clearBlacklist
+        = Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox5"), QStringLiteral("清除黑名单"));
+    m_clearControlStates = Controls::checkBox(
+        box, QStringLiteral("spSkinCheckRadioBox6"), QStringLiteral("清除所有管控状态"), true);
 
     auto* grid = new QGridLayout(box);
     grid->addWidget(m_blacklistKind, 0, 0, 1, 2);
     grid->addWidget(m_usageLog, 1, 0);
-    grid->addWidget(
-        Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox4"), QStringLiteral("清除使用记录")), 1,
-        1);
-    grid->addWidget(
-        Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox5"), QStringLiteral("清除黑名单")), 2, 0);
-    grid->addWidget(Controls::checkBox(box, QStringLiteral("spSkinCheckRadioBox6"),
-                        QStringLiteral("清除所有管控状态"), true),
-        2, 1);
+    grid->addWidget(m_clearUsageLog, 1, 1);
+    grid->addWidget(m_clearBlacklist, 2, 0);
+    grid->addWidget(m_clearControlStates, 2, 1);
     grid->addWidget(m_autoTopUp, 3, 0);
     grid->addWidget(m_autoCardKey, 3, 1);
 
@@ -249,7 +240,11 @@ QWidget* FactorySettingsPage::buildFactoryCardRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(
         note(row, QStringLiteral("将以上所有信息写到卡内，一次完成所有设置，可跨小区使用，请谨慎")), 1);
-    layout->addWidget(Controls::button(row, QStringLiteral("spSkinButton47"), QStringLiteral("出厂设置")));
+    QPushButton* factoryCard
+        = Controls::button(row, QStringLiteral("spSkinButton47"), QStringLiteral("出厂设置"));
+    layout->addWidget(factoryCard);
+
+    connect(factoryCard, &QPushButton::clicked, this, &FactorySettingsPage::makeFactorySettingCard);
     return row;
 }
 
@@ -277,13 +272,16 @@ void FactorySettingsPage::showSettings(const LocalSettings& settings)
 void FactorySettingsPage::saveCommunityNumber()
 {
     const QString number = m_community->text().trimmed();
-    const QString problem = settingProblem(QStringLiteral("xqno"), number);
+    const QString problem = Settings::communityNumberProblem(number);
     if (!problem.isEmpty()) {
         MessageBox::information(this, kNotice, problem);
         return;
     }
-    if (saveColumn(this, QStringLiteral("xqno"), number))
+    QString error;
+    if (Settings::setCommunityNumber(number, &error))
         MessageBox::information(this, kNotice, QStringLiteral("已保存!"));
+    else
+        MessageBox::databaseError(this, error);
 }
 
 void FactorySettingsPage::incrementCommunityNumber()
@@ -309,17 +307,16 @@ void FactorySettingsPage::stepCommunityNumber(int step)
 
 void FactorySettingsPage::saveAutoChangeCardKey(bool checked)
 {
-    saveSwitch(QStringLiteral("自动修改卡密码"), checked);
+    QString error;
+    if (!Settings::setAutoChangeCardKey(checked, &error))
+        MessageBox::databaseError(this, error);
 }
 
 void FactorySettingsPage::saveAutoTopUp(bool checked)
 {
-    saveSwitch(QStringLiteral("自动充值开关"), checked);
-}
-
-void FactorySettingsPage::saveSwitch(const QString& column, bool on)
-{
-    saveColumn(this, column, on ? kOn : kOff);
+    QString error;
+    if (!Settings::setAutoTopUp(checked, &error))
+        MessageBox::databaseError(this, error);
 }
 
 void FactorySettingsPage::applyPreset(int preset)
@@ -355,12 +352,6 @@ SectorKeyInput FactorySettingsPage::sectorKeyInput() const
     return input;
 }
 
-bool FactorySettingsPage::isTicked(const QString& name) const
-{
-    const auto* box = findChild<QCheckBox*>(name);
-    return box && box->isChecked();
-}
-
 void FactorySettingsPage::makeFunctionCard()
 {
     CardCommand::run(m_context, this, SettingCards::functionCard(functionChoices()));
@@ -389,8 +380,8 @@ void FactorySettingsPage::makeFactorySettingCard()
     input.spSkinComboBox7 = m_blacklistKind->currentIndex();
     input.sectorKey = sectorKeyInput();
     input.spSkinCheckRadioBox3 = m_usageLog->isChecked();
-    input.spSkinCheckRadioBox4 = isTicked(QStringLiteral("spSkinCheckRadioBox4"));
-    input.spSkinCheckRadioBox5 = isTicked(QStringLiteral("spSkinCheckRadioBox5"));
-    input.spSkinCheckRadioBox6 = isTicked(QStringLiteral("spSkinCheckRadioBox6"));
+    input.spSkinCheckRadioBox4 = m_clearUsageLog->isChecked();
+    input.spSkinCheckRadioBox5 = m_clearBlacklist->isChecked();
+    input.spSkinCheckRadioBox6 = m_clearControlStates->isChecked();
     CardCommand::run(m_context, this, SettingCards::factorySetting(input));
 }

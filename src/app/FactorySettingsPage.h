@@ -35,6 +35,11 @@ public:
     void makeSectorLockCard(); // "扇区锁定"
     void makeFactorySettingCard(); // "出厂设置"
 
+    // The controls whose typed state the other tabs' commands follow before it is saved.
+    QLineEdit* communityEdit() const { return m_community; }
+    QCheckBox* autoChangeKeysBox() const { return m_autoCardKey; }
+    QCheckBox* autoTopUpBox() const { return m_autoTopUp; }
+
 private:
     QWidget* buildFunctionGroup();
     QWidget* buildSectorGroup();
@@ -43,11 +48,8 @@ private:
     QWidget* buildPresetGroup();
     QWidget* buildFactoryCardRow();
     void stepCommunityNumber(int step);
-    void saveSwitch(const QString& column, bool on);
-    void connectCardButtons();
     FunctionChoices functionChoices() const;
     SectorKeyInput sectorKeyInput() const;
-    bool isTicked(const QString& name) const;
 
     TabContext m_context;
     QComboBox* m_ownerType = nullptr; // spSkinComboBox4
@@ -62,4 +64,7 @@ private:
     QCheckBox* m_usageLog = nullptr; // spSkinCheckRadioBox3
     QCheckBox* m_autoTopUp = nullptr; // spSkinCheckRadioBox10
     QCheckBox* m_autoCardKey = nullptr; // spSkinCheckBox2
+    QCheckBox* m_clearUsageLog = nullptr; // spSkinCheckRadioBox4
+    QCheckBox* m_clearBlacklist = nullptr; // spSkinCheckRadioBox5
+    QCheckBox* m_clearControlStates = nullptr; // spSkinCheckRadioBox6
 };

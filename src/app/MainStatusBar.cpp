@@ -108,7 +108,7 @@ void MainStatusBar::portChosen()
 bool MainStatusBar::savePort(const QString& port)
 {
     QString error;
-    if (!saveSetting(QStringLiteral("ComPort"), port, &error)) {
+    if (!Settings::setComPort(port, &error)) {
         MessageBox::databaseError(this, error);
         return false;
     }
@@ -119,13 +119,13 @@ bool MainStatusBar::savePort(const QString& port)
 void MainStatusBar::saveLanBusAddress()
 {
     const QString address = m_lanBus->text().trimmed();
-    const QString problem = settingProblem(QStringLiteral("局域总线IP"), address);
+    const QString problem = Settings::lanBusAddressProblem(address);
     if (!problem.isEmpty()) {
         MessageBox::information(this, QStringLiteral("提示"), problem);
         return;
     }
     QString error;
-    if (!saveSetting(QStringLiteral("局域总线IP"), address, &error)) {
+    if (!Settings::setLanBusAddress(address, &error)) {
         MessageBox::databaseError(this, error);
         return;
     }

@@ -1,10 +1,8 @@
 #include "cli/Commands.h"
 
 #include "db/Database.h"
+#include "db/Settings.h"
 #include "registers/ElevatorRegister.h"
-
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
@@ -37,20 +35,25 @@ int upgrade(CliStreams& io)
     return 0;
 }
 
-void printInfo(CliStreams& io)
+// The columns of every table, then the settings row; a database error ends it with status 1.
+int printInfo(CliStreams& io)
 {
     for (const QString& t : Db::tableNames())
         io.out << t << ": " << Db::columnNames(t).join(QStringLiteral(", ")) << "\n";
-    QSqlQuery q(Db::connection());
-    if (q.exec(QStringLiteral("SELECT * FROM config ORDER BY rid LIMIT 1")) && q.next()) {
-        io.out << "\nconfig:\n";
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            if (r.fieldName(i) != QLatin1String("rid"))
-                io.out << "  " << r.fieldName(i) << " = " << r.value(i).toString() << "\n";
-    } else {
-        io.out << "\nconfig: 无记录\n";
+    QList<QPair<QString, QString>> row;
+    QString error;
+    if (!Settings::configRow(&row, &error)) {
+        io.err << error << "\n";
+        return 1;
     }
+    if (row.isEmpty()) {
+        io.out << "\nconfig: 无记录\n";
+        return 0;
+    }
+    io.out << "\nconfig:\n";
+    for (const auto& [column, value] : row)
+        io.out << "  " << column << " = " << value << "\n";
+    return 0;
 }
 
 } // namespace
@@ -79,9 +82,7 @@ int runDb(const QStringList& args, CliStreams& io)
     } else if (!openExistingDatabase(path, io)) {
         return 1;
     }
-    if (action == QLatin1String("info")) {
-        printInfo(io);
-        return 0;
-    }
+    if (action == QLatin1String("info"))
+        return printInfo(io);
     return upgrade(io);
 }

@@ -14,6 +14,11 @@ namespace {
 
 const QString kCommunity = QStringLiteral("xqno");
 const QString kLanBus = QStringLiteral("局域总线IP");
+const QString kComPort = QStringLiteral("ComPort");
+const QString kAutoTopUp = QStringLiteral("自动充值开关");
+const QString kAutoChangeCardKey = QStringLiteral("自动修改卡密码");
+const QString kOn = QStringLiteral("开");
+const QString kOff = QStringLiteral("关");
 const QString kNoRow = QStringLiteral("数据库缺少设置记录（config），请运行 db upgrade 修复");
 
 // A column's text by name; empty for a column the row does not have.
@@ -41,7 +46,7 @@ bool isConfigColumn(const QString& column)
 bool fill(LocalSettings& s, const ColumnText& text, QString* error)
 {
     s.communityNumber = text(kCommunity);
-    s.port = text(QStringLiteral("ComPort"));
+    s.port = text(kComPort);
     s.rs485Protocol1 = text(QStringLiteral("4851协议"));
     s.rs485Protocol2 = text(QStringLiteral("4852协议"));
     s.firstSector = text(QStringLiteral("sSec"));
@@ -84,11 +89,22 @@ bool fill(LocalSettings& s, const ColumnText& text, QString* error)
     }
     s.usageLog = text(QStringLiteral("使用记录开关"));
     s.blacklistKind = text(QStringLiteral("黑名单类型"));
-    s.autoTopUp = text(QStringLiteral("自动充值开关"));
-    s.autoChangeCardKey = text(QStringLiteral("自动修改卡密码"));
+    s.autoTopUp = text(kAutoTopUp);
+    s.autoChangeCardKey = text(kAutoChangeCardKey);
     s.lanBusAddress = text(kLanBus);
     s.serverAddress = text(QStringLiteral("服务器地址"));
     s.error = QStringLiteral("0");
+    return true;
+}
+
+// The config row with every column; a record without fields when the table has no row.
+bool firstConfigRecord(QSqlRecord* record, QString* error)
+{
+    QSqlQuery q(Db::connection());
+    if (!Db::run(q, QStringLiteral("SELECT * FROM config ORDER BY rid LIMIT 1"), {},
+            QStringLiteral("无法读取本地配置"), error))
+        return false;
+    *record = q.next() ? q.record() : QSqlRecord();
     return true;
 }
 
@@ -138,7 +154,7 @@ const QList<QPair<QString, QString>>& configDefaults()
     // fixed key and leaves the keys alone.
     static const QList<QPair<QString, QString>> defaults = {
         { kCommunity, QStringLiteral("1") },
-        { QStringLiteral("ComPort"), QString() },
+        { kComPort, QString() },
         { QStringLiteral("sSec"), QStringLiteral("1") },
         { QStringLiteral("eSec"), QStringLiteral("5") },
         { QStringLiteral("业主安全级别"), QStringLiteral("0") },
@@ -153,10 +169,10 @@ const QList<QPair<QString, QString>>& configDefaults()
         { QStringLiteral("4851协议"), QStringLiteral("0") },
         { QStringLiteral("4852协议"), QStringLiteral("0") },
         { QStringLiteral("黑名单类型"), QStringLiteral("0") },
-        { QStringLiteral("使用记录开关"), QStringLiteral("关") },
-        { QStringLiteral("自动充值开关"), QStringLiteral("关") },
+        { QStringLiteral("使用记录开关"), kOff },
+        { kAutoTopUp, kOff },
         { kLanBus, QStringLiteral("127.0.0.1") },
-        { QStringLiteral("自动修改卡密码"), QStringLiteral("关") },
+        { kAutoChangeCardKey, kOff },
         { QStringLiteral("OldUserCheck"), QStringLiteral("0") },
         { QStringLiteral("UserCheck"), QStringLiteral("0") },
         { QStringLiteral("UserLimitedEn"), QStringLiteral("1") },
@@ -201,18 +217,16 @@ bool insertDefaultConfigRow(QString* error)
 
 bool LoadSettings(LocalSettings& s, QString* error)
 {
-    QSqlQuery q(Db::connection());
-    if (!Db::run(q, QStringLiteral("SELECT * FROM config ORDER BY rid LIMIT 1"), {},
-            QStringLiteral("无法读取本地配置"), error))
+    QSqlRecord r;
+    if (!firstConfigRecord(&r, error))
         return false;
-    if (!q.next()) {
+    if (r.isEmpty()) {
         // Without the row every setting would read as empty, and the first one used (the
         // community number on every card) would be refused as no number.
         if (error)
             *error = kNoRow;
         return false;
     }
-    const QSqlRecord r = q.record();
     // A column an older file does not have yet reads as empty.
     return fill(
         s,
@@ -300,3 +314,89 @@ bool readSetting(const QString& column, QString* value, QString* error)
     *value = q.value(0).toString();
     return true;
 }
+
+namespace {
+
+QString storedText(const QString& column, QString* error)
+{
+    QString value;
+    return readSetting(column, &value, error) ? value : QString();
+}
+
+} // namespace
+
+namespace Settings {
+
+QString comPort(QString* error)
+{
+    return storedText(kComPort, error);
+}
+
+bool setComPort(const QString& port, QString* error)
+{
+    return saveSetting(kComPort, port, error);
+}
+
+QString communityNumber(QString* error)
+{
+    return storedText(kCommunity, error);
+}
+
+bool setCommunityNumber(const QString& number, QString* error)
+{
+    return saveSetting(kCommunity, number, error);
+}
+
+QString communityNumberProblem(const QString& number)
+{
+    return settingProblem(kCommunity, number);
+}
+
+QString lanBusAddress(QString* error)
+{
+    return storedText(kLanBus, error);
+}
+
+bool setLanBusAddress(const QString& address, QString* error)
+{
+    return saveSetting(kLanBus, address, error);
+}
+
+QString lanBusAddressProblem(const QString& address)
+{
+    return settingProblem(kLanBus, address);
+}
+
+bool autoTopUp(QString* error)
+{
+    return storedText(kAutoTopUp, error) == kOn;
+}
+
+bool setAutoTopUp(bool on, QString* error)
+{
+    return saveSetting(kAutoTopUp, on ? kOn : kOff, error);
+}
+
+bool autoChangeCardKey(QString* error)
+{
+    return storedText(kAutoChangeCardKey, error) == kOn;
+}
+
+bool setAutoChangeCardKey(bool on, QString* error)
+{
+    return saveSetting(kAutoChangeCardKey, on ? kOn : kOff, error);
+}
+
+bool configRow(QList<QPair<QString, QString>>* row, QString* error)
+{
+    row->clear();
+    QSqlRecord r;
+    if (!firstConfigRecord(&r, error))
+        return false;
+    for (int i = 0; i < r.count(); ++i)
+        if (r.fieldName(i) != QLatin1String("rid"))
+            row->append({ r.fieldName(i), r.value(i).toString() });
+    return true;
+}
+
+} // namespace Settings

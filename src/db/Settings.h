@@ -34,3 +34,33 @@ bool saveSetting(const QString& column, const QString& value, QString* error = n
 // The stored text of one config column. Returns false with *error for a column the config
 // table does not have, a missing config row or a database error.
 bool readSetting(const QString& column, QString* value, QString* error = nullptr);
+
+// The settings the windows and the CLI change one at a time, each by its own name, so that no
+// caller above db/ names a column. A getter gives the stored text (empty, with *error, when the
+// row cannot be read); a switch reads as on when it holds "开". A setter stores the text the load
+// gives back and refuses what settingProblem refuses.
+namespace Settings {
+
+QString comPort(QString* error = nullptr);
+bool setComPort(const QString& port, QString* error = nullptr);
+
+QString communityNumber(QString* error = nullptr);
+bool setCommunityNumber(const QString& number, QString* error = nullptr);
+// Empty when the number may be stored; otherwise the message naming the field and its range.
+QString communityNumberProblem(const QString& number);
+
+QString lanBusAddress(QString* error = nullptr);
+bool setLanBusAddress(const QString& address, QString* error = nullptr);
+QString lanBusAddressProblem(const QString& address);
+
+bool autoTopUp(QString* error = nullptr);
+bool setAutoTopUp(bool on, QString* error = nullptr);
+
+bool autoChangeCardKey(QString* error = nullptr);
+bool setAutoChangeCardKey(bool on, QString* error = nullptr);
+
+// The config row's columns (its key left out) with their stored texts, in table order; empty
+// when there is no row. Returns false with *error on a database error.
+bool configRow(QList<QPair<QString, QString>>* row, QString* error = nullptr);
+
+} // namespace Settings

@@ -131,6 +131,115 @@ private slots:
         QCOMPARE(stored, accepted ? value : configDefault(column));
     }
 
+    // Each typed setter stores the column's text the load gives back; a switch is stored as
+    // "开"/"关", the text the card commands and older files hold.
+    void typedSettersStoreTheColumnsText_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("port") << "port"
+                              << "ttyUSB1"
+                              << "ComPort"
+                              << "ttyUSB1";
+        QTest::addRow("community") << "community"
+                                   << "65535"
+                                   << "xqno"
+                                   << "65535";
+        QTest::addRow("lan bus") << "lanBus"
+                                 << "10.0.0.5:1040"
+                                 << "局域总线IP"
+                                 << "10.0.0.5:1040";
+        QTest::addRow("top-up on") << "autoTopUp"
+                                   << "on"
+                                   << "自动充值开关"
+                                   << "开";
+        QTest::addRow("top-up off") << "autoTopUp"
+                                    << "off"
+                                    << "自动充值开关"
+                                    << "关";
+        QTest::addRow("card key on") << "autoCardKey"
+                                     << "on"
+                                     << "自动修改卡密码"
+                                     << "开";
+        QTest::addRow("card key off") << "autoCardKey"
+                                      << "off"
+                                      << "自动修改卡密码"
+                                      << "关";
+    }
+    void typedSettersStoreTheColumnsText()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, value);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        const bool on = value == QLatin1String("on");
+        // A switch starts the other way, so that a setter that writes nothing fails.
+        if (value == QLatin1String("on") || value == QLatin1String("off"))
+            QVERIFY(saveSetting(column, on ? QStringLiteral("关") : QStringLiteral("开")));
+        QString error;
+        bool saved = false;
+        QString got;
+        if (setting == QLatin1String("port")) {
+            saved = Settings::setComPort(value, &error);
+            got = Settings::comPort(&error);
+        } else if (setting == QLatin1String("community")) {
+            saved = Settings::setCommunityNumber(value, &error);
+            got = Settings::communityNumber(&error);
+        } else if (setting == QLatin1String("lanBus")) {
+            saved = Settings::setLanBusAddress(value, &error);
+            got = Settings::lanBusAddress(&error);
+        } else if (setting == QLatin1String("autoTopUp")) {
+            saved = Settings::setAutoTopUp(on, &error);
+            got = Settings::autoTopUp(&error) ? "on" : "off";
+        } else {
+            saved = Settings::setAutoChangeCardKey(on, &error);
+            got = Settings::autoChangeCardKey(&error) ? "on" : "off";
+        }
+        QVERIFY2(saved && error.isEmpty(), qPrintable(error));
+        QCOMPARE(got, value);
+        QString text;
+        QVERIFY(readSetting(column, &text));
+        QCOMPARE(text, stored);
+    }
+
+    void typedSettersRefuseWhatTheRulesRefuse()
+    {
+        QString error;
+        QVERIFY(!Settings::setCommunityNumber(QStringLiteral("65536"), &error));
+        QCOMPARE(error, Settings::communityNumberProblem(QStringLiteral("65536")));
+        QVERIFY(!Settings::setLanBusAddress(QStringLiteral("256.1.1.1"), &error));
+        QCOMPARE(error, Settings::lanBusAddressProblem(QStringLiteral("256.1.1.1")));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(Settings::communityNumber(), configDefault(QStringLiteral("xqno")));
+        QCOMPARE(Settings::lanBusAddress(), configDefault(QStringLiteral("局域总线IP")));
+    }
+
+    // The row as "db info" lists it: every column but the key, in table order, with its text.
+    void configRowListsTheColumnsInTableOrder()
+    {
+        QVERIFY(Settings::setComPort(QStringLiteral("ttyS9")));
+        QList<QPair<QString, QString>> row;
+        QString error;
+        QVERIFY2(Settings::configRow(&row, &error), qPrintable(error));
+        QStringList columns;
+        for (const auto& kv : row)
+            columns << kv.first;
+        QStringList tableOrder = Db::columnNames(QStringLiteral("config"));
+        tableOrder.removeAll(QStringLiteral("rid"));
+        QCOMPARE(columns, tableOrder);
+        QVERIFY(row.contains(qMakePair(QStringLiteral("ComPort"), QStringLiteral("ttyS9"))));
+        QVERIFY(row.contains(qMakePair(QStringLiteral("xqno"), QStringLiteral("1"))));
+
+        QSqlQuery q(Db::connection());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM config")));
+        QVERIFY(Settings::configRow(&row, &error));
+        QVERIFY(row.isEmpty());
+        QVERIFY(Settings::comPort(&error).isEmpty());
+        QCOMPARE(error, QStringLiteral("数据库缺少设置记录（config），请运行 db upgrade 修复"));
+    }
+
     void missingRowIsRecreatedWithTheDefaults()
     {
         QSqlQuery q(Db::connection());
