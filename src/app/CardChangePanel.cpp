@@ -51,19 +51,6 @@ CardChangePanel::CardChangePanel(const TabContext& context, QWidget* parent)
     layout->addWidget(buildPropertyGroup());
     layout->addWidget(buildRecordGroup());
     layout->addStretch(1);
-    connectCardButtons();
-}
-
-void CardChangePanel::connectCardButtons()
-{
-    const std::pair<const char*, void (CardChangePanel::*)()> buttons[] = {
-        { "spSkinButton59", &CardChangePanel::makeOwnerCardChangeCard },
-        { "spSkinButton61", &CardChangePanel::makePropertyCardChangeCard },
-        { "spSkinButton60", &CardChangePanel::makeRecordTransferCard },
-        { "spSkinButton64", &CardChangePanel::makeRecordClearCard },
-    };
-    for (const auto& [name, handler] : buttons)
-        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, handler);
 }
 
 QWidget* CardChangePanel::buildOwnerGroup()
@@ -77,7 +64,8 @@ QWidget* CardChangePanel::buildOwnerGroup()
     m_lessThanDate = Controls::dateEdit(box, QStringLiteral("spSkinDateEdit2"));
     m_ownerUnlimited = Controls::checkBox(
         box, QStringLiteral("spSkinCheckRadioBox2"), QStringLiteral("过渡后允许不限制日期"));
-    QPushButton* make = Controls::button(box, QStringLiteral("spSkinButton59"), QStringLiteral("用户卡变更"));
+    QPushButton* make = CardCommand::button(
+        box, { "spSkinButton59", "用户卡变更", [this] { makeOwnerCardChangeCard(); }, true });
 
     auto* form = new QFormLayout(box);
     form->addRow(QStringLiteral("旧加密字"), m_oldWord);
@@ -95,7 +83,8 @@ QWidget* CardChangePanel::buildPropertyGroup()
     m_adminWord = Controls::edit(box, QStringLiteral("spSkinEdit18"));
     m_adminUnlimited = Controls::checkBox(
         box, QStringLiteral("spSkinCheckRadioBox8"), QStringLiteral("允许物业不限制日期"));
-    QPushButton* make = Controls::button(box, QStringLiteral("spSkinButton61"), QStringLiteral("物业卡变更"));
+    QPushButton* make = CardCommand::button(
+        box, { "spSkinButton61", "物业卡变更", [this] { makePropertyCardChangeCard(); }, true });
 
     auto* form = new QFormLayout(box);
     form->addRow(QStringLiteral("加密字节"), m_adminWord);
@@ -108,16 +97,13 @@ QWidget* CardChangePanel::buildRecordGroup()
 {
     QGroupBox* box = Controls::group(this, QStringLiteral("使用记录卡"));
     m_transferNumber = Controls::edit(box, QStringLiteral("spSkinEdit19"));
-    QPushButton* transfer
-        = Controls::button(box, QStringLiteral("spSkinButton60"), QStringLiteral("制作使用记录转存卡"));
-    QPushButton* clear
-        = Controls::button(box, QStringLiteral("spSkinButton64"), QStringLiteral("清除简化使用记录卡"));
 
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(m_transferNumber);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(transfer);
-    buttons->addWidget(clear);
+    CardCommand::addButtons(buttons, box,
+        { { "spSkinButton60", "制作使用记录转存卡", [this] { makeRecordTransferCard(); }, true },
+            { "spSkinButton64", "清除简化使用记录卡", [this] { makeRecordClearCard(); }, true } });
     layout->addLayout(buttons);
     return box;
 }

@@ -27,7 +27,6 @@ private:
     QWidget* buildOwnerGroup();
     QWidget* buildPropertyGroup();
     QWidget* buildRecordGroup();
-    void connectCardButtons();
 
     TabContext m_context;
     QLineEdit* m_oldWord = nullptr; // spSkinEdit14 旧加密字

@@ -50,19 +50,29 @@ bool isMarked(const QAbstractButton* button)
     return button->property(kProperty).toBool();
 }
 
+QPushButton* button(QWidget* parent, const CommandButton& command)
+{
+    QPushButton* b
+        = Controls::button(parent, QString::fromLatin1(command.name), QString::fromUtf8(command.caption));
+    if (command.card)
+        markButton(b);
+    QObject::connect(b, &QPushButton::clicked, b, command.handler);
+    return b;
+}
+
+void addButtons(QBoxLayout* layout, QWidget* parent, std::initializer_list<CommandButton> buttons)
+{
+    for (const CommandButton& command : buttons)
+        layout->addWidget(button(parent, command));
+}
+
 QWidget* buttonRow(QWidget* parent, std::initializer_list<CommandButton> buttons)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
-    for (const CommandButton& c : buttons) {
-        QPushButton* b = Controls::button(row, QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
-        if (c.card)
-            markButton(b);
-        layout->addWidget(b);
-        QObject::connect(b, &QPushButton::clicked, b, c.handler);
-    }
+    addButtons(layout, row, buttons);
     return row;
 }
 

@@ -19,6 +19,8 @@
 #include <initializer_list>
 
 class QAbstractButton;
+class QBoxLayout;
+class QPushButton;
 class QWidget;
 
 namespace CardCommand {
@@ -51,6 +53,10 @@ struct CommandButton {
     std::function<void()> handler;
     bool card; // a card command: marked
 };
+// The button, connected to its handler and marked when it is a card command.
+QPushButton* button(QWidget* parent, const CommandButton& command);
+// Adds one such button per command to the layout, in order.
+void addButtons(QBoxLayout* layout, QWidget* parent, std::initializer_list<CommandButton> buttons);
 // The command row under a tab's list: the buttons right-aligned, in order.
 QWidget* buttonRow(QWidget* parent, std::initializer_list<CommandButton> buttons);
 

@@ -139,7 +139,7 @@ QListWidget* checkList(QWidget* parent, const QString& name)
     return l;
 }
 
-QGroupBox* floorGroup(QWidget* parent, const QString& listName)
+FloorGroup floorGroup(QWidget* parent, const QString& listName)
 {
     QGroupBox* box = group(parent, QStringLiteral("楼层1-40选择"));
     auto* layout = new QVBoxLayout(box);
@@ -148,13 +148,7 @@ QGroupBox* floorGroup(QWidget* parent, const QString& listName)
     list->setWrapping(true);
     list->setResizeMode(QListView::Adjust);
     layout->addWidget(list);
-    return box;
-}
-
-void addButtons(QBoxLayout* layout, QWidget* parent, std::initializer_list<ButtonItem> buttons)
-{
-    for (const ButtonItem& item : buttons)
-        layout->addWidget(button(parent, QString::fromLatin1(item.name), QString::fromUtf8(item.caption)));
+    return { box, list };
 }
 
 RecordButtons recordButtons(

@@ -4,12 +4,9 @@
 
 #include <QStringList>
 
-#include <initializer_list>
-
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QBoxLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -23,11 +20,6 @@ class QTreeWidget;
 class QWidget;
 
 namespace Controls {
-
-struct ButtonItem {
-    const char* name; // objectName
-    const char* caption; // UTF-8
-};
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
 QLabel* label(QWidget* parent, const QString& text, const QString& name = QString());
@@ -48,9 +40,11 @@ void fitDateTimeColumn(QTreeView* view, int column);
 // A list of floor names with a tick box each.
 QListWidget* checkList(QWidget* parent, const QString& name);
 // The group "楼层1-40选择" holding a floor check list of that name.
-QGroupBox* floorGroup(QWidget* parent, const QString& listName);
-// Adds one button per item to the layout, the buttons' parent being parent.
-void addButtons(QBoxLayout* layout, QWidget* parent, std::initializer_list<ButtonItem> buttons);
+struct FloorGroup {
+    QGroupBox* box;
+    QListWidget* list;
+};
+FloorGroup floorGroup(QWidget* parent, const QString& listName);
 
 // The buttons "保存", "制卡" and "取消" of a record dialog, in that order at the right end of row.
 struct RecordButtons {

@@ -45,22 +45,6 @@ FloorControlTab::FloorControlTab(const TabContext& context, QWidget* parent)
     connect(m_subPages, &QTabWidget::currentChanged, this, &FloorControlTab::showSubPage);
     connect(m_immediateChooser, &QComboBox::currentIndexChanged, this, &FloorControlTab::fillImmediateFloors);
     connect(m_timedChooser, &QComboBox::currentIndexChanged, this, &FloorControlTab::fillTimedFloors);
-    connectCardButtons();
-}
-
-void FloorControlTab::connectCardButtons()
-{
-    const std::pair<const char*, void (FloorControlTab::*)()> buttons[] = {
-        { "spSkinButton27", &FloorControlTab::makeImmediateControlCard },
-        { "spSkinButton33", &FloorControlTab::makeSwitchCard },
-        { "spSkinButton7", &FloorControlTab::makeControlDisableCard },
-        { "spSkinButton39", &FloorControlTab::makeTimedControlCard },
-    };
-    for (const auto& [name, handler] : buttons)
-        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, handler);
-    FloorChecks::connectSelectAll(
-        findChild<QCheckBox*>(QStringLiteral("spSkinCheckRadioBox1")), m_immediateList);
-    FloorChecks::connectSelectAll(findChild<QCheckBox*>(QStringLiteral("allselect")), m_timedList);
 }
 
 QWidget* FloorControlTab::buildImmediatePage()
@@ -71,7 +55,9 @@ QWidget* FloorControlTab::buildImmediatePage()
     m_immediateChooser
         = Controls::chooser(page, QStringLiteral("spSkinComboBox8"), { ElevatorChoice::allElevators() }, 0);
     top->addWidget(m_immediateChooser, 1);
-    top->addWidget(Controls::checkBox(page, QStringLiteral("spSkinCheckRadioBox1"), QStringLiteral("全选")));
+    QCheckBox* selectAll
+        = Controls::checkBox(page, QStringLiteral("spSkinCheckRadioBox1"), QStringLiteral("全选"));
+    top->addWidget(selectAll);
     m_immediatePublic = Controls::checkBox(page, QStringLiteral("mainfloor"), QStringLiteral("公共层"));
     top->addWidget(m_immediatePublic);
 
@@ -81,15 +67,17 @@ QWidget* FloorControlTab::buildImmediatePage()
     hint->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    Controls::addButtons(buttons, page,
-        { { "spSkinButton27", "制作管控卡" }, { "spSkinButton33", "制作开关卡" },
-            { "spSkinButton7", "管控卡禁止" } });
+    CardCommand::addButtons(buttons, page,
+        { { "spSkinButton27", "制作管控卡", [this] { makeImmediateControlCard(); }, true },
+            { "spSkinButton33", "制作开关卡", [this] { makeSwitchCard(); }, true },
+            { "spSkinButton7", "管控卡禁止", [this] { makeControlDisableCard(); }, true } });
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
-    QGroupBox* floors = Controls::floorGroup(page, QStringLiteral("ljlc"));
-    m_immediateList = floors->findChild<QListWidget*>(QStringLiteral("ljlc"));
-    layout->addWidget(floors, 1);
+    const Controls::FloorGroup floors = Controls::floorGroup(page, QStringLiteral("ljlc"));
+    m_immediateList = floors.list;
+    FloorChecks::connectSelectAll(selectAll, m_immediateList);
+    layout->addWidget(floors.box, 1);
     layout->addWidget(hint);
     layout->addLayout(buttons);
     return page;
@@ -103,7 +91,8 @@ QWidget* FloorControlTab::buildTimedPage()
     m_timedChooser
         = Controls::chooser(page, QStringLiteral("spSkinComboBox10"), { ElevatorChoice::allElevators() }, 0);
     top->addWidget(m_timedChooser, 1);
-    top->addWidget(Controls::checkBox(page, QStringLiteral("allselect"), QStringLiteral("全选")));
+    QCheckBox* selectAll = Controls::checkBox(page, QStringLiteral("allselect"), QStringLiteral("全选"));
+    top->addWidget(selectAll);
     m_timedPublic = Controls::checkBox(page, QStringLiteral("Tmainfloor"), QStringLiteral("公共层"));
     top->addWidget(m_timedPublic);
 
@@ -128,13 +117,15 @@ QWidget* FloorControlTab::buildTimedPage()
     weekLayout->addLayout(times);
 
     auto* middle = new QHBoxLayout;
-    QGroupBox* floors = Controls::floorGroup(page, QStringLiteral("lc"));
-    m_timedList = floors->findChild<QListWidget*>(QStringLiteral("lc"));
-    middle->addWidget(floors, 3);
+    const Controls::FloorGroup floors = Controls::floorGroup(page, QStringLiteral("lc"));
+    m_timedList = floors.list;
+    FloorChecks::connectSelectAll(selectAll, m_timedList);
+    middle->addWidget(floors.box, 3);
     middle->addWidget(weekBox, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    Controls::addButtons(buttons, page, { { "spSkinButton39", "制作定时管控卡" } });
+    buttons->addWidget(CardCommand::button(
+        page, { "spSkinButton39", "制作定时管控卡", [this] { makeTimedControlCard(); }, true }));
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);

@@ -46,7 +46,6 @@ public:
 private:
     QWidget* buildImmediatePage();
     QWidget* buildTimedPage();
-    void connectCardButtons();
     void refillFloorList(int page);
 
     TabContext m_context;

@@ -42,18 +42,6 @@ FunctionSettingsPage::FunctionSettingsPage(const TabContext& context, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
     layout->addStretch(1);
-    connectCardButtons();
-}
-
-void FunctionSettingsPage::connectCardButtons()
-{
-    const std::pair<const char*, void (FunctionSettingsPage::*)()> buttons[] = {
-        { "makefunCard", &FunctionSettingsPage::makeFunctionCard1 },
-        { "bFUNLock", &FunctionSettingsPage::makeFunctionLockCard },
-        { "spSkinButton21", &FunctionSettingsPage::makeClearCard },
-    };
-    for (const auto& [name, handler] : buttons)
-        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, handler);
 }
 
 QWidget* FunctionSettingsPage::buildCardTypeGroup()
@@ -67,7 +55,9 @@ QWidget* FunctionSettingsPage::buildCardTypeGroup()
     layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    Controls::addButtons(buttons, box, { { "makefunCard", "功能设置" }, { "bFUNLock", "功能锁定" } });
+    CardCommand::addButtons(buttons, box,
+        { { "makefunCard", "功能设置", [this] { makeFunctionCard1(); }, true },
+            { "bFUNLock", "功能锁定", [this] { makeFunctionLockCard(); }, true } });
     layout->addLayout(buttons);
     return box;
 }
@@ -83,8 +73,9 @@ QWidget* FunctionSettingsPage::buildClearGroup()
         layout->addWidget(m_clearItems.last(), row++, 0);
     }
     layout->setRowStretch(row++, 1);
-    layout->addWidget(Controls::button(box, QStringLiteral("spSkinButton21"), QStringLiteral("制作清零卡")),
-        row, 0, Qt::AlignRight);
+    layout->addWidget(
+        CardCommand::button(box, { "spSkinButton21", "制作清零卡", [this] { makeClearCard(); }, true }), row,
+        0, Qt::AlignRight);
     return box;
 }
 

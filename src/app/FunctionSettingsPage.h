@@ -23,7 +23,6 @@ public:
 private:
     QWidget* buildCardTypeGroup();
     QWidget* buildClearGroup();
-    void connectCardButtons();
 
     TabContext m_context;
     QCheckBox* m_propertyCpu = nullptr; // sx1

@@ -11,7 +11,9 @@
 #include "app/ServerAddressPanel.h"
 #include "registers/Session.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -53,6 +55,8 @@ LocalSettingsTab::LocalSettingsTab(const TabContext& context, QWidget* parent)
     auto* factoryLayout = new QVBoxLayout(m_factoryPanel);
     factoryLayout->setContentsMargins(0, 0, 0, 0);
     factoryLayout->addWidget(m_factory);
+    connect(
+        m_factory->communityEdit(), &QLineEdit::textChanged, this, &LocalSettingsTab::communityNumberChanged);
     m_serverAddress = new ServerAddressPanel(m_factoryPanel);
     factoryLayout->addWidget(m_serverAddress);
     auto* factoryScroll = new QScrollArea;
@@ -84,6 +88,21 @@ void LocalSettingsTab::showSettings(const LocalSettings& settings)
     m_factory->showSettings(settings);
     m_cardChange->showSettings(settings);
     m_serverAddress->showSettings(settings);
+}
+
+QString LocalSettingsTab::communityText() const
+{
+    return m_factory->communityEdit()->text();
+}
+
+bool LocalSettingsTab::autoChangeKeys() const
+{
+    return m_factory->autoChangeKeysBox()->isChecked();
+}
+
+bool LocalSettingsTab::autoTopUp() const
+{
+    return m_factory->autoTopUpBox()->isChecked();
 }
 
 void LocalSettingsTab::prepareToShow()

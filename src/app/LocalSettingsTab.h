@@ -33,12 +33,22 @@ public:
     // Selects a sub-page without passing its guard (entering the tab, going back).
     void selectSubPage(int page);
 
+    // What the factory settings page shows now, saved or not: the community number (小区号)
+    // and the switches "自动修改IC卡密码" and "自动充值".
+    QString communityText() const;
+    bool autoChangeKeys() const;
+    bool autoTopUp() const;
+
     int LastPage() const { return m_lastPage; }
     ServerAddressPanel* serverAddressPanel() const { return m_serverAddress; }
     int currentSubPage() const;
 
     void leaveSubPage(int leaving);
     void enterSubPage(int page);
+
+signals:
+    // The community number as typed, at each change.
+    void communityNumberChanged(const QString& number);
 
 private:
     void subPageChanged(int page);

@@ -26,22 +26,15 @@
 #include "registers/Session.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QTabWidget>
 
 namespace {
 
-// The buttons of the main window that talk to the card issuer or the LAN bus: one card or LAN
-// bus exchange runs at a time. Buttons created later mark themselves (CardCommand::markButton).
-const char* const kCardCommandButtons[] = {
-    "spSkinButton30", "spSkinButton13", "spSkinButton65", // read card, wipe, read records
-    "makefunCard", "bFUNLock", "spSkinButton21", // function settings
+// One card or LAN bus exchange runs at a time: the buttons that start one are marked where they
+// are made (CardCommand::button, CardCommand::markButton). Those of the factory settings page
+// and the status bar's port scan are not, and are marked here by name.
+const char* const kUnmarkedCardCommandButtons[] = {
     "spSkinButton38", "spSkinButton42", "spSkinButton29", "spSkinButton20", "spSkinButton47", // factory
-    "spSkinButton59", "spSkinButton61", "spSkinButton60", "spSkinButton64", // card change, records
-    "spSkinButtonMakeyz", "spSkinButton44", // owner and property cards
-    "spSkinButton27", "spSkinButton33", "spSkinButton7", "spSkinButton39", // floor control
-    "spSkinButton52", "spSkinButton53", "spSkinButton37", "spSkinButton57", "spSkinButton9", // remote
     "spSkinButton51", // port scan
 };
 
@@ -74,8 +67,8 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     connect(m_remote, &RemoteTab::waitStarted, m_statusBar, &MainStatusBar::showWaiting);
     connect(m_remote, &RemoteTab::waitEnded, m_statusBar, &MainStatusBar::endWaiting);
     m_serverLink = new ServerLink(LanBusLink::shared(), this);
-    if (auto* community = m_localSettings->findChild<QLineEdit*>(QStringLiteral("spSkinEdit13")))
-        connect(community, &QLineEdit::textChanged, m_serverLink, &ServerLink::setCommunityNumber);
+    connect(m_localSettings, &LocalSettingsTab::communityNumberChanged, m_serverLink,
+        &ServerLink::setCommunityNumber);
     connect(m_localSettings->serverAddressPanel(), &ServerAddressPanel::serverAddressSaved, this,
         &MainWindow::startServerLink);
     markCardCommandButtons();
@@ -233,8 +226,7 @@ void MainWindow::setLanBusAddress(const QString& host)
 
 QString MainWindow::communityText() const
 {
-    const auto* edit = m_localSettings->findChild<QLineEdit*>(QStringLiteral("spSkinEdit13"));
-    return edit ? edit->text() : QString();
+    return m_localSettings->communityText();
 }
 
 void MainWindow::startServerLink(const QString& address)
@@ -267,14 +259,12 @@ void MainWindow::addElevatorName(const QString& name)
 
 bool MainWindow::autoChangeKeys() const
 {
-    const auto* box = m_localSettings->findChild<QCheckBox*>(QStringLiteral("spSkinCheckBox2"));
-    return box && box->isChecked();
+    return m_localSettings->autoChangeKeys();
 }
 
 bool MainWindow::autoTopUp() const
 {
-    const auto* box = m_localSettings->findChild<QCheckBox*>(QStringLiteral("spSkinCheckRadioBox10"));
-    return box && box->isChecked();
+    return m_localSettings->autoTopUp();
 }
 
 void MainWindow::connectReadCard()
@@ -295,7 +285,7 @@ void MainWindow::connectReadCard()
 
 void MainWindow::markCardCommandButtons()
 {
-    for (const char* name : kCardCommandButtons) {
+    for (const char* name : kUnmarkedCardCommandButtons) {
         // Dialogs may reuse a name; only the window's own buttons are meant.
         for (QAbstractButton* button : findChildren<QAbstractButton*>(QString::fromLatin1(name)))
             if (button->window() == this)

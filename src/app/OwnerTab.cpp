@@ -2,6 +2,7 @@
 
 #include "app/AdminCheck.h"
 #include "app/BlacklistDialog.h"
+#include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "app/ListSort.h"
 #include "app/MessageBox.h"
@@ -69,27 +70,14 @@ QWidget* OwnerTab::buildListPanel()
         m_model, &OwnerListModel::readFailed, this,
         [this](const QString& error) { MessageBox::databaseError(this, error); }, Qt::QueuedConnection);
 
-    const struct {
-        const char* name;
-        const char* caption;
-        void (OwnerTab::*handler)();
-    } commands[] = {
-        { "spSkinButtonAddyz", "添加", &OwnerTab::addOwner },
-        { "spSkinButtonReEdityz", "修改", &OwnerTab::editOwner },
-        { "spSkinButtonDELyz", "删除", &OwnerTab::deleteOwner },
-        { "spSkinButtonMakeyz", "制卡", &OwnerTab::makeOwnerCard },
-        { "spSkinButton54", "黑名单", &OwnerTab::openBlacklist },
-    };
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (const auto& c : commands) {
-        QPushButton* b = Controls::button(box, QString::fromLatin1(c.name), QString::fromUtf8(c.caption));
-        buttons->addWidget(b);
-        if (c.handler)
-            connect(b, &QPushButton::clicked, this, c.handler);
-        else
-            b->setEnabled(false);
-    }
+    CardCommand::addButtons(buttons, box,
+        { { "spSkinButtonAddyz", "添加", [this] { addOwner(); }, false },
+            { "spSkinButtonReEdityz", "修改", [this] { editOwner(); }, false },
+            { "spSkinButtonDELyz", "删除", [this] { deleteOwner(); }, false },
+            { "spSkinButtonMakeyz", "制卡", [this] { makeOwnerCard(); }, true },
+            { "spSkinButton54", "黑名单", [this] { openBlacklist(); }, false } });
 
     auto* layout = new QVBoxLayout(box);
     layout->addLayout(searchBar);

@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -40,8 +39,6 @@ ReadCardTab::ReadCardTab(const TabContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildCardGroup(), 1);
     layout->addWidget(buildRecordGroup(), 1);
-    connect(findChild<QPushButton*>(QStringLiteral("spSkinButton13")), &QPushButton::clicked, this,
-        &ReadCardTab::wipeCard);
 }
 
 QWidget* ReadCardTab::buildCardGroup()
@@ -55,18 +52,14 @@ QWidget* ReadCardTab::buildCardGroup()
     m_elevatorChooser->hide();
 
     auto* buttons = new QVBoxLayout;
-    Controls::addButtons(buttons, box,
-        { { "spSkinButton30", "读取IC卡信息" }, { "spSkinButton32", "清空内容" },
-            { "spSkinButton13", "数据清除" } });
+    CardCommand::addButtons(buttons, box,
+        { { "spSkinButton30", "读取IC卡信息", [this] { readCard(); }, true },
+            { "spSkinButton32", "清空内容", [this] { clearContent(); }, false },
+            { "spSkinButton13", "数据清除", [this] { wipeCard(); }, true } });
     buttons->addStretch(1);
     auto* layout = new QHBoxLayout(box);
     layout->addWidget(m_content, 1);
     layout->addLayout(buttons);
-
-    connect(box->findChild<QPushButton*>(QStringLiteral("spSkinButton30")), &QPushButton::clicked, this,
-        &ReadCardTab::readCard);
-    connect(box->findChild<QPushButton*>(QStringLiteral("spSkinButton32")), &QPushButton::clicked, this,
-        &ReadCardTab::clearContent);
     return box;
 }
 
@@ -94,20 +87,14 @@ QWidget* ReadCardTab::buildRecordGroup()
     connect(m_recordView->header(), &QHeaderView::sectionClicked, this, &ReadCardTab::sortRecords);
 
     auto* buttons = new QVBoxLayout;
-    Controls::addButtons(buttons, box,
-        { { "spSkinButton65", "读记录" }, { "spSkinButton16", "保存到EXCEL" },
-            { "spSkinButton18", "清空" } });
+    CardCommand::addButtons(buttons, box,
+        { { "spSkinButton65", "读记录", [this] { readRecords(); }, true },
+            { "spSkinButton16", "保存到EXCEL", [this] { saveRecords(); }, false },
+            { "spSkinButton18", "清空", [this] { clearRecords(); }, false } });
     buttons->addStretch(1);
     auto* layout = new QHBoxLayout(box);
     layout->addWidget(m_recordView, 1);
     layout->addLayout(buttons);
-
-    connect(box->findChild<QPushButton*>(QStringLiteral("spSkinButton65")), &QPushButton::clicked, this,
-        &ReadCardTab::readRecords);
-    connect(box->findChild<QPushButton*>(QStringLiteral("spSkinButton16")), &QPushButton::clicked, this,
-        &ReadCardTab::saveRecords);
-    connect(box->findChild<QPushButton*>(QStringLiteral("spSkinButton18")), &QPushButton::clicked, this,
-        &ReadCardTab::clearRecords);
     return box;
 }
 

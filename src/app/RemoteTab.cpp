@@ -1,5 +1,6 @@
 #include "app/RemoteTab.h"
 
+#include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "app/ElevatorChoice.h"
 #include "app/FloorChecks.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,8 +35,8 @@ RemoteTab::RemoteTab(const TabContext& context, QWidget* parent)
     m_publicFloor = Controls::checkBox(this, QStringLiteral("spSkinCheckBox1"), QStringLiteral("公共层"));
     top->addWidget(m_publicFloor);
 
-    QGroupBox* floors = Controls::floorGroup(this, QStringLiteral("spSkinCheckListBox1"));
-    m_floorList = floors->findChild<QListWidget*>(QStringLiteral("spSkinCheckListBox1"));
+    const Controls::FloorGroup floors = Controls::floorGroup(this, QStringLiteral("spSkinCheckListBox1"));
+    m_floorList = floors.list;
 
     QLabel* note = Controls::label(this,
         QStringLiteral("注：勾选的楼层为开放楼层，用户无需刷卡即可使用，未勾选的楼层为受控楼层，用户刷卡才能"
@@ -45,28 +45,22 @@ RemoteTab::RemoteTab(const TabContext& context, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    Controls::addButtons(buttons, this,
-        { { "spSkinButton52", "楼层开放" }, { "spSkinButton53", "管控状态" },
-            { "spSkinButton37", "楼层动作" }, { "spSkinButton57", "校准时间" },
-            { "spSkinButton9", "清空充值" } });
+    // Each button sends a LAN bus command: held like the card commands while one runs.
+    CardCommand::addButtons(buttons, this,
+        { { "spSkinButton52", "楼层开放", [this] { floorOpen(); }, true },
+            { "spSkinButton53", "管控状态", [this] { controlState(); }, true },
+            { "spSkinButton37", "楼层动作", [this] { floorAction(); }, true },
+            { "spSkinButton57", "校准时间", [this] { setTime(); }, true },
+            { "spSkinButton9", "清空充值", [this] { clearRecharge(); }, true } });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(floors, 1);
+    layout->addWidget(floors.box, 1);
     layout->addWidget(note);
     layout->addLayout(buttons);
 
     connect(m_elevatorChooser, &QComboBox::currentIndexChanged, this, &RemoteTab::fillRemoteFloors);
     FloorChecks::connectSelectAll(m_tickAll, m_floorList);
-    const std::pair<const char*, void (RemoteTab::*)()> handlers[] = {
-        { "spSkinButton52", &RemoteTab::floorOpen },
-        { "spSkinButton53", &RemoteTab::controlState },
-        { "spSkinButton37", &RemoteTab::floorAction },
-        { "spSkinButton57", &RemoteTab::setTime },
-        { "spSkinButton9", &RemoteTab::clearRecharge },
-    };
-    for (const auto& [name, handler] : handlers)
-        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
 }
 
 void RemoteTab::tabEntered()

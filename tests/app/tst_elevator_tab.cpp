@@ -387,12 +387,25 @@ private slots:
         QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(kNotice, "请选择一部电梯") });
     }
 
+    // Every button of the window that starts a card or LAN bus exchange, tab by tab; the others
+    // stay usable.
     void cardButtonsAreHeldWhileACardTransactionRuns()
     {
         openForm();
-        const QStringList cardButtons { "spSkinButton25", "Blockdev", "spSkinButton31", "spSkinButton51",
-            "spSkinButton30", "spSkinButton27" };
-        auto* add = control<QPushButton>("spSkinButton22");
+        const QStringList cardButtons {
+            "spSkinButton25", "Blockdev", "spSkinButton31", // elevators
+            "spSkinButton30", "spSkinButton13", "spSkinButton65", // read card
+            "makefunCard", "bFUNLock", "spSkinButton21", // function settings
+            // factory settings
+            "spSkinButton38", "spSkinButton42", "spSkinButton29", "spSkinButton20", "spSkinButton47",
+            "spSkinButton59", "spSkinButton61", "spSkinButton60", "spSkinButton64", // card change, records
+            "spSkinButtonMakeyz", "spSkinButton44", // owner and property cards
+            "spSkinButton27", "spSkinButton7", "spSkinButton39", // floor control
+            "spSkinButton52", "spSkinButton53", "spSkinButton37", "spSkinButton57", "spSkinButton9", // remote
+            "spSkinButton51", // port scan
+        };
+        const QStringList otherButtons { "spSkinButton22", "spSkinButton32", "spSkinButton16",
+            "spSkinButtonAddyz", "spSkinButton54" };
         auto* ok = control<QPushButton>("spSkinButton1", m_form->findChild<QDialog*>("NumberCardDialog"));
         auto* held = control<QPushButton>("spSkinButton33");
         held->setEnabled(false); // disabled for its own reason: stays so
@@ -402,7 +415,8 @@ private slots:
             for (const QString& name : cardButtons)
                 QVERIFY2(!control<QPushButton>(name)->isEnabled(), qPrintable(name));
             QVERIFY(!ok->isEnabled());
-            QVERIFY(add->isEnabled());
+            for (const QString& name : otherButtons)
+                QVERIFY2(control<QPushButton>(name)->isEnabled(), qPrintable(name));
         }
         for (const QString& name : cardButtons)
             QVERIFY2(control<QPushButton>(name)->isEnabled(), qPrintable(name));
