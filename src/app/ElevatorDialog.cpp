@@ -133,8 +133,8 @@ void ElevatorDialog::showEvent(QShowEvent* event)
 
 void ElevatorDialog::prepareToShow()
 {
-    m_isSaved = 0;
-    const bool modify = m_isChange != 0;
+    m_isSaved = false;
+    const bool modify = m_mode == Mode::Edit;
     QString error;
     const Elevator device = modify ? m_session.currentElevator : ElevatorRegister::newDevice(&error);
     m_editedNumber = modify ? device.number : QString();
@@ -182,7 +182,7 @@ bool ElevatorDialog::saveDevice()
         MessageBox::warning(this, kWarning, error);
         return false;
     }
-    m_isSaved = -1;
+    m_isSaved = true;
     m_session.currentElevator.number = device.number;
     MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("设备信息保存成功!"));
     return true;

@@ -1,6 +1,6 @@
 #pragma once
-// The dialog "电梯信息": adds an elevator (editMode 0) or edits the current one (editMode -1).
-// The main window sets editMode before showing it and reads savedState afterwards.
+// The dialog "电梯信息": adds an elevator or edits the current one. The elevator tab sets the
+// mode before showing it and asks afterwards whether it saved.
 
 #include "cards/Records.h"
 
@@ -19,9 +19,11 @@ public:
     // numberCard is the dialog "制作电梯编号卡" that "制卡" opens after saving.
     ElevatorDialog(Session& session, NumberCardDialog* numberCard, QWidget* parent = nullptr);
 
-    int editMode() const { return m_isChange; }
-    void setEditMode(int isChange) { m_isChange = isChange; } // 0 add, -1 modify
-    int savedState() const { return m_isSaved; } // -1 once the elevator was saved
+    // The register keeps an elevator under the number it had when the dialog opened; a new one
+    // has none.
+    enum class Mode { Add, Edit };
+    void setEditMode(Mode mode) { m_mode = mode; }
+    bool isSaved() const { return m_isSaved; }
 
     // Add mode: the values of a new elevator and a proposed number; modify mode: the current
     // elevator.
@@ -45,8 +47,8 @@ private:
 
     Session& m_session;
     NumberCardDialog* m_numberCard = nullptr;
-    int m_isChange = 0;
-    int m_isSaved = 0;
+    Mode m_mode = Mode::Add;
+    bool m_isSaved = false;
     QString m_editedNumber; // the number of the elevator being edited
     QLineEdit* m_number = nullptr; // devNo
     QLineEdit* m_name = nullptr; // devname

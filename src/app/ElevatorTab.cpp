@@ -180,11 +180,11 @@ void ElevatorTab::refresh()
     FillDeviceList();
 }
 
-bool ElevatorTab::editElevator(int isChange)
+bool ElevatorTab::editElevator(ElevatorDialog::Mode mode)
 {
-    m_editForm->setEditMode(isChange);
+    m_editForm->setEditMode(mode);
     m_editForm->exec();
-    if (m_editForm->savedState() == 0)
+    if (!m_editForm->isSaved())
         return false;
     Elevator& current = m_context.session.currentElevator;
     QString error;
@@ -203,7 +203,7 @@ void ElevatorTab::appendCurrentDevice()
 
 void ElevatorTab::addElevator()
 {
-    if (!editElevator(0))
+    if (!editElevator(ElevatorDialog::Mode::Add))
         return;
     appendCurrentDevice();
 }
@@ -221,7 +221,7 @@ void ElevatorTab::modifyElevator()
         return;
     }
     const QString editedNumber = item->text(NumberColumn);
-    if (!editElevator(-1))
+    if (!editElevator(ElevatorDialog::Mode::Edit))
         return;
     // A new number was saved as a new elevator next to the old one: the list shows both.
     if (m_context.session.currentElevator.number.trimmed() != editedNumber.trimmed())

@@ -2,6 +2,7 @@
 // The main tab "电梯编号": the elevator list with search, add, edit, delete and the elevator
 // setting cards (elevator number card, time card, number lock card).
 
+#include "app/ElevatorDialog.h"
 #include "app/TabContext.h"
 #include "registers/ElevatorRegister.h"
 
@@ -11,7 +12,6 @@ class QComboBox;
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
-class ElevatorDialog;
 class NumberCardDialog;
 
 class ElevatorTab : public QWidget {
@@ -52,7 +52,7 @@ private:
     void UpdateDeviceItem();
     QTreeWidgetItem* selectedRow() const;
     // The dialog "电梯信息" in the given mode; true when it saved.
-    bool editElevator(int isChange);
+    bool editElevator(ElevatorDialog::Mode mode);
 
     TabContext m_context;
     QTreeWidget* m_list = nullptr; // devinfolist

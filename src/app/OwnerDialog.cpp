@@ -175,7 +175,7 @@ QWidget* OwnerDialog::buildElevators()
 
 bool OwnerDialog::addOwner(int& numberCandidate)
 {
-    m_isChange = 0;
+    m_mode = OwnerRegister::SaveMode::Add;
     m_candidate = &numberCandidate;
     exec();
     m_candidate = nullptr;
@@ -197,7 +197,7 @@ bool OwnerDialog::editOwner(const QString& number)
 
 bool OwnerDialog::editCurrentOwner()
 {
-    m_isChange = -1;
+    m_mode = OwnerRegister::SaveMode::Edit;
     exec();
     return m_isSaved;
 }
@@ -231,7 +231,7 @@ void OwnerDialog::prepareToShow()
 {
     m_isCancel = false;
     m_isSaved = false;
-    if (m_isChange == 0) {
+    if (m_mode == OwnerRegister::SaveMode::Add) {
         Owner fresh;
         fresh.number = QString::number(proposeNumber());
         showOwner(fresh);
@@ -420,16 +420,15 @@ bool OwnerDialog::saveOwner()
         return false;
     }
     Owner owner = ownerFromControls();
-    const auto mode = m_isChange == 0 ? OwnerRegister::SaveMode::Add : OwnerRegister::SaveMode::Edit;
     QString error;
     if (autoTopUp()) {
         const OwnerTopUp::TopUpSave saved
-            = OwnerTopUp::saveWithTopUp(owner, mode, community(), m_link ? *m_link : LanBusLink::shared());
+            = OwnerTopUp::saveWithTopUp(owner, m_mode, community(), m_link ? *m_link : LanBusLink::shared());
         for (const OwnerTopUp::ElevatorResult& elevator : saved.elevators)
             MessageBox::information(this, kNotice, elevator.message);
         if (refused(saved.result, saved.error, owner.number))
             return false;
-    } else if (refused(OwnerRegister::SaveOwner(owner, mode, &error), error, owner.number)) {
+    } else if (refused(OwnerRegister::SaveOwner(owner, m_mode, &error), error, owner.number)) {
         return false;
     }
     m_isSaved = true;

@@ -35,8 +35,6 @@ public:
     bool editOwner(const QString& number);
     bool editCurrentOwner();
 
-    void setEditMode(int isChange) { m_isChange = isChange; } // 0 add, -1 edit
-    int editMode() const { return m_isChange; }
     // The candidate an add proposes its number from; none: the largest stored number + 1.
     void setNumberCandidate(int* candidate) { m_candidate = candidate; }
     bool isSaved() const { return m_isSaved; }
@@ -82,7 +80,7 @@ private:
     TabContext m_context;
     AddElevatorDialog* m_chooser = nullptr;
     FloorsDialog* m_floorsEditor = nullptr;
-    int m_isChange = 0;
+    OwnerRegister::SaveMode m_mode = OwnerRegister::SaveMode::Add;
     bool m_isSaved = false;
     bool m_isCancel = false;
     int* m_candidate = nullptr;

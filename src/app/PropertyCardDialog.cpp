@@ -102,7 +102,7 @@ bool PropertyCardDialog::editCard(const QString& number, const std::optional<QSt
         MessageBox::databaseError(this, error);
     if (cardValidUntil)
         current.validUntil = *cardValidUntil;
-    setEditMode(-1);
+    setEditMode(PropertyRegister::SaveMode::Edit);
     exec();
     return m_isSaved;
 }
@@ -118,7 +118,7 @@ void PropertyCardDialog::prepareToShow()
     m_isCancel = false;
     m_isSaved = false;
     PropertyCard card;
-    if (m_isChange != 0) {
+    if (m_mode == PropertyRegister::SaveMode::Edit) {
         card = m_context.session.currentPropertyCard;
     } else {
         QString error;
@@ -149,13 +149,12 @@ bool PropertyCardDialog::saveCard()
     card.validUntil
         = m_dateGroup->isChecked() ? m_validUntil->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
     card.remarks = m_remarks->toPlainText();
-    const auto mode = m_isChange == 0 ? PropertyRegister::SaveMode::Add : PropertyRegister::SaveMode::Edit;
     QString error;
-    if (!PropertyRegister::SavePropertyCard(card, mode, &error)) {
+    if (!PropertyRegister::SavePropertyCard(card, m_mode, &error)) {
         MessageBox::warning(this, QStringLiteral("警告"), error);
         // The number cannot be typed: when another workstation took it meanwhile, the next
         // free one is offered.
-        if (mode == PropertyRegister::SaveMode::Add) {
+        if (m_mode == PropertyRegister::SaveMode::Add) {
             const int next = PropertyRegister::NextPropertyNumber();
             if (next > 0)
                 m_number->setText(QString::number(next));

@@ -1,6 +1,6 @@
 #pragma once
-// The dialog "物业卡信息": adds a property card (editMode 0) or edits the current one (editMode
-// -1), and can make its card after saving.
+// The dialog "物业卡信息": adds a property card or edits the current one, and can make its card
+// after saving.
 //
 // Another window that has a card number in hand (the read-card tab after reading a property
 // card back) opens it for that card with editCard(number, date on the card): the session's
@@ -8,6 +8,7 @@
 
 #include "app/TabContext.h"
 #include "registers/CardRoad.h"
+#include "registers/PropertyRegister.h"
 
 #include <QDialog>
 #include <optional>
@@ -29,8 +30,8 @@ class PropertyCardDialog : public QDialog {
 public:
     explicit PropertyCardDialog(const TabContext& context, QWidget* parent = nullptr);
 
-    void setEditMode(int isChange) { m_isChange = isChange; } // 0 add, -1 edit the current card
-    int editMode() const { return m_isChange; }
+    // Add: a new card with the next free number; Edit: the session's current card.
+    void setEditMode(PropertyRegister::SaveMode mode) { m_mode = mode; }
     bool isSaved() const { return m_isSaved; }
     bool isCancelled() const { return m_isCancel; }
 
@@ -54,7 +55,7 @@ private:
     bool saveCard();
 
     TabContext m_context;
-    int m_isChange = 0;
+    PropertyRegister::SaveMode m_mode = PropertyRegister::SaveMode::Add;
     bool m_isCancel = false;
     bool m_isSaved = false;
     QLineEdit* m_number = nullptr; // wyicno

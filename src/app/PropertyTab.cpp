@@ -108,7 +108,7 @@ void PropertyTab::FillPropertyList()
 
 void PropertyTab::editCurrentCard()
 {
-    m_cardDialog->setEditMode(-1);
+    m_cardDialog->setEditMode(PropertyRegister::SaveMode::Edit);
     m_cardDialog->exec();
     FillPropertyList();
 }
@@ -177,7 +177,7 @@ void PropertyTab::addCard()
         reportDatabaseError(error);
         return;
     }
-    m_cardDialog->setEditMode(0);
+    m_cardDialog->setEditMode(PropertyRegister::SaveMode::Add);
     m_cardDialog->exec();
     if (!m_cardDialog->isSaved())
         return;
@@ -191,7 +191,7 @@ void PropertyTab::modifyCard()
         MessageBox::information(this, kNotice, QStringLiteral("请选中一条用户信息!"));
         return;
     }
-    m_cardDialog->setEditMode(-1);
+    m_cardDialog->setEditMode(PropertyRegister::SaveMode::Edit);
     m_cardDialog->exec();
     if (m_cardDialog->isSaved())
         m_model->replace(row, m_context.session.currentPropertyCard);
