@@ -112,17 +112,15 @@ QWidget* FactorySettingsPage::buildFunctionGroup()
     grid->addWidget(Controls::label(box, QStringLiteral("4852协议")), 3, 0);
     grid->addWidget(m_protocol2, 3, 1);
     QPushButton* functionCard
-        = Controls::button(box, QStringLiteral("spSkinButton38"), QStringLiteral("功能设置"));
-    QPushButton* functionLock
-        = Controls::button(box, QStringLiteral("spSkinButton42"), QStringLiteral("功能锁定"));
+        = CardCommand::button(box, { "spSkinButton38", "功能设置", [this] { makeFunctionCard(); }, true });
+    QPushButton* functionLock = CardCommand::button(
+        box, { "spSkinButton42", "功能锁定", [this] { makeFunctionLockCard(); }, true });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(functionCard);
     buttons->addWidget(functionLock);
     grid->addLayout(buttons, 4, 0, 1, 2);
 
-    connect(functionCard, &QPushButton::clicked, this, &FactorySettingsPage::makeFunctionCard);
-    connect(functionLock, &QPushButton::clicked, this, &FactorySettingsPage::makeFunctionLockCard);
     return box;
 }
 
@@ -147,18 +145,16 @@ QWidget* FactorySettingsPage::buildSectorGroup()
     grid->addWidget(m_keyType, 1, 1);
     grid->addWidget(Controls::label(box, QStringLiteral("密码")), 2, 0);
     grid->addWidget(m_key, 2, 1);
-    QPushButton* sectorSetting
-        = Controls::button(box, QStringLiteral("spSkinButton29"), QStringLiteral("扇区设置"));
+    QPushButton* sectorSetting = CardCommand::button(
+        box, { "spSkinButton29", "扇区设置", [this] { makeSectorSettingCard(); }, true });
     QPushButton* sectorLock
-        = Controls::button(box, QStringLiteral("spSkinButton20"), QStringLiteral("扇区锁定"));
+        = CardCommand::button(box, { "spSkinButton20", "扇区锁定", [this] { makeSectorLockCard(); }, true });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(sectorSetting);
     buttons->addWidget(sectorLock);
     grid->addLayout(buttons, 3, 0, 1, 2);
 
-    connect(sectorSetting, &QPushButton::clicked, this, &FactorySettingsPage::makeSectorSettingCard);
-    connect(sectorLock, &QPushButton::clicked, this, &FactorySettingsPage::makeSectorLockCard);
     return box;
 }
 
@@ -240,11 +236,8 @@ QWidget* FactorySettingsPage::buildFactoryCardRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(
         note(row, QStringLiteral("将以上所有信息写到卡内，一次完成所有设置，可跨小区使用，请谨慎")), 1);
-    QPushButton* factoryCard
-        = Controls::button(row, QStringLiteral("spSkinButton47"), QStringLiteral("出厂设置"));
-    layout->addWidget(factoryCard);
-
-    connect(factoryCard, &QPushButton::clicked, this, &FactorySettingsPage::makeFactorySettingCard);
+    layout->addWidget(CardCommand::button(
+        row, { "spSkinButton47", "出厂设置", [this] { makeFactorySettingCard(); }, true }));
     return row;
 }
 

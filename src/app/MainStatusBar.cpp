@@ -1,5 +1,6 @@
 #include "app/MainStatusBar.h"
 
+#include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "app/MessageBox.h"
 #include "cards/Records.h"
@@ -38,7 +39,8 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     m_lanBus = Controls::edit(this, QStringLiteral("spSkinEdit16"));
     m_lanBus->setMinimumWidth(130);
     m_lanBus->setToolTip(QStringLiteral("局域总线IP"));
-    QPushButton* scan = Controls::button(this, QStringLiteral("spSkinButton51"), QStringLiteral("扫描串口"));
+    QPushButton* scan
+        = CardCommand::button(this, { "spSkinButton51", "扫描串口", [this] { scanPorts(); }, true });
     QPushButton* save = Controls::button(this, QStringLiteral("spSkinButton12"), QStringLiteral("保存"));
 
     addWidget(m_loginUser);
@@ -52,7 +54,6 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     connect(m_port, &QComboBox::activated, this, &MainStatusBar::portChosen);
     connect(m_port->lineEdit(), &QLineEdit::editingFinished, this, &MainStatusBar::portChosen);
     connect(save, &QPushButton::clicked, this, &MainStatusBar::saveLanBusAddress);
-    connect(scan, &QPushButton::clicked, this, &MainStatusBar::scanPorts);
 }
 
 QString MainStatusBar::lanBusAddress() const

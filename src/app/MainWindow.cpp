@@ -30,14 +30,6 @@
 
 namespace {
 
-// One card or LAN bus exchange runs at a time: the buttons that start one are marked where they
-// are made (CardCommand::button, CardCommand::markButton). Those of the factory settings page
-// and the status bar's port scan are not, and are marked here by name.
-const char* const kUnmarkedCardCommandButtons[] = {
-    "spSkinButton38", "spSkinButton42", "spSkinButton29", "spSkinButton20", "spSkinButton47", // factory
-    "spSkinButton51", // port scan
-};
-
 // Set on a button this window disabled, so that only those are enabled again.
 constexpr char kHeldWhileBusy[] = "heldWhileCardLinkBusy";
 
@@ -71,7 +63,6 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
         &ServerLink::setCommunityNumber);
     connect(m_localSettings->serverAddressPanel(), &ServerAddressPanel::serverAddressSaved, this,
         &MainWindow::startServerLink);
-    markCardCommandButtons();
     connect(
         CardLinkBusy::notifier(), &CardLinkBusyNotifier::busyChanged, this, &MainWindow::cardLinkBusyChanged);
     createTabs();
@@ -281,16 +272,6 @@ void MainWindow::connectReadCard()
         m_owners->FillOwnerList();
     });
     connect(m_readCard, &ReadCardTab::propertyCardRead, m_properties, &PropertyTab::editCurrentCard);
-}
-
-void MainWindow::markCardCommandButtons()
-{
-    for (const char* name : kUnmarkedCardCommandButtons) {
-        // Dialogs may reuse a name; only the window's own buttons are meant.
-        for (QAbstractButton* button : findChildren<QAbstractButton*>(QString::fromLatin1(name)))
-            if (button->window() == this)
-                CardCommand::markButton(button);
-    }
 }
 
 void MainWindow::cardLinkBusyChanged(bool busy)

@@ -75,8 +75,6 @@ private:
     void addElevatorName(const QString& name);
     // An owner or property card read on the read-card tab opens in its edit dialog.
     void connectReadCard();
-    // Card command buttons are disabled while a card transaction runs.
-    void markCardCommandButtons();
     void cardLinkBusyChanged(bool busy);
     bool autoChangeKeys() const;
     bool autoTopUp() const; // "自动充值" on the factory settings page
