@@ -401,16 +401,14 @@ bool OwnerDialog::autoTopUp() const
 {
     if (m_context.autoTopUp)
         return m_context.autoTopUp();
-    LocalSettings settings;
-    return LoadSettings(settings) && settings.autoTopUp == QStringLiteral("开");
+    return Settings::autoTopUp();
 }
 
 QString OwnerDialog::community() const
 {
     if (m_context.community)
         return m_context.community();
-    LocalSettings settings;
-    return LoadSettings(settings) ? settings.communityNumber : QString();
+    return Settings::communityNumber();
 }
 
 bool OwnerDialog::saveOwner()

@@ -164,7 +164,7 @@ Outcome clearRecharge(const QString& community, const Elevator& elevator, LanBus
 bool useAddress(const QString& address, LanBusLink& link, QString* error)
 {
     // The rule that the stored address keeps; an empty one is refused as well.
-    const QString problem = settingProblem(QStringLiteral("局域总线IP"), address.trimmed());
+    const QString problem = Settings::lanBusAddressProblem(address.trimmed());
     if (!problem.isEmpty()) {
         *error = problem;
         return false;
