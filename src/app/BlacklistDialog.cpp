@@ -108,7 +108,7 @@ void BlacklistDialog::prepareToShow()
         return;
     }
     for (const auto& row : rows)
-        new QTreeWidgetItem(m_elevators, { row.dev.number, row.dev.name });
+        new QTreeWidgetItem(m_elevators, { row.elevator.number, row.elevator.name });
 }
 
 const QTreeWidgetItem* BlacklistDialog::selectedElevator() const

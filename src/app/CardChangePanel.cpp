@@ -122,11 +122,11 @@ void CardChangePanel::showSettings(const LocalSettings& settings)
 void CardChangePanel::makeOwnerCardChangeCard()
 {
     OwnerCardChangeInput input;
-    input.spSkinEdit14 = m_oldWord->text();
-    input.spSkinEdit17 = m_newWord->text();
-    input.spSkinDateEdit1 = dateText(m_effectDate);
-    input.spSkinDateEdit2 = dateText(m_lessThanDate);
-    input.spSkinCheckRadioBox2 = m_ownerUnlimited->isChecked();
+    input.oldCheckWord = m_oldWord->text();
+    input.newCheckWord = m_newWord->text();
+    input.transitionDate = dateText(m_effectDate);
+    input.dateLimit = dateText(m_lessThanDate);
+    input.unlimitedAfterTransition = m_ownerUnlimited->isChecked();
     CardCommand::run(m_context, this, SettingCards::ownerCardChange(input));
 }
 

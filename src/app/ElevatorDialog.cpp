@@ -136,7 +136,7 @@ void ElevatorDialog::prepareToShow()
     m_isSaved = false;
     const bool modify = m_mode == Mode::Edit;
     QString error;
-    const Elevator device = modify ? m_session.currentElevator : ElevatorRegister::newDevice(&error);
+    const Elevator device = modify ? m_session.currentElevator : ElevatorRegister::newElevator(&error);
     m_editedNumber = modify ? device.number : QString();
     showElevator(device, !device.floorOrder.isEmpty());
     m_number->setFocus();
@@ -158,7 +158,7 @@ void ElevatorDialog::showElevator(const Elevator& device, bool customOrder)
     m_floorOrder->setText(customOrder ? device.floorOrder : QString());
 }
 
-Elevator ElevatorDialog::deviceFromControls() const
+Elevator ElevatorDialog::elevatorFromControls() const
 {
     Elevator d;
     d.number = m_number->text();
@@ -176,9 +176,9 @@ Elevator ElevatorDialog::deviceFromControls() const
 
 bool ElevatorDialog::saveDevice()
 {
-    const Elevator device = deviceFromControls();
+    const Elevator device = elevatorFromControls();
     QString error;
-    if (!ElevatorRegister::SaveDevice(device, m_editedNumber, &error)) {
+    if (!ElevatorRegister::SaveElevator(device, m_editedNumber, &error)) {
         MessageBox::warning(this, kWarning, error);
         return false;
     }

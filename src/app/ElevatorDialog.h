@@ -40,7 +40,7 @@ private:
     QWidget* buildTimes();
     QWidget* buildFloors();
     void showElevator(const Elevator& device, bool customOrder);
-    Elevator deviceFromControls() const;
+    Elevator elevatorFromControls() const;
     // Stores the elevator; false (with the reason shown, the dialog left open) when it
     // cannot be saved.
     bool saveDevice();

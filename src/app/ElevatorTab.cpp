@@ -100,7 +100,7 @@ QWidget* ElevatorTab::buildButtons()
         });
 }
 
-void ElevatorTab::FillDeviceList()
+void ElevatorTab::fillElevatorList()
 {
     QString error;
     const QVector<ElevatorRegister::Row> rows = ElevatorRegister::allRows(&error);
@@ -109,7 +109,7 @@ void ElevatorTab::FillDeviceList()
     QStringList names;
     for (const ElevatorRegister::Row& row : rows) {
         addRow(row);
-        names << row.dev.name;
+        names << row.elevator.name;
     }
     emit elevatorListFilled(names);
 }
@@ -117,7 +117,7 @@ void ElevatorTab::FillDeviceList()
 QTreeWidgetItem* ElevatorTab::addRow(const ElevatorRegister::Row& row)
 {
     auto* item = new QTreeWidgetItem(m_list);
-    showElevator(item, row.dev);
+    showElevator(item, row.elevator);
     item->setText(RecordNumColumn, row.recordNum);
     return item;
 }
@@ -128,7 +128,7 @@ QTreeWidgetItem* ElevatorTab::selectedRow() const
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
-void ElevatorTab::UpdateDeviceItem()
+void ElevatorTab::updateElevatorItem()
 {
     if (QTreeWidgetItem* item = selectedRow())
         showElevator(item, m_context.session.currentElevator);
@@ -143,7 +143,7 @@ void ElevatorTab::selectElevator()
     QString error;
     // An elevator deleted meanwhile by another workstation, or unreadable, leaves nothing of
     // the elevator chosen before in reach of the card buttons.
-    if (!ElevatorRegister::LoadDevice(item->text(NumberColumn), current, &error)) {
+    if (!ElevatorRegister::LoadElevator(item->text(NumberColumn), current, &error)) {
         current = Elevator();
         if (!error.isEmpty())
             MessageBox::databaseError(this, error);
@@ -177,7 +177,7 @@ void ElevatorTab::search()
 void ElevatorTab::refresh()
 {
     m_list->clear();
-    FillDeviceList();
+    fillElevatorList();
 }
 
 bool ElevatorTab::editElevator(ElevatorDialog::Mode mode)
@@ -188,14 +188,14 @@ bool ElevatorTab::editElevator(ElevatorDialog::Mode mode)
         return false;
     Elevator& current = m_context.session.currentElevator;
     QString error;
-    if (!ElevatorRegister::LoadDevice(current.number, current, &error) && !error.isEmpty())
+    if (!ElevatorRegister::LoadElevator(current.number, current, &error) && !error.isEmpty())
         MessageBox::databaseError(this, error);
     return true;
 }
 
 // The row carries the elevator before it is selected: selecting a row loads the elevator of
 // its number.
-void ElevatorTab::appendCurrentDevice()
+void ElevatorTab::appendCurrentElevator()
 {
     m_list->setCurrentItem(addRow({ m_context.session.currentElevator, QString() }));
     emit elevatorAdded(m_context.session.currentElevator.name);
@@ -205,7 +205,7 @@ void ElevatorTab::addElevator()
 {
     if (!editElevator(ElevatorDialog::Mode::Add))
         return;
-    appendCurrentDevice();
+    appendCurrentElevator();
 }
 
 void ElevatorTab::modifyElevator()
@@ -225,9 +225,9 @@ void ElevatorTab::modifyElevator()
         return;
     // A new number was saved as a new elevator next to the old one: the list shows both.
     if (m_context.session.currentElevator.number.trimmed() != editedNumber.trimmed())
-        appendCurrentDevice();
+        appendCurrentElevator();
     else
-        UpdateDeviceItem();
+        updateElevatorItem();
 }
 
 void ElevatorTab::deleteElevator()
@@ -240,7 +240,7 @@ void ElevatorTab::deleteElevator()
     if (MessageBox::question(this, kNotice, QStringLiteral("确认要删除选中的电梯吗?")) == MessageBox::No)
         return;
     QString error;
-    if (ElevatorRegister::DeleteDevice(item->text(NumberColumn), &error) == 1)
+    if (ElevatorRegister::DeleteElevator(item->text(NumberColumn), &error) == 1)
         delete item;
     else if (!error.isEmpty())
         MessageBox::databaseError(this, error);

@@ -22,7 +22,7 @@ public:
 
     // Fills the list from the whole register (the caller empties it first) and announces the
     // names for the elevator choosers.
-    void FillDeviceList();
+    void fillElevatorList();
 
     void selectElevator();
     void sortByColumn(int column);
@@ -47,9 +47,9 @@ private:
     QWidget* buildButtons();
     QTreeWidgetItem* addRow(const ElevatorRegister::Row& row);
     // A new row for the current elevator, selected, and its name for the choosers.
-    void appendCurrentDevice();
+    void appendCurrentElevator();
     // Copies the current elevator into the selected row.
-    void UpdateDeviceItem();
+    void updateElevatorItem();
     QTreeWidgetItem* selectedRow() const;
     // The dialog "电梯信息" in the given mode; true when it saved.
     bool editElevator(ElevatorDialog::Mode mode);

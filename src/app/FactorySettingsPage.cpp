@@ -328,10 +328,10 @@ void FactorySettingsPage::applyPreset(int preset)
 FunctionChoices FactorySettingsPage::functionChoices() const
 {
     FunctionChoices c;
-    c.spSkinComboBox4 = m_ownerType->currentIndex();
-    c.spSkinComboBox5 = m_propertyType->currentIndex();
-    c.spSkinComboBox3 = m_protocol1->currentIndex();
-    c.spSkinComboBox2 = m_protocol2->currentIndex();
+    c.ownerCardType = m_ownerType->currentIndex();
+    c.propertyCardType = m_propertyType->currentIndex();
+    c.rs485Protocol1 = m_protocol1->currentIndex();
+    c.rs485Protocol2 = m_protocol2->currentIndex();
     return c;
 }
 
@@ -340,8 +340,8 @@ SectorKeyInput FactorySettingsPage::sectorKeyInput() const
     SectorKeyInput input;
     for (int i = 0; i < int(input.sectors.size()) && i < m_sectors.size(); ++i)
         input.sectors[size_t(i)] = m_sectors.at(i)->text();
-    input.spSkinComboBox6 = m_keyType->currentIndex();
-    input.spSkinEdit12 = m_key->text();
+    input.keyType = m_keyType->currentIndex();
+    input.keyText = m_key->text();
     return input;
 }
 
@@ -368,13 +368,13 @@ void FactorySettingsPage::makeSectorLockCard()
 void FactorySettingsPage::makeFactorySettingCard()
 {
     FactorySettingInput input;
-    input.spSkinEdit13 = m_community->text();
+    input.communityNumber = m_community->text();
     input.choices = functionChoices();
-    input.spSkinComboBox7 = m_blacklistKind->currentIndex();
+    input.blacklistKind = m_blacklistKind->currentIndex();
     input.sectorKey = sectorKeyInput();
-    input.spSkinCheckRadioBox3 = m_usageLog->isChecked();
-    input.spSkinCheckRadioBox4 = m_clearUsageLog->isChecked();
-    input.spSkinCheckRadioBox5 = m_clearBlacklist->isChecked();
-    input.spSkinCheckRadioBox6 = m_clearControlStates->isChecked();
+    input.usageLog = m_usageLog->isChecked();
+    input.clearUsageLog = m_clearUsageLog->isChecked();
+    input.clearBlacklist = m_clearBlacklist->isChecked();
+    input.clearControlStates = m_clearControlStates->isChecked();
     CardCommand::run(m_context, this, SettingCards::factorySetting(input));
 }

@@ -54,11 +54,11 @@ private:
     QComboBox* m_timedChooser = nullptr; // spSkinComboBox10
     QListWidget* m_immediateList = nullptr; // ljlc
     QListWidget* m_timedList = nullptr; // lc
-    QCheckBox* m_immediatePublic = nullptr; // mainfloor
-    QCheckBox* m_timedPublic = nullptr; // Tmainfloor
-    QListWidget* m_weekdays = nullptr; // Yzweek
-    QTimeEdit* m_startTime = nullptr; // Yzstime
-    QTimeEdit* m_endTime = nullptr; // Yzetime
+    QCheckBox* m_immediatePublic = nullptr; // mainFloor
+    QCheckBox* m_timedPublic = nullptr; // mainFloor
+    QListWidget* m_weekdays = nullptr; // weekdays
+    QTimeEdit* m_startTime = nullptr; // start
+    QTimeEdit* m_endTime = nullptr; // end
     FloorTable m_immediateFloors;
     FloorTable m_timedFloors;
 };

@@ -25,7 +25,7 @@ private:
     QWidget* buildClearGroup();
 
     TabContext m_context;
-    QCheckBox* m_propertyCpu = nullptr; // sx1
-    QCheckBox* m_ownerDynamic = nullptr; // sx2
+    QCheckBox* m_propertyCpu = nullptr; // propertyCpuCard
+    QCheckBox* m_ownerDynamic = nullptr; // ownerDynamicCode
     QList<QCheckBox*> m_clearItems; // Crb1 to Crb6
 };

@@ -136,7 +136,7 @@ void MainStatusBar::saveLanBusAddress()
 
 void MainStatusBar::scanPorts()
 {
-    const PortScanResult outcome = Testallserial();
+    const PortScanResult outcome = ::scanPorts();
     if (outcome.busy) {
         MessageBox::information(this, kScanCaption, QStringLiteral("正在进行其他读写卡操作，请稍后再扫描！"));
         return;

@@ -230,7 +230,7 @@ void MainWindow::startServerLink(const QString& address)
 void MainWindow::fillRegisterLists()
 {
     m_issueRecords->FillIssueList();
-    m_elevators->FillDeviceList();
+    m_elevators->fillElevatorList();
     m_owners->FillOwnerList();
     m_properties->FillPropertyList();
 }

@@ -80,7 +80,7 @@ void NumberCardDialog::confirm()
         return;
     // The card carries what the register holds, not what a list row may still show.
     QString error;
-    if (!ElevatorRegister::LoadDevice(device.number, device, &error)) {
+    if (!ElevatorRegister::LoadElevator(device.number, device, &error)) {
         if (error.isEmpty()) // deleted meanwhile by another workstation
             MessageBox::information(this, QStringLiteral("制卡提示"), QStringLiteral("请选中一部电梯！"));
         else

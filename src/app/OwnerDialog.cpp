@@ -326,8 +326,8 @@ void OwnerDialog::addElevator()
     QString error;
     QVector<Elevator> offered;
     for (const ElevatorRegister::Row& row : ElevatorRegister::allRows(&error))
-        if (!listed.contains(row.dev.name))
-            offered << row.dev;
+        if (!listed.contains(row.elevator.name))
+            offered << row.elevator;
     if (!error.isEmpty())
         MessageBox::databaseError(this, error);
     m_chooser->offer(offered, &m_slots);

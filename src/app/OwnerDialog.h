@@ -98,9 +98,9 @@ private:
     QGroupBox* m_dateLimit = nullptr; // yxqxz
     QDateEdit* m_date = nullptr; // yxdate
     QGroupBox* m_window = nullptr; // weekGB
-    QLineEdit* m_start = nullptr; // Yzstime
-    QLineEdit* m_end = nullptr; // Yzetime
-    QListWidget* m_weekdays = nullptr; // Yzweek
+    QLineEdit* m_start = nullptr; // start
+    QLineEdit* m_end = nullptr; // end
+    QListWidget* m_weekdays = nullptr; // weekdays
     QGroupBox* m_passwordRide = nullptr; // devpassctr
     QLineEdit* m_password = nullptr; // spSkinEditpass
     QListWidget* m_elevatorList = nullptr; // kzqListView

@@ -26,13 +26,13 @@ QString PublicFloorFlag(bool ticked)
 } // namespace
 
 bool BuildImmediateControlCard(
-    const LocalSettings& settings, bool mainfloor, const QString& floorBits, CardImage& image, QString* error)
+    const LocalSettings& settings, bool mainFloor, const QString& floorBits, CardImage& image, QString* error)
 {
     CardFields f;
     CardImage built;
     // 65446 = FFA6.
     built.blocks[0] = f.hex4(settings.communityNumber, QStringLiteral("小区号")) + QStringLiteral("FFA604")
-        + PublicFloorFlag(mainfloor) + FloorField(f, floorBits);
+        + PublicFloorFlag(mainFloor) + FloorField(f, floorBits);
     FillUnusedBlocks(built, 1, 11);
     return f.finish(built, image, error);
 }
@@ -48,12 +48,12 @@ bool BuildTimedControlCard(
     // Items 6 down to 0, the first written being bit 0: Monday is bit 0, Sunday bit 6.
     QString week;
     for (int i = 6; i >= 0; --i)
-        week += QLatin1Char(input.Yzweek[i] ? '1' : '0');
-    const QTime start = f.time(input.Yzstime, QStringLiteral("起始时间"));
-    const QTime end = f.time(input.Yzetime, QStringLiteral("截止时间"));
+        week += QLatin1Char(input.weekdays[i] ? '1' : '0');
+    const QTime start = f.time(input.start, QStringLiteral("起始时间"));
+    const QTime end = f.time(input.end, QStringLiteral("截止时间"));
     built.blocks[1] = ByteToHex(static_cast<int>(BitsToInt(week))) + ByteToHex(start.minute())
         + ByteToHex(start.hour()) + ByteToHex(end.minute()) + ByteToHex(end.hour())
-        + PublicFloorFlag(input.Tmainfloor) + FloorField(f, input.floorBits);
+        + PublicFloorFlag(input.mainFloor) + FloorField(f, input.floorBits);
     FillUnusedBlocks(built, 2, 11);
     return f.finish(built, image, error);
 }

@@ -7,17 +7,17 @@
 
 #include <array>
 
-// Blocks 0 to 11 of the immediate control card; mainfloor is the "公共层" box.
-bool BuildImmediateControlCard(const LocalSettings& settings, bool mainfloor, const QString& floorBits,
+// Blocks 0 to 11 of the immediate control card; mainFloor is the "公共层" box.
+bool BuildImmediateControlCard(const LocalSettings& settings, bool mainFloor, const QString& floorBits,
     CardImage& image, QString* error = nullptr);
 
 // The controls of the timed control sub-tab.
 struct TimedControlInput {
-    std::array<bool, 7> Yzweek {}; // ticked days, item 0 "星期日", 1 "星期六", ... 6 "星期一"
-    QString Yzstime; // start time
-    QString Yzetime; // end time
-    bool Tmainfloor = false; // "公共层"
-    QString floorBits; // from the floor list `lc`
+    std::array<bool, 7> weekdays {}; // ticked days, item 0 "星期日", 1 "星期六", ... 6 "星期一"
+    QString start; // start time
+    QString end; // end time
+    bool mainFloor = false; // "公共层"
+    QString floorBits; // the ticked floors of the floor list
 };
 
 // Blocks 0 to 11 of the timed control card.

@@ -5,9 +5,9 @@
 
 QString FunctionBytes(CardFields& fields, const FunctionChoices& choices)
 {
-    const std::array<std::pair<int, const char*>, 4> items { { { choices.spSkinComboBox4, "用户卡类型" },
-        { choices.spSkinComboBox5, "物业卡类型" }, { choices.spSkinComboBox3, "4851协议" },
-        { choices.spSkinComboBox2, "4852协议" } } };
+    const std::array<std::pair<int, const char*>, 4> items { { { choices.ownerCardType, "用户卡类型" },
+        { choices.propertyCardType, "物业卡类型" }, { choices.rs485Protocol1, "4851协议" },
+        { choices.rs485Protocol2, "4852协议" } } };
     QString bytes;
     for (const auto& [index, name] : items) {
         fields.chosen(index, QString::fromUtf8(name));
@@ -17,10 +17,11 @@ QString FunctionBytes(CardFields& fields, const FunctionChoices& choices)
     return bytes + SettingCheckByte(bytes);
 }
 
-bool BuildFunctionCard1(const LocalSettings& settings, bool sx1, bool sx2, CardImage& image, QString* error)
+bool BuildFunctionCard1(const LocalSettings& settings, bool propertyCpuCard, bool ownerDynamicCode,
+    CardImage& image, QString* error)
 {
-    const QString tail
-        = QStringLiteral("FF") + FlagByte(sx1, "01", "FF") + FlagByte(sx2, "11", "02") + Repeat('F', 16);
+    const QString tail = QStringLiteral("FF") + FlagByte(propertyCpuCard, "01", "FF")
+        + FlagByte(ownerDynamicCode, "11", "02") + Repeat('F', 16);
     return BuildPlainSettingCard(settings.communityNumber, kMarkSettingCard, "09", tail, image, error);
 }
 
@@ -36,10 +37,10 @@ bool BuildFunctionCard(
 }
 
 bool BuildClearCard(
-    const LocalSettings& settings, const std::array<bool, 6>& Crb, CardImage& image, QString* error)
+    const LocalSettings& settings, const std::array<bool, 6>& clearItems, CardImage& image, QString* error)
 {
     QString tail = QStringLiteral("FFFFFF");
-    for (const bool ticked : Crb)
+    for (const bool ticked : clearItems)
         tail += FlagByte(ticked, "11", "FF");
     return BuildPlainSettingCard(
         settings.communityNumber, kMarkSettingCard, "08", tail + QStringLiteral("FFFF"), image, error);

@@ -10,10 +10,10 @@
 // The item indexes of the four choosers shared by the function card and the factory setting
 // card; -1 when nothing is chosen.
 struct FunctionChoices {
-    int spSkinComboBox4 = -1; // owner card type (用户卡类型)
-    int spSkinComboBox5 = -1; // property card type (物业卡类型)
-    int spSkinComboBox3 = -1; // first serial protocol (4851协议)
-    int spSkinComboBox2 = -1; // second serial protocol (4852协议)
+    int ownerCardType = -1; // owner card type (用户卡类型)
+    int propertyCardType = -1; // property card type (物业卡类型)
+    int rs485Protocol1 = -1; // first serial protocol (4851协议)
+    int rs485Protocol2 = -1; // second serial protocol (4852协议)
 };
 
 // Block 0 bytes 5 to 10 of the function and factory setting cards: the four indexes, "00" and
@@ -21,13 +21,13 @@ struct FunctionChoices {
 class CardFields;
 QString FunctionBytes(CardFields& fields, const FunctionChoices& choices);
 
-// sx1 "物业使用CPU卡", sx2 "业主使用动态码".
-bool BuildFunctionCard1(
-    const LocalSettings& settings, bool sx1, bool sx2, CardImage& image, QString* error = nullptr);
+// propertyCpuCard "物业使用CPU卡", ownerDynamicCode "业主使用动态码".
+bool BuildFunctionCard1(const LocalSettings& settings, bool propertyCpuCard, bool ownerDynamicCode,
+    CardImage& image, QString* error = nullptr);
 bool BuildFunctionCard(const LocalSettings& settings, const FunctionChoices& choices, CardImage& image,
     QString* error = nullptr);
-// Crb is the six boxes `Crb1` to `Crb6` of the panel "功能项".
-bool BuildClearCard(const LocalSettings& settings, const std::array<bool, 6>& Crb, CardImage& image,
+// clearItems are the six items of the panel "功能项", in the panel's order.
+bool BuildClearCard(const LocalSettings& settings, const std::array<bool, 6>& clearItems, CardImage& image,
     QString* error = nullptr);
 bool BuildNumberLockCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);
 bool BuildFunctionLockCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);

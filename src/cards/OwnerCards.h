@@ -14,8 +14,8 @@
 bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
     const std::array<QString, 8>& storageAddresses, CardImage& image, QString* error = nullptr);
 
-// Blocks 0 to 11 of the owner blacklist card for the selected controller number (`KZQList`)
-// and the owner numbers of the blacklist list (`KZQHMDlist`) in list order: at most 88 are
+// Blocks 0 to 11 of the owner blacklist card for the chosen controller number
+// and the owner numbers of the blacklist in list order: at most 88 are
 // carried; an empty list leaves blocks 1 to 11 empty. Returns false with a message naming
 // the field on a number that does not convert.
 bool BuildOwnerBlacklistImage(const LocalSettings& settings, const QString& controllerNo,

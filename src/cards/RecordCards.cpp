@@ -24,13 +24,13 @@ bool BuildOwnerCardChangeCard(
     const LocalSettings& settings, const OwnerCardChangeInput& input, CardImage& image, QString* error)
 {
     CardFields f;
-    f.required(input.spSkinEdit14, QStringLiteral("旧加密字"));
-    f.required(input.spSkinEdit17, QStringLiteral("新加密字"));
-    const QString bytes = f.hex2(input.spSkinEdit14, QStringLiteral("旧加密字"))
-        + f.hex2(input.spSkinEdit17, QStringLiteral("新加密字"))
-        + DateBytes(f.date(input.spSkinDateEdit1, QStringLiteral("过渡日期")))
-        + DateBytes(f.date(input.spSkinDateEdit2, QStringLiteral("日期上限")))
-        + FlagByte(input.spSkinCheckRadioBox2, "01", "00");
+    f.required(input.oldCheckWord, QStringLiteral("旧加密字"));
+    f.required(input.newCheckWord, QStringLiteral("新加密字"));
+    const QString bytes = f.hex2(input.oldCheckWord, QStringLiteral("旧加密字"))
+        + f.hex2(input.newCheckWord, QStringLiteral("新加密字"))
+        + DateBytes(f.date(input.transitionDate, QStringLiteral("过渡日期")))
+        + DateBytes(f.date(input.dateLimit, QStringLiteral("日期上限")))
+        + FlagByte(input.unlimitedAfterTransition, "01", "00");
     return BuildWithBlock1(f, settings, kMarkSettingCard, "18", bytes, image, error);
 }
 

@@ -6,19 +6,19 @@
 
 // The controls of the panel "用户卡加密设置".
 struct OwnerCardChangeInput {
-    QString spSkinEdit14; // old encryption word (旧加密字), decimal
-    QString spSkinEdit17; // new encryption word (新加密字), decimal
-    QString spSkinDateEdit1; // transition date (过渡日期), "yyyy-MM-dd"
-    QString spSkinDateEdit2; // date limit (日期上限), "yyyy-MM-dd"
-    bool spSkinCheckRadioBox2 = false; // "过渡后允许不限制日期"
+    QString oldCheckWord; // old encryption word (旧加密字), decimal
+    QString newCheckWord; // new encryption word (新加密字), decimal
+    QString transitionDate; // transition date (过渡日期), "yyyy-MM-dd"
+    QString dateLimit; // date limit (日期上限), "yyyy-MM-dd"
+    bool unlimitedAfterTransition = false; // "过渡后允许不限制日期"
 };
 
 bool BuildOwnerCardChangeCard(const LocalSettings& settings, const OwnerCardChangeInput& input,
     CardImage& image, QString* error = nullptr);
-// encryptionByte is `spSkinEdit18` (加密字节), unlimited `spSkinCheckRadioBox8` ("允许物业不限制日期").
+// encryptionByte is the 加密字节 edit, unlimited the box "允许物业不限制日期".
 bool BuildPropertyCardChangeCard(const LocalSettings& settings, const QString& encryptionByte, bool unlimited,
     CardImage& image, QString* error = nullptr);
-// number is the edit `spSkinEdit19` above the button.
+// number is the controller number typed above the button.
 bool BuildRecordTransferCard(
     const LocalSettings& settings, const QString& number, CardImage& image, QString* error = nullptr);
 bool BuildRecordClearCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);

@@ -40,8 +40,8 @@ bool BuildSectorSettingCard(
     const QString sectors = SectorBytes(f, input.sectors);
     built.blocks[0] = SettingHeader(f, settings.communityNumber, kMarkSettingCard, "10") + sectors
         + SettingCheckByte(sectors) + Repeat('F', 10);
-    f.chosen(input.spSkinComboBox6, QStringLiteral("卡密码类型"));
-    const QString key = ByteToHex(input.spSkinComboBox6 & 0xFF) + SectorKeyBytes(input.spSkinEdit12);
+    f.chosen(input.keyType, QStringLiteral("卡密码类型"));
+    const QString key = ByteToHex(input.keyType & 0xFF) + SectorKeyBytes(input.keyText);
     built.blocks[1] = key + SettingCheckByte(key); // 16 digits: bytes 8-15 are written as 00
     FillUnusedBlocks(built, 2, 11);
     return f.finish(built, image, error);
@@ -57,14 +57,14 @@ bool BuildFactorySettingCard(const FactorySettingInput& input, CardImage& image,
 {
     CardFields f;
     CardImage built;
-    built.blocks[0] = SettingHeader(f, input.spSkinEdit13, kMarkSettingCard, "13")
-        + FunctionBytes(f, input.choices) + FlagByte(input.spSkinCheckRadioBox3, "01", "00")
-        + FlagByte(input.spSkinCheckRadioBox4, "11", "FF") + QStringLiteral("FFFFFF");
-    const QString key = ByteToHex(qMax(0, input.sectorKey.spSkinComboBox6) & 0xFF)
-        + SectorKeyBytes(input.sectorKey.spSkinEdit12);
-    built.blocks[1] = ByteToHex(qMax(0, input.spSkinComboBox7) & 0xFF)
-        + FlagByte(input.spSkinCheckRadioBox5, "11", "FF") + Repeat('F', 10)
-        + FlagByte(input.spSkinCheckRadioBox6, "11", "FF") + key + SettingCheckByte(key);
+    built.blocks[0] = SettingHeader(f, input.communityNumber, kMarkSettingCard, "13")
+        + FunctionBytes(f, input.choices) + FlagByte(input.usageLog, "01", "00")
+        + FlagByte(input.clearUsageLog, "11", "FF") + QStringLiteral("FFFFFF");
+    const QString key
+        = ByteToHex(qMax(0, input.sectorKey.keyType) & 0xFF) + SectorKeyBytes(input.sectorKey.keyText);
+    built.blocks[1] = ByteToHex(qMax(0, input.blacklistKind) & 0xFF)
+        + FlagByte(input.clearBlacklist, "11", "FF") + Repeat('F', 10)
+        + FlagByte(input.clearControlStates, "11", "FF") + key + SettingCheckByte(key);
     const QString sectors = SectorBytes(f, input.sectorKey.sectors);
     built.blocks[2] = sectors + SettingCheckByte(sectors) + Repeat('F', 20);
     FillUnusedBlocks(built, 3, 11);

@@ -16,9 +16,9 @@ QString SectorKeyToStore(int keyType, const QString& keyEdit);
 
 // The sector and key controls of the factory tab.
 struct SectorKeyInput {
-    std::array<QString, 5> sectors; // spSkinEdit1, spSkinEdit6, spSkinEdit9, spSkinEdit10, spSkinEdit11
-    int spSkinComboBox6 = -1; // key type: 0 "一卡一密", 1 "固定密码"; -1 none chosen
-    QString spSkinEdit12; // fixed key text
+    std::array<QString, 5> sectors; // the five card sectors S1 to S5, decimal
+    int keyType = -1; // key type: 0 "一卡一密", 1 "固定密码"; -1 none chosen
+    QString keyText; // fixed key text
 };
 
 // Blocks 0 to 11 of the sector setting card; the community number is the settings'.
@@ -28,14 +28,14 @@ bool BuildSectorLockCard(const LocalSettings& settings, CardImage& image, QStrin
 
 // The controls the factory setting card reads.
 struct FactorySettingInput {
-    QString spSkinEdit13; // community number of the card
+    QString communityNumber; // community number of the card
     FunctionChoices choices;
-    int spSkinComboBox7 = -1; // blacklist kind; -1 none chosen (written as 0)
+    int blacklistKind = -1; // blacklist kind; -1 none chosen (written as 0)
     SectorKeyInput sectorKey; // a key type of -1 is written as 0
-    bool spSkinCheckRadioBox3 = false; // "使用记录开"
-    bool spSkinCheckRadioBox4 = false; // "清除使用记录"
-    bool spSkinCheckRadioBox5 = false; // "清除黑名单"
-    bool spSkinCheckRadioBox6 = false; // "清除所有管控状态"
+    bool usageLog = false; // "使用记录开"
+    bool clearUsageLog = false; // "清除使用记录"
+    bool clearBlacklist = false; // "清除黑名单"
+    bool clearControlStates = false; // "清除所有管控状态"
 };
 
 bool BuildFactorySettingCard(const FactorySettingInput& input, CardImage& image, QString* error = nullptr);

@@ -23,15 +23,15 @@ constexpr quint8 kFixedAreaCardKind = 2;
 
 // The key of the fixed-key mode: F0..F5 from the 12 hex digits (a missing or non-hex digit
 // counts 0), sent as F0 F1 F2 F3 F4 F5 F4 F5.
-CardKey FixedCardKey(const QString& pwss);
+CardKey FixedCardKey(const QString& keyDigits);
 // The per-card key, derived from the UID at every use and never stored.
 CardKey PerCardKey(const CardUid& uid);
 // The key the settings select: "1" in CardKeyAFlg the fixed key, anything else the per-card key.
 CardKey SectorKey(const LocalSettings& settings, const CardUid& uid);
 
 // ((sum of the bytes, mod 256) >> 1) + A.
-quint8 Ck(std::initializer_list<quint8> bytes);
-quint8 Ck(const quint8* bytes, int count);
+quint8 checkByte(std::initializer_list<quint8> bytes);
+quint8 checkByte(const quint8* bytes, int count);
 
 // Byte j from hex digits 2j+1 and 2j+2; missing and non-hex digits count 0; digits after the
 // 32nd are ignored.

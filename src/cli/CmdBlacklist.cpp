@@ -63,7 +63,7 @@ int runBlacklist(const QStringList& args, CliStreams& io)
 
     Elevator elevator;
     QString error;
-    if (!ElevatorRegister::LoadDevice(words.at(1), elevator, &error)) {
+    if (!ElevatorRegister::LoadElevator(words.at(1), elevator, &error)) {
         io.err << (error.isEmpty() ? QStringLiteral("没有编号为 %1 的电梯").arg(words.at(1)) : error) << "\n";
         return 1;
     }

@@ -97,7 +97,7 @@ Owner ownerOf(const QJsonObject& in)
     return owner;
 }
 
-Elevator deviceOf(const QJsonObject& in)
+Elevator elevatorOf(const QJsonObject& in)
 {
     Elevator d;
     d.number = text(in, QStringLiteral("Num"));
@@ -117,10 +117,10 @@ Elevator deviceOf(const QJsonObject& in)
 FunctionChoices functionChoicesOf(const QJsonObject& in)
 {
     FunctionChoices c;
-    c.spSkinComboBox4 = chosen(in, QStringLiteral("spSkinComboBox4"));
-    c.spSkinComboBox5 = chosen(in, QStringLiteral("spSkinComboBox5"));
-    c.spSkinComboBox3 = chosen(in, QStringLiteral("spSkinComboBox3"));
-    c.spSkinComboBox2 = chosen(in, QStringLiteral("spSkinComboBox2"));
+    c.ownerCardType = chosen(in, QStringLiteral("spSkinComboBox4"));
+    c.propertyCardType = chosen(in, QStringLiteral("spSkinComboBox5"));
+    c.rs485Protocol1 = chosen(in, QStringLiteral("spSkinComboBox3"));
+    c.rs485Protocol2 = chosen(in, QStringLiteral("spSkinComboBox2"));
     return c;
 }
 
@@ -130,8 +130,8 @@ SectorKeyInput sectorKeyOf(const QJsonObject& in)
     const char* edits[5] = { "spSkinEdit1", "spSkinEdit6", "spSkinEdit9", "spSkinEdit10", "spSkinEdit11" };
     for (int i = 0; i < 5; ++i)
         k.sectors[i] = text(in, QLatin1String(edits[i]));
-    k.spSkinComboBox6 = chosen(in, QStringLiteral("spSkinComboBox6"));
-    k.spSkinEdit12 = text(in, QStringLiteral("spSkinEdit12"));
+    k.keyType = chosen(in, QStringLiteral("spSkinComboBox6"));
+    k.keyText = text(in, QStringLiteral("spSkinEdit12"));
     return k;
 }
 
@@ -171,10 +171,10 @@ TimedControlInput timedControlOf(const QJsonObject& in)
     TimedControlInput t;
     const QJsonArray week = in.value(QStringLiteral("Yzweek")).toArray();
     for (int i = 0; i < 7 && i < week.size(); ++i)
-        t.Yzweek[i] = week.at(i).toBool();
-    t.Yzstime = text(in, QStringLiteral("Yzstime"));
-    t.Yzetime = text(in, QStringLiteral("Yzetime"));
-    t.Tmainfloor = tick(in, QStringLiteral("Tmainfloor"));
+        t.weekdays[i] = week.at(i).toBool();
+    t.start = text(in, QStringLiteral("Yzstime"));
+    t.end = text(in, QStringLiteral("Yzetime"));
+    t.mainFloor = tick(in, QStringLiteral("Tmainfloor"));
     t.floorBits = text(in, QStringLiteral("floorBits"));
     return t;
 }
@@ -182,25 +182,25 @@ TimedControlInput timedControlOf(const QJsonObject& in)
 FactorySettingInput factorySettingOf(const QJsonObject& in)
 {
     FactorySettingInput f;
-    f.spSkinEdit13 = text(in, QStringLiteral("spSkinEdit13"));
+    f.communityNumber = text(in, QStringLiteral("spSkinEdit13"));
     f.choices = functionChoicesOf(in);
-    f.spSkinComboBox7 = chosen(in, QStringLiteral("spSkinComboBox7"));
+    f.blacklistKind = chosen(in, QStringLiteral("spSkinComboBox7"));
     f.sectorKey = sectorKeyOf(in);
-    f.spSkinCheckRadioBox3 = tick(in, QStringLiteral("spSkinCheckRadioBox3"));
-    f.spSkinCheckRadioBox4 = tick(in, QStringLiteral("spSkinCheckRadioBox4"));
-    f.spSkinCheckRadioBox5 = tick(in, QStringLiteral("spSkinCheckRadioBox5"));
-    f.spSkinCheckRadioBox6 = tick(in, QStringLiteral("spSkinCheckRadioBox6"));
+    f.usageLog = tick(in, QStringLiteral("spSkinCheckRadioBox3"));
+    f.clearUsageLog = tick(in, QStringLiteral("spSkinCheckRadioBox4"));
+    f.clearBlacklist = tick(in, QStringLiteral("spSkinCheckRadioBox5"));
+    f.clearControlStates = tick(in, QStringLiteral("spSkinCheckRadioBox6"));
     return f;
 }
 
 OwnerCardChangeInput ownerCardChangeOf(const QJsonObject& in)
 {
     OwnerCardChangeInput c;
-    c.spSkinEdit14 = text(in, QStringLiteral("spSkinEdit14"));
-    c.spSkinEdit17 = text(in, QStringLiteral("spSkinEdit17"));
-    c.spSkinDateEdit1 = text(in, QStringLiteral("spSkinDateEdit1"));
-    c.spSkinDateEdit2 = text(in, QStringLiteral("spSkinDateEdit2"));
-    c.spSkinCheckRadioBox2 = tick(in, QStringLiteral("spSkinCheckRadioBox2"));
+    c.oldCheckWord = text(in, QStringLiteral("spSkinEdit14"));
+    c.newCheckWord = text(in, QStringLiteral("spSkinEdit17"));
+    c.transitionDate = text(in, QStringLiteral("spSkinDateEdit1"));
+    c.dateLimit = text(in, QStringLiteral("spSkinDateEdit2"));
+    c.unlimitedAfterTransition = tick(in, QStringLiteral("spSkinCheckRadioBox2"));
     return c;
 }
 
@@ -260,7 +260,7 @@ const std::vector<CardKind>& cardKinds()
         { QStringLiteral("elevator-number"),
             [](In in) {
                 return imageOnly(
-                    [device = deviceOf(in)](const LocalSettings& s, CardImage& image, QString* error) {
+                    [device = elevatorOf(in)](const LocalSettings& s, CardImage& image, QString* error) {
                         return BuildElevatorNoCard(s, device, image, error);
                     });
             },

@@ -35,7 +35,7 @@ const FieldOption kFieldOptions[] = {
 int add(const QCommandLineParser& parser, CliStreams& io)
 {
     QString error;
-    Elevator d = ElevatorRegister::newDevice(&error);
+    Elevator d = ElevatorRegister::newElevator(&error);
     if (!error.isEmpty()) {
         io.err << error << "\n";
         return 1;
@@ -43,7 +43,7 @@ int add(const QCommandLineParser& parser, CliStreams& io)
     for (const FieldOption& option : kFieldOptions)
         if (parser.isSet(QLatin1String(option.name)))
             d.*option.field = parser.value(QLatin1String(option.name));
-    if (!ElevatorRegister::addDevice(d, &error)) {
+    if (!ElevatorRegister::addElevator(d, &error)) {
         io.err << error << "\n";
         return 1;
     }
@@ -62,7 +62,7 @@ int list(CliStreams& io)
     io.out << "编号\t设备名称\t楼层开放时间\t自动选层时间\t公共开放时间\t访客联动时间\t地下楼层\t顶层楼层\t公"
               "共楼层\t楼层顺序\n";
     for (const auto& r : rows) {
-        const Elevator& d = r.dev;
+        const Elevator& d = r.elevator;
         io.out << QStringList { d.number, d.name, d.openTime, d.autoFloorTime, d.publicTime,
             d.visitorLinkTime, d.basements, d.topFloor, d.publicFloor, d.floorOrder }
                       .join(QLatin1Char('\t'))
@@ -75,7 +75,7 @@ int card(const QCommandLineParser& parser, const QString& number, CliStreams& io
 {
     Elevator d;
     QString error;
-    if (!ElevatorRegister::LoadDevice(number, d, &error)) {
+    if (!ElevatorRegister::LoadElevator(number, d, &error)) {
         io.err << (error.isEmpty() ? QStringLiteral("没有编号为 %1 的电梯").arg(number) : error) << "\n";
         return 1;
     }

@@ -145,7 +145,7 @@ int runScan(const QStringList& args, CliStreams& io)
         return 2;
     }
     const QStringList names = parser.values(QStringLiteral("port"));
-    const PortScanResult result = names.isEmpty() ? Testallserial() : Testallserial(names);
+    const PortScanResult result = names.isEmpty() ? scanPorts() : scanPorts(names);
     if (result.busy) {
         io.err << CardResultText(CardResult::Busy) << "\n";
         return 1;

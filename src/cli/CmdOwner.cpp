@@ -60,7 +60,7 @@ bool slotOf(const QJsonObject& dev, OwnerElevator* slot, QString* error)
     if (number.isEmpty())
         return true;
     Elevator elevator;
-    if (!ElevatorRegister::LoadDevice(number, elevator, error)) {
+    if (!ElevatorRegister::LoadElevator(number, elevator, error)) {
         if (error->isEmpty())
             *error = QStringLiteral("没有编号为%1的电梯!").arg(number);
         return false;

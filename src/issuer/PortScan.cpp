@@ -20,12 +20,12 @@ QStringList SystemSerialPortNames()
     return names;
 }
 
-PortScanResult Testallserial()
+PortScanResult scanPorts()
 {
-    return Testallserial(SystemSerialPortNames());
+    return scanPorts(SystemSerialPortNames());
 }
 
-PortScanResult Testallserial(const QStringList& portNames)
+PortScanResult scanPorts(const QStringList& portNames)
 {
     PortScanResult result;
     CardLinkBusy busy;

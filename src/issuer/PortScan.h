@@ -11,9 +11,9 @@ struct PortScanResult {
 };
 
 // Scans the serial ports the system lists.
-PortScanResult Testallserial();
+PortScanResult scanPorts();
 // Scans the given ports in order (what the system lists, or a test's names).
-PortScanResult Testallserial(const QStringList& portNames);
+PortScanResult scanPorts(const QStringList& portNames);
 
 // The serial ports the system lists, by name ("ttyUSB0", "COM3"), in natural order.
 QStringList SystemSerialPortNames();

@@ -161,31 +161,32 @@ QString fixedTypeLine(const QString& typeCode)
     return QString();
 }
 
-CardReading decodeCard(const CardImage& card, const ReadLookups& lookups, Owner& user, PropertyCard& admin)
+CardReading decodeCard(
+    const CardImage& card, const ReadLookups& lookups, Owner& owner, PropertyCard& property)
 {
     CardReading reading;
     reading.typeCode = cardTypeCode(card);
     const QString& code = reading.typeCode;
     if (code == QLatin1String("01"))
-        ShowElevatorNoCard(card, reading);
+        showElevatorNumberCard(card, reading);
     else if (code == QLatin1String("02"))
-        ShowUserCard(card, lookups, user, reading);
+        showOwnerCard(card, lookups, owner, reading);
     else if (code == QLatin1String("03"))
-        ShowPropertyCard(card, admin, reading);
+        showPropertyCard(card, property, reading);
     else if (code == QLatin1String("04"))
-        ShowImmediateControlCard(card, reading);
+        showImmediateControlCard(card, reading);
     else if (code == QLatin1String("05"))
-        ShowTimedControlCard(card, reading);
+        showTimedControlCard(card, reading);
     else if (code == QLatin1String("06") || code == QLatin1String("07"))
-        ShowBlacklistCard(card, reading);
+        showBlacklistCard(card, reading);
     else if (code == QLatin1String("08"))
-        ShowClearCard(card, reading);
+        showClearCard(card, reading);
     else if (const QString line = fixedTypeLine(code); !line.isEmpty())
         reading.lines << line;
     return reading;
 }
 
-void ShowElevatorNoCard(const CardImage& card, CardReading& reading)
+void showElevatorNumberCard(const CardImage& card, CardReading& reading)
 {
     const QString& b0 = card.blocks[0];
     reading.lines << QStringLiteral("读取的IC卡为：电梯编号卡")
@@ -197,41 +198,41 @@ void ShowElevatorNoCard(const CardImage& card, CardReading& reading)
                   << QStringLiteral("访客联动等待时间：") + decOfByte(b0, 9) + QStringLiteral("秒");
 }
 
-void ShowUserCard(const CardImage& card, const ReadLookups& lookups, Owner& user, CardReading& reading)
+void showOwnerCard(const CardImage& card, const ReadLookups& lookups, Owner& owner, CardReading& reading)
 {
     QStringList& lines = reading.lines;
     const QString& b0 = card.blocks[0];
     lines << QStringLiteral("读取的IC卡为：用户卡") << QStringLiteral("小区编号：") + communityNumber(card);
 
     const QString cardNo = HexToDecText(blockBytes(b0, 2, 3));
-    user.number = cardNo;
+    owner.number = cardNo;
     lines << QStringLiteral("编号：") + cardNo;
 
-    ReadOwnerRow owner;
-    if (lookups.owner && lookups.owner(cardNo, &owner)) {
-        user.name = owner.name;
-        user.phone = owner.phone;
-        user.address = owner.address;
-        user.createdDate = owner.createdDate;
-        user.createdTime = owner.createdTime;
-        lines << QStringLiteral("姓名：") + owner.name << QStringLiteral("电话：") + owner.phone
-              << QStringLiteral("住址：") + owner.address;
-        if (owner.active == QLatin1String("0")) {
+    ReadOwnerRow row;
+    if (lookups.owner && lookups.owner(cardNo, &row)) {
+        owner.name = row.name;
+        owner.phone = row.phone;
+        owner.address = row.address;
+        owner.createdDate = row.createdDate;
+        owner.createdTime = row.createdTime;
+        lines << QStringLiteral("姓名：") + row.name << QStringLiteral("电话：") + row.phone
+              << QStringLiteral("住址：") + row.address;
+        if (row.active == QLatin1String("0")) {
             lines << QStringLiteral("注销：已注销");
             reading.messages << readMessage(ReadWarning::OwnerCancelled, int(lines.size()));
         } else {
             lines << QStringLiteral("注销：否");
         }
-        lines << QStringLiteral("创建日期：") + owner.createdDate
-              << QStringLiteral("创建时间：") + owner.createdTime;
+        lines << QStringLiteral("创建日期：") + row.createdDate
+              << QStringLiteral("创建时间：") + row.createdTime;
     }
 
     const QString count = blockBytes(card.blocks[1], 0, 1);
     if (count != QLatin1String("FBFB")) {
-        user.limits.useCount = HexToDecText(count);
-        lines << QStringLiteral("卡中次数：") + user.limits.useCount;
+        owner.limits.useCount = HexToDecText(count);
+        lines << QStringLiteral("卡中次数：") + owner.limits.useCount;
     } else {
-        user.limits.useCount.clear();
+        owner.limits.useCount.clear();
         lines << QStringLiteral("卡中次数：");
     }
 
@@ -242,7 +243,7 @@ void ShowUserCard(const CardImage& card, const ReadLookups& lookups, Owner& user
         const QString year = QStringLiteral("20") + decOfByte(b3, 2).rightJustified(2, QLatin1Char('0'));
         const QString month = decOfByte(b3, 1);
         const QString day = decOfByte(b3, 0);
-        user.limits.validUntil = year + QLatin1Char('-') + month + QLatin1Char('-') + day;
+        owner.limits.validUntil = year + QLatin1Char('-') + month + QLatin1Char('-') + day;
         dateText = year == QLatin1String("2099")
             ? QStringLiteral("无限制")
             : year + QStringLiteral("年") + month + QStringLiteral("月") + day + QStringLiteral("日");
@@ -250,7 +251,7 @@ void ShowUserCard(const CardImage& card, const ReadLookups& lookups, Owner& user
     lines << QStringLiteral("有效日期：") + dateText;
 
     const QString weekByte = blockByte(b3, 3);
-    user.limits.weekdays = HexToBitsMsbFirst(weekByte).mid(1);
+    owner.limits.weekdays = HexToBitsMsbFirst(weekByte).mid(1);
     static const char* const dayTexts[7] = { "一 ", "二 ", "三 ", "四 ", "五 ", "六 ", "日 " };
     const QString weekBits = HexToBitsLsbFirst(weekByte);
     QString weekText;
@@ -265,8 +266,8 @@ void ShowUserCard(const CardImage& card, const ReadLookups& lookups, Owner& user
         // times as the database and the owner dialog's time edits do ("08:05:00").
         const QString start = decOfByte(b3, 5) + QLatin1Char(':') + decOfByte(b3, 4) + QStringLiteral(":00");
         const QString end = decOfByte(b3, 7) + QLatin1Char(':') + decOfByte(b3, 6) + QStringLiteral(":59");
-        user.limits.timeWindow.start = paddedTime(start);
-        user.limits.timeWindow.end = paddedTime(end);
+        owner.limits.timeWindow.start = paddedTime(start);
+        owner.limits.timeWindow.end = paddedTime(end);
         lines << QStringLiteral("起始时间：") + start << QStringLiteral("截止时间：") + end;
     }
 
@@ -274,18 +275,18 @@ void ShowUserCard(const CardImage& card, const ReadLookups& lookups, Owner& user
         const QString slotByte = blockByte(b0, 5 + s);
         if (slotByte == QLatin1String("FF"))
             continue;
-        OwnerElevator& dev = user.elevators[s];
-        dev.number = HexToDecText(slotByte);
-        dev.floors = HexToBitsMsbFirst(blockBytes(card.blocks[4 + s], 0, 7));
+        OwnerElevator& slot = owner.elevators[s];
+        slot.number = HexToDecText(slotByte);
+        slot.floors = HexToBitsMsbFirst(blockBytes(card.blocks[4 + s], 0, 7));
         Elevator elevator;
-        if (!lookups.elevator || !lookups.elevator(dev.number, &elevator))
+        if (!lookups.elevator || !lookups.elevator(slot.number, &elevator))
             continue;
-        dev.name = elevator.name;
-        dev.basements = elevator.basements;
-        dev.topFloor = elevator.topFloor;
-        dev.floorOrder = elevator.floorOrder;
-        lines << QStringLiteral("电梯名称：") + elevator.name << QStringLiteral("电梯编号：") + dev.number
-              << QStringLiteral("可用楼层：") + openFloorsText(dev.floors, elevator);
+        slot.name = elevator.name;
+        slot.basements = elevator.basements;
+        slot.topFloor = elevator.topFloor;
+        slot.floorOrder = elevator.floorOrder;
+        lines << QStringLiteral("电梯名称：") + elevator.name << QStringLiteral("电梯编号：") + slot.number
+              << QStringLiteral("可用楼层：") + openFloorsText(slot.floors, elevator);
     }
 
     if (blockByte(card.blocks[14], 1).at(1) == u'1')
@@ -293,30 +294,31 @@ void ShowUserCard(const CardImage& card, const ReadLookups& lookups, Owner& user
     reading.dialog = ReadDialog::Owner;
 }
 
-void ShowPropertyCard(const CardImage& card, PropertyCard& admin, CardReading& reading)
+void showPropertyCard(const CardImage& card, PropertyCard& property, CardReading& reading)
 {
     const QString& b0 = card.blocks[0];
     const QString& b3 = card.blocks[3];
     reading.lines << QStringLiteral("读取的IC卡为：物业卡")
                   << QStringLiteral("小区编号：") + communityNumber(card);
-    admin.number = HexToDecText(blockBytes(b0, 2, 3));
-    reading.lines << QStringLiteral("IC卡编号为：") + admin.number;
+    property.number = HexToDecText(blockBytes(b0, 2, 3));
+    reading.lines << QStringLiteral("IC卡编号为：") + property.number;
     if (blockBytes(b3, 0, 1) != QLatin1String("FBFB")) {
         const QString yy = decOfByte(b3, 2);
         const QString year = (yy.size() == 1 ? QStringLiteral("200") : QStringLiteral("20")) + yy;
-        admin.validUntil = year + QLatin1Char('-') + decOfByte(b3, 1) + QLatin1Char('-') + decOfByte(b3, 0);
-        reading.lines << QStringLiteral("有效期至：") + admin.validUntil;
+        property.validUntil
+            = year + QLatin1Char('-') + decOfByte(b3, 1) + QLatin1Char('-') + decOfByte(b3, 0);
+        reading.lines << QStringLiteral("有效期至：") + property.validUntil;
     }
     reading.dialog = ReadDialog::Property;
 }
 
-void ShowImmediateControlCard(const CardImage& card, CardReading& reading)
+void showImmediateControlCard(const CardImage& card, CardReading& reading)
 {
     reading.lines << QStringLiteral("读取的IC卡为：立即管控卡");
     appendControlledFloors(card.blocks[0], 6, reading.lines);
 }
 
-void ShowTimedControlCard(const CardImage& card, CardReading& reading)
+void showTimedControlCard(const CardImage& card, CardReading& reading)
 {
     const QString& b1 = card.blocks[1];
     static const char* const dayTexts[7]
@@ -336,7 +338,7 @@ void ShowTimedControlCard(const CardImage& card, CardReading& reading)
     appendControlledFloors(b1, 6, reading.lines);
 }
 
-void ShowBlacklistCard(const CardImage& card, CardReading& reading)
+void showBlacklistCard(const CardImage& card, CardReading& reading)
 {
     reading.lines << QStringLiteral("读取的IC卡为：黑名单卡");
     for (int b = 1; b <= 11; ++b) {
@@ -350,7 +352,7 @@ void ShowBlacklistCard(const CardImage& card, CardReading& reading)
     }
 }
 
-void ShowClearCard(const CardImage& card, CardReading& reading)
+void showClearCard(const CardImage& card, CardReading& reading)
 {
     static const char* const items[5] = { "功能项：清除定时开放卡1信息", "功能项：清除定时开放卡2信息",
         "功能项：清除黑名单1信息", "功能项：清除黑名单2信息", "功能项：取消所有楼层开放状态" };

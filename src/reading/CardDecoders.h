@@ -61,20 +61,22 @@ QString fixedTypeLine(const QString& typeCode);
 
 // The dispatch of the read-card tab: runs the decoder of the card's type code (01 to 08),
 // adds the fixed line of codes 09 to 16, nothing for any other code. Writes the fields the
-// owner and property card decoders set into user and admin and leaves all others as they were.
-CardReading decodeCard(const CardImage& card, const ReadLookups& lookups, Owner& user, PropertyCard& admin);
+// owner and property card decoders set into owner and property, and leave all others as they were.
+CardReading decodeCard(
+    const CardImage& card, const ReadLookups& lookups, Owner& owner, PropertyCard& property);
 
-// The decoders, each appending to reading (decodeCard calls them). ShowUserCard sets in user:
+// The decoders, each appending to reading (decodeCard calls them). showOwnerCard sets in owner:
 // number; name, phone, address, createdDate, createdTime when the owner row is found;
 // limits.useCount (empty without a count limit); limits.validUntil when the card has a date;
 // limits.weekdays; limits.timeWindow.start and end when the card has a time window; for every
 // slot with an elevator its number and floors, and name, basements, topFloor, floorOrder when
-// the elevator row is found. ShowPropertyCard sets admin.number, and admin.validUntil when the card has a
-// date.
-void ShowElevatorNoCard(const CardImage& card, CardReading& reading); // 01
-void ShowUserCard(const CardImage& card, const ReadLookups& lookups, Owner& user, CardReading& reading); // 02
-void ShowPropertyCard(const CardImage& card, PropertyCard& admin, CardReading& reading); // 03
-void ShowImmediateControlCard(const CardImage& card, CardReading& reading); // 04
-void ShowTimedControlCard(const CardImage& card, CardReading& reading); // 05
-void ShowBlacklistCard(const CardImage& card, CardReading& reading); // 06, 07
-void ShowClearCard(const CardImage& card, CardReading& reading); // 08
+// the elevator row is found. showPropertyCard sets property.number, and property.validUntil when the card has
+// a date.
+void showElevatorNumberCard(const CardImage& card, CardReading& reading); // 01
+void showOwnerCard(
+    const CardImage& card, const ReadLookups& lookups, Owner& owner, CardReading& reading); // 02
+void showPropertyCard(const CardImage& card, PropertyCard& property, CardReading& reading); // 03
+void showImmediateControlCard(const CardImage& card, CardReading& reading); // 04
+void showTimedControlCard(const CardImage& card, CardReading& reading); // 05
+void showBlacklistCard(const CardImage& card, CardReading& reading); // 06, 07
+void showClearCard(const CardImage& card, CardReading& reading); // 08

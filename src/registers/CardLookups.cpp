@@ -58,7 +58,7 @@ bool CardLookups::findOwner(const QString& cardNo, ReadOwnerRow* row, QString* e
 bool CardLookups::findElevator(const QString& controlNo, Elevator* row, QString* error)
 {
     *row = Elevator();
-    return ElevatorRegister::LoadDevice(controlNo, *row, error);
+    return ElevatorRegister::LoadElevator(controlNo, *row, error);
 }
 
 ReadLookups CardLookups::readLookups(QStringList* errors)

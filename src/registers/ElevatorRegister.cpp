@@ -32,7 +32,7 @@ const QString kSelect
 ElevatorRegister::Row rowFrom(const QSqlQuery& q)
 {
     ElevatorRegister::Row r;
-    Db::readColumns(q, kColumns, r.dev);
+    Db::readColumns(q, kColumns, r.elevator);
     r.recordNum = q.value(int(kColumns.size())).toString();
     return r;
 }
@@ -133,7 +133,7 @@ QStringList groupsOfTwoOrMore(
 
 } // namespace
 
-int ElevatorRegister::ProposeDeviceNo(QString* error)
+int ElevatorRegister::proposeElevatorNumber(QString* error)
 {
     QVector<QPair<QVariant, int>> rows;
     if (!storedNumbers(&rows, error, QStringLiteral("无法提议电梯编号")))
@@ -153,11 +153,11 @@ int ElevatorRegister::ProposeDeviceNo(QString* error)
     return proposal;
 }
 
-Elevator ElevatorRegister::newDevice(QString* error)
+Elevator ElevatorRegister::newElevator(QString* error)
 {
     Elevator d;
     QString problem;
-    const int number = ProposeDeviceNo(&problem);
+    const int number = proposeElevatorNumber(&problem);
     d.number = problem.isEmpty() ? QString::number(number) : QString();
     if (error)
         *error = problem;
@@ -171,21 +171,22 @@ Elevator ElevatorRegister::newDevice(QString* error)
     return d;
 }
 
-QString ElevatorRegister::validateDevice(const Elevator& dev)
+QString ElevatorRegister::validateElevator(const Elevator& elevator)
 {
-    if (dev.number.trimmed().isEmpty())
+    if (elevator.number.trimmed().isEmpty())
         return QStringLiteral("电梯编号不能为空，请添加!");
-    if (dev.name.isEmpty())
+    if (elevator.name.isEmpty())
         return QStringLiteral("电梯名称不能为空，请添加!");
-    if (!within(dev.number, NumberRange))
+    if (!within(elevator.number, NumberRange))
         return outOfRange(QStringLiteral("电梯编号"), NumberRange);
-    if (!within(dev.openTime, OpenTimeRange))
+    if (!within(elevator.openTime, OpenTimeRange))
         return outOfRange(QStringLiteral("楼层开放时间"), OpenTimeRange);
-    if (!within(dev.autoFloorTime, FloorSelectTimeRange))
+    if (!within(elevator.autoFloorTime, FloorSelectTimeRange))
         return outOfRange(QStringLiteral("自动选层时间"), FloorSelectTimeRange);
-    if (!within(dev.visitorLinkTime, VisitorLinkTimeRange))
+    if (!within(elevator.visitorLinkTime, VisitorLinkTimeRange))
         return outOfRange(QStringLiteral("访客联动时间"), VisitorLinkTimeRange);
-    return validateFloorLayout(dev.basements, dev.topFloor, dev.publicFloor, dev.floorOrder);
+    return validateFloorLayout(
+        elevator.basements, elevator.topFloor, elevator.publicFloor, elevator.floorOrder);
 }
 
 QString ElevatorRegister::validateFloorLayout(
@@ -215,12 +216,12 @@ QString ElevatorRegister::validateFloorLayout(
     return QString();
 }
 
-bool ElevatorRegister::SaveDevice(const Elevator& dev, const QString& editedNumber, QString* error)
+bool ElevatorRegister::SaveElevator(const Elevator& elevator, const QString& editedNumber, QString* error)
 {
-    const QString problem = validateDevice(dev);
+    const QString problem = validateElevator(elevator);
     if (!problem.isEmpty())
         return refuse(error, problem);
-    const int number = numberValue(dev.number);
+    const int number = numberValue(elevator.number);
     const int edited = numberValue(editedNumber);
     const QString what = QStringLiteral("保存电梯信息失败");
     // The check and the write are one transaction; the unique index on the number guards a
@@ -239,14 +240,15 @@ bool ElevatorRegister::SaveDevice(const Elevator& dev, const QString& editedNumb
             break;
         }
         bool taken = false;
-        if (!nameTaken(dev.name, rid, &taken, error, what))
+        if (!nameTaken(elevator.name, rid, &taken, error, what))
             return false;
         if (taken)
             return refuse(error, QStringLiteral("电梯名称已存在，请重新填写!"));
         const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
-        QVariantList values = { QString::number(number), text(dev.name), text(dev.openTime),
-            text(dev.autoFloorTime), text(dev.openTime), text(dev.visitorLinkTime), text(dev.basements),
-            text(dev.topFloor), text(dev.publicFloor), text(dev.floorOrder) };
+        QVariantList values = { QString::number(number), text(elevator.name), text(elevator.openTime),
+            text(elevator.autoFloorTime), text(elevator.openTime), text(elevator.visitorLinkTime),
+            text(elevator.basements), text(elevator.topFloor), text(elevator.publicFloor),
+            text(elevator.floorOrder) };
         QString sql;
         if (rid.isValid()) {
             sql = QStringLiteral(
@@ -264,12 +266,12 @@ bool ElevatorRegister::SaveDevice(const Elevator& dev, const QString& editedNumb
     });
 }
 
-bool ElevatorRegister::addDevice(const Elevator& dev, QString* error)
+bool ElevatorRegister::addElevator(const Elevator& elevator, QString* error)
 {
-    return SaveDevice(dev, QString(), error);
+    return SaveElevator(elevator, QString(), error);
 }
 
-bool ElevatorRegister::LoadDevice(const QString& num, Elevator& dev, QString* error)
+bool ElevatorRegister::LoadElevator(const QString& num, Elevator& elevator, QString* error)
 {
     // A number is found by its value as well as by its text: "07" is elevator 7.
     const int value = numberValue(num);
@@ -278,21 +280,21 @@ bool ElevatorRegister::LoadDevice(const QString& num, Elevator& dev, QString* er
         = select(QStringLiteral(" WHERE trim(ControlNo) IN (?, ?)"), { canonical, num.trimmed() }, error, 1);
     if (rows.isEmpty())
         return false;
-    const Elevator& d = rows.first().dev;
-    dev.number = d.number;
-    dev.name = d.name;
-    dev.openTime = d.openTime;
-    dev.autoFloorTime = d.autoFloorTime;
-    dev.publicTime = d.publicTime;
-    dev.visitorLinkTime = d.visitorLinkTime;
-    dev.basements = d.basements;
-    dev.topFloor = d.topFloor;
-    dev.publicFloor = d.publicFloor;
-    dev.floorOrder = d.floorOrder;
+    const Elevator& d = rows.first().elevator;
+    elevator.number = d.number;
+    elevator.name = d.name;
+    elevator.openTime = d.openTime;
+    elevator.autoFloorTime = d.autoFloorTime;
+    elevator.publicTime = d.publicTime;
+    elevator.visitorLinkTime = d.visitorLinkTime;
+    elevator.basements = d.basements;
+    elevator.topFloor = d.topFloor;
+    elevator.publicFloor = d.publicFloor;
+    elevator.floorOrder = d.floorOrder;
     return true;
 }
 
-int ElevatorRegister::DeleteDevice(const QString& num, QString* error)
+int ElevatorRegister::DeleteElevator(const QString& num, QString* error)
 {
     QSqlQuery q(Db::connection());
     if (!Db::run(q,
@@ -315,7 +317,7 @@ QStringList ElevatorRegister::duplicates(QString* error)
     }
     QVector<QPair<QString, QString>> byNumber, byName;
     for (const Row& row : rows) {
-        const Elevator& d = row.dev;
+        const Elevator& d = row.elevator;
         const int value = numberValue(d.number);
         byNumber.append(
             { value < 0 ? d.number.trimmed() : QString::number(value), QStringLiteral("“%1”").arg(d.name) });
@@ -345,7 +347,7 @@ QStringList ElevatorRegister::names(QString* error)
 {
     QStringList out;
     for (const Row& r : allRows(error))
-        out << r.dev.name;
+        out << r.elevator.name;
     return out;
 }
 
@@ -354,7 +356,7 @@ FloorTable ElevatorRegister::floorTableForName(const QString& elevatorName)
     const QVector<Row> rows = select(QStringLiteral(" WHERE ControlName = ?"), { elevatorName }, nullptr, 1);
     if (rows.isEmpty())
         return FloorTableFor(0, FloorTable::Positions, QString());
-    const Elevator& d = rows.first().dev;
+    const Elevator& d = rows.first().elevator;
     // A stored layout that is not a whole number counts as none rather than stopping the list.
     return FloorTableFor(d.basements.trimmed().toInt(), d.topFloor.trimmed().toInt(), d.floorOrder);
 }

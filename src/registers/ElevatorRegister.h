@@ -10,7 +10,7 @@ namespace ElevatorRegister {
 
 // One row of the list: the elevator and the RecordNum cell no operation writes.
 struct Row {
-    Elevator dev;
+    Elevator elevator;
     QString recordNum;
 };
 
@@ -28,16 +28,16 @@ constexpr Range VisitorLinkTimeRange { 1, 255 };
 // The number offered for a new elevator: 1 for an empty register; with n rows the largest free
 // number not above n + 1 nor above 255; 0 when none is free or from 1000 rows on, and 0 with
 // *error when the register cannot be read.
-int ProposeDeviceNo(QString* error = nullptr);
+int proposeElevatorNumber(QString* error = nullptr);
 
 // A new elevator as the add dialog offers it: the proposed number, open time 5 s, floor-select
 // time 1 s, visitor link time 120 s, no basement, top floor 64, public floor 0, no custom order.
 // On a database error the number is empty and *error says why.
-Elevator newDevice(QString* error = nullptr);
+Elevator newElevator(QString* error = nullptr);
 
 // Empty when the elevator may be stored as it is (uniqueness aside); otherwise the message that
 // names the field and its range.
-QString validateDevice(const Elevator& dev);
+QString validateElevator(const Elevator& elevator);
 
 // Empty when the floor layout can become a floor list and a card; otherwise the message that
 // says what is wrong.
@@ -48,20 +48,20 @@ QString validateFloorLayout(
 // one): kept under the same number it replaces its row, under another number it is appended
 // and the old row stays. A number or a name another elevator has is refused ("电梯名称已存在，
 // 请重新填写!"; the old row of a changed number counts as another elevator), and so is
-// everything validateDevice refuses; nothing is stored then. The number is stored as plain decimal text
+// everything validateElevator refuses; nothing is stored then. The number is stored as plain decimal text
 // and kzqtime always follows sxtime. Returns false with *error.
-bool SaveDevice(const Elevator& dev, const QString& editedNumber, QString* error = nullptr);
-// Adds a new elevator: SaveDevice with no edited number, so a taken number is refused.
-bool addDevice(const Elevator& dev, QString* error = nullptr);
-inline bool SaveDevice(const Elevator& dev, QString* error = nullptr)
+bool SaveElevator(const Elevator& elevator, const QString& editedNumber, QString* error = nullptr);
+// Adds a new elevator: SaveElevator with no edited number, so a taken number is refused.
+bool addElevator(const Elevator& elevator, QString* error = nullptr);
+inline bool SaveElevator(const Elevator& elevator, QString* error = nullptr)
 {
-    return addDevice(dev, error);
+    return addElevator(elevator, error);
 }
-// Copies the row with this number ("07" finds 7) into dev; false (dev unchanged) when there is
+// Copies the row with this number ("07" finds 7) into elevator; false (elevator unchanged) when there is
 // none, and false with *error on a database error.
-bool LoadDevice(const QString& num, Elevator& dev, QString* error = nullptr);
+bool LoadElevator(const QString& num, Elevator& elevator, QString* error = nullptr);
 // 1 when the row of this number was deleted, 0 otherwise.
-int DeleteDevice(const QString& num, QString* error = nullptr);
+int DeleteElevator(const QString& num, QString* error = nullptr);
 
 // The elevators that share a number (by its value: "07" is 7) or a name, one line a group,
 // such as "电梯名称“A栋”重复：编号3、编号5". A file written before names were unique may hold

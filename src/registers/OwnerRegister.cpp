@@ -181,7 +181,7 @@ namespace {
     void lookUpElevator(OwnerElevator& slot, QString* error)
     {
         Elevator e;
-        if (!slot.number.isEmpty() && ElevatorRegister::LoadDevice(slot.number, e, error)) {
+        if (!slot.number.isEmpty() && ElevatorRegister::LoadElevator(slot.number, e, error)) {
             slot.name = e.name;
             slot.basements = e.basements;
             slot.topFloor = e.topFloor;

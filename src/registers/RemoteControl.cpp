@@ -66,7 +66,7 @@ bool elevatorNamed(const QString& name, Elevator& elevator, QString* error)
         *error = problem;
     if (rows.isEmpty() || name.isEmpty())
         return false;
-    elevator = rows.first().dev;
+    elevator = rows.first().elevator;
     return true;
 }
 

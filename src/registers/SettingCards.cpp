@@ -66,7 +66,7 @@ bool checkFixedKey(int keyType, const QString& key, QString* error)
 
 bool checkSectorKey(const SectorKeyInput& input, int keyType, QString* error)
 {
-    return checkSectors(input.sectors, error) && checkFixedKey(keyType, input.spSkinEdit12, error);
+    return checkSectors(input.sectors, error) && checkFixedKey(keyType, input.keyText, error);
 }
 
 AfterCardWritten saving(const Columns& columns)
@@ -86,10 +86,10 @@ QString flag(bool set)
 
 Columns functionColumns(const FunctionChoices& c)
 {
-    return { { QStringLiteral("业主安全级别"), decimal(c.spSkinComboBox4) },
-        { QStringLiteral("物业安全级别"), decimal(c.spSkinComboBox5) },
-        { QStringLiteral("4851协议"), decimal(c.spSkinComboBox3) },
-        { QStringLiteral("4852协议"), decimal(c.spSkinComboBox2) } };
+    return { { QStringLiteral("业主安全级别"), decimal(c.ownerCardType) },
+        { QStringLiteral("物业安全级别"), decimal(c.propertyCardType) },
+        { QStringLiteral("4851协议"), decimal(c.rs485Protocol1) },
+        { QStringLiteral("4852协议"), decimal(c.rs485Protocol2) } };
 }
 
 Columns sectorKeyColumns(const SectorKeyInput& input, int keyType)
@@ -98,7 +98,7 @@ Columns sectorKeyColumns(const SectorKeyInput& input, int keyType)
     for (int i = 0; i < 5; ++i)
         columns.append({ QStringLiteral("扇区%1").arg(i + 1), input.sectors[i].trimmed() });
     columns.append({ QStringLiteral("卡密码类型"), decimal(keyType) });
-    columns.append({ QStringLiteral("卡密码"), SectorKeyToStore(keyType, input.spSkinEdit12) });
+    columns.append({ QStringLiteral("卡密码"), SectorKeyToStore(keyType, input.keyText) });
     return columns;
 }
 
@@ -129,11 +129,11 @@ CardImageBuilder SettingCard::builder() const
 
 namespace SettingCards {
 
-SettingCard immediateControl(bool mainfloor, const QString& floorBits)
+SettingCard immediateControl(bool mainFloor, const QString& floorBits)
 {
     return card(
-        [mainfloor, floorBits](const LocalSettings& s, CardImage& image, QString* error) {
-            return BuildImmediateControlCard(s, mainfloor, floorBits, image, error);
+        [mainFloor, floorBits](const LocalSettings& s, CardImage& image, QString* error) {
+            return BuildImmediateControlCard(s, mainFloor, floorBits, image, error);
         },
         kAdminOnly);
 }
@@ -160,13 +160,15 @@ SettingCard controlDisable()
     return c;
 }
 
-SettingCard functionCard1(bool sx1, bool sx2)
+SettingCard functionCard1(bool propertyCpuCard, bool ownerDynamicCode)
 {
-    SettingCard c = card([sx1, sx2](const LocalSettings& s, CardImage& image, QString* error) {
-        return BuildFunctionCard1(s, sx1, sx2, image, error);
-    });
-    c.after = saving({ { QStringLiteral("物业安全级别"), sx1 ? QStringLiteral("0") : QStringLiteral("1") },
-        { QStringLiteral("业主安全级别"), sx2 ? QStringLiteral("2") : QStringLiteral("1") } });
+    SettingCard c
+        = card([propertyCpuCard, ownerDynamicCode](const LocalSettings& s, CardImage& image, QString* error) {
+              return BuildFunctionCard1(s, propertyCpuCard, ownerDynamicCode, image, error);
+          });
+    c.after = saving({ { QStringLiteral("物业安全级别"),
+                           propertyCpuCard ? QStringLiteral("0") : QStringLiteral("1") },
+        { QStringLiteral("业主安全级别"), ownerDynamicCode ? QStringLiteral("2") : QStringLiteral("1") } });
     return c;
 }
 
@@ -179,10 +181,10 @@ SettingCard functionCard(const FunctionChoices& choices)
     return c;
 }
 
-SettingCard clearCard(const std::array<bool, 6>& Crb)
+SettingCard clearCard(const std::array<bool, 6>& clearItems)
 {
-    return card([Crb](const LocalSettings& s, CardImage& image,
-                    QString* error) { return BuildClearCard(s, Crb, image, error); },
+    return card([clearItems](const LocalSettings& s, CardImage& image,
+                    QString* error) { return BuildClearCard(s, clearItems, image, error); },
         kAdminOnly);
 }
 
@@ -221,8 +223,8 @@ SettingCard sectorSetting(const SectorKeyInput& input)
     SettingCard c = card([input](const LocalSettings& s, CardImage& image, QString* error) {
         return BuildSectorSettingCard(s, input, image, error);
     });
-    c.check = [input](QString* error) { return checkSectorKey(input, input.spSkinComboBox6, error); };
-    c.after = saving(sectorKeyColumns(input, input.spSkinComboBox6));
+    c.check = [input](QString* error) { return checkSectorKey(input, input.keyType, error); };
+    c.after = saving(sectorKeyColumns(input, input.keyType));
     return c;
 }
 
@@ -235,20 +237,20 @@ SettingCard factorySetting(const FactorySettingInput& input)
 {
     // A chooser with nothing chosen goes on the card as item 0; the settings keep what the
     // card carried.
-    const int keyType = qMax(0, input.sectorKey.spSkinComboBox6);
-    const int blacklistKind = qMax(0, input.spSkinComboBox7);
+    const int keyType = qMax(0, input.sectorKey.keyType);
+    const int blacklistKind = qMax(0, input.blacklistKind);
     SettingCard c = card([input](const LocalSettings&, CardImage& image, QString* error) {
         return BuildFactorySettingCard(input, image, error);
     });
     c.check = [input, keyType](QString* error) {
-        return fits(input.spSkinEdit13, 2, QStringLiteral("小区号"), error)
+        return fits(input.communityNumber, 2, QStringLiteral("小区号"), error)
             && checkSectorKey(input.sectorKey, keyType, error);
     };
-    Columns columns { { QStringLiteral("xqno"), input.spSkinEdit13.trimmed() } };
+    Columns columns { { QStringLiteral("xqno"), input.communityNumber.trimmed() } };
     columns += sectorKeyColumns(input.sectorKey, keyType);
     columns += functionColumns(input.choices);
     columns.append({ QStringLiteral("黑名单类型"), decimal(blacklistKind) });
-    columns.append({ QStringLiteral("使用记录开关"), input.spSkinCheckRadioBox3 ? kOn : kOff });
+    columns.append({ QStringLiteral("使用记录开关"), input.usageLog ? kOn : kOff });
     c.after = saving(columns);
     return c;
 }
@@ -259,14 +261,14 @@ SettingCard ownerCardChange(const OwnerCardChangeInput& input)
                              QString* error) { return BuildOwnerCardChangeCard(s, input, image, error); },
         kAdminOnly);
     c.check = [input](QString* error) {
-        return fits(input.spSkinEdit14, 1, QStringLiteral("旧加密字"), error)
-            && fits(input.spSkinEdit17, 1, QStringLiteral("新加密字"), error);
+        return fits(input.oldCheckWord, 1, QStringLiteral("旧加密字"), error)
+            && fits(input.newCheckWord, 1, QStringLiteral("新加密字"), error);
     };
-    c.after = saving({ { QStringLiteral("OldUserCheck"), input.spSkinEdit14.trimmed() },
-        { QStringLiteral("UserCheck"), input.spSkinEdit17.trimmed() },
-        { QStringLiteral("UserEffectDate"), dateText(input.spSkinDateEdit1) },
-        { QStringLiteral("UserLessThanDate"), dateText(input.spSkinDateEdit2) },
-        { QStringLiteral("UserLimitedEn"), flag(input.spSkinCheckRadioBox2) } });
+    c.after = saving({ { QStringLiteral("OldUserCheck"), input.oldCheckWord.trimmed() },
+        { QStringLiteral("UserCheck"), input.newCheckWord.trimmed() },
+        { QStringLiteral("UserEffectDate"), dateText(input.transitionDate) },
+        { QStringLiteral("UserLessThanDate"), dateText(input.dateLimit) },
+        { QStringLiteral("UserLimitedEn"), flag(input.unlimitedAfterTransition) } });
     return c;
 }
 

@@ -35,16 +35,16 @@ struct SettingCard {
 namespace SettingCards {
 
 // Floor control; floorBits as ControlFloorBits gives them.
-SettingCard immediateControl(bool mainfloor, const QString& floorBits);
+SettingCard immediateControl(bool mainFloor, const QString& floorBits);
 SettingCard timedControl(const TimedControlInput& input);
 SettingCard switchCard();
 SettingCard controlDisable();
 
 // Function and lock cards. The time card carries `at`, or the clock at the moment of making
 // when `at` is not valid.
-SettingCard functionCard1(bool sx1, bool sx2);
+SettingCard functionCard1(bool propertyCpuCard, bool ownerDynamicCode);
 SettingCard functionCard(const FunctionChoices& choices);
-SettingCard clearCard(const std::array<bool, 6>& Crb);
+SettingCard clearCard(const std::array<bool, 6>& clearItems);
 SettingCard numberLock();
 SettingCard functionLock();
 SettingCard timeCard(const QDateTime& at = QDateTime());

@@ -124,8 +124,8 @@ private slots:
 
     void choosersAndFloorListsFollowTheRegister()
     {
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("1", "A栋", "10", "3")));
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("2", "B栋", "18", "0", "1,1,2")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("1", "A栋", "10", "3")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("2", "B栋", "18", "0", "1,1,2")));
         openForm();
         const QStringList names { QStringLiteral("A栋"), QStringLiteral("B栋") };
         const QStringList withAll = QStringList { QStringLiteral("所有电梯") } + names;
@@ -179,8 +179,8 @@ private slots:
         QFETCH(QString, chooser);
         QFETCH(QString, floors);
         QFETCH(QString, tickAll);
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("1", "A栋", "10", "3")));
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("2", "B栋", "18", "0", "1,1,2")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("1", "A栋", "10", "3")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("2", "B栋", "18", "0", "1,1,2")));
         openForm();
         auto* elevators = control<QComboBox>(chooser);
         auto* list = control<QListWidget>(floors);
@@ -221,7 +221,7 @@ private slots:
 
     void addThroughTheDialog()
     {
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("2", "B栋")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("2", "B栋")));
         openForm();
         onNextModal([this](QDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("电梯信息"));
@@ -298,7 +298,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, top);
         QFETCH(QString, message);
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("2", "B栋")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("2", "B栋")));
         openForm();
         for (const char* saveButton : { "spSkinButton2", "spSkinButton1" }) {
             bool stayedOpen = false;
@@ -315,7 +315,7 @@ private slots:
             QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(kWarning, message) });
             const QVector<ElevatorRegister::Row> rows = ElevatorRegister::allRows();
             QCOMPARE(rows.size(), 1);
-            QCOMPARE(rows.first().dev.name, QStringLiteral("B栋"));
+            QCOMPARE(rows.first().elevator.name, QStringLiteral("B栋"));
             QCOMPARE(list()->topLevelItemCount(), 1);
         }
     }
@@ -323,7 +323,7 @@ private slots:
     void sortingSharesOneDirection()
     {
         for (const auto& [num, name] : { std::pair { "10", "b" }, { "2", "A" }, { "1", "c" } })
-            QVERIFY(ElevatorRegister::SaveDevice(elevator(num, name)));
+            QVERIFY(ElevatorRegister::SaveElevator(elevator(num, name)));
         openForm();
         m_session.sortAscending = true;
         clickHeader(1);
@@ -337,8 +337,8 @@ private slots:
 
     void searchAndRefresh()
     {
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("1", "A栋")));
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("2", "B栋")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("1", "A栋")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("2", "B栋")));
         openForm();
         control<QComboBox>("devseacbb")->setCurrentIndex(1);
         control<QLineEdit>("devseacon")->setText(QStringLiteral("B栋"));
@@ -353,8 +353,8 @@ private slots:
 
     void deleteAsks()
     {
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("1", "A栋")));
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("2", "B栋")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("1", "A栋")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("2", "B栋")));
         openForm();
         selectRow(1);
         MessageBox::setNextAnswer(MessageBox::No);
@@ -367,19 +367,19 @@ private slots:
         click("spSkinButton24");
         QCOMPARE(column(list(), 0), QStringList { "A栋" });
         QCOMPARE(ElevatorRegister::allRows().size(), 1);
-        QCOMPARE(ElevatorRegister::allRows().first().dev.number, QStringLiteral("1"));
+        QCOMPARE(ElevatorRegister::allRows().first().elevator.number, QStringLiteral("1"));
     }
 
     // An elevator deleted by another workstation after the list was filled: choosing its row
     // leaves nothing of the elevator chosen before in reach of 修改 and the number card.
     void elevatorGoneMeanwhileIsNotTakenForThePreviousOne()
     {
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("1", "A栋")));
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("2", "B栋")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("1", "A栋")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("2", "B栋")));
         openForm();
         selectRow(0);
         QCOMPARE(m_session.currentElevator.number, QStringLiteral("1"));
-        QCOMPARE(ElevatorRegister::DeleteDevice(QStringLiteral("2")), 1);
+        QCOMPARE(ElevatorRegister::DeleteElevator(QStringLiteral("2")), 1);
         selectRow(1);
         QCOMPARE(m_session.currentElevator.number, QString());
         QCOMPARE(m_session.currentElevator.name, QString());
@@ -459,7 +459,7 @@ private slots:
         issuer.model().placeCard(SimCard::blank({ 1, 2, 3, 4 }, 1));
         QVERIFY(saveSettings(
             { { QStringLiteral("ComPort"), issuer.portName() }, { QStringLiteral("xqno"), "11" } }));
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("3", "C栋")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("3", "C栋")));
         Clock::setNowForTesting(QDateTime(QDate(2017, 9, 19), QTime(14, 5, 30)));
         openForm(rights);
         selectRow(0);

@@ -73,11 +73,11 @@ class TestBlacklist : public QObject {
 
     void addElevator(const QString& number, const QString& name)
     {
-        Elevator e = ElevatorRegister::newDevice();
+        Elevator e = ElevatorRegister::newElevator();
         e.number = number;
         e.name = name;
         QString error;
-        QVERIFY2(ElevatorRegister::SaveDevice(e, &error), qPrintable(error));
+        QVERIFY2(ElevatorRegister::SaveElevator(e, &error), qPrintable(error));
     }
 
     // The blocks of the card on the reader.

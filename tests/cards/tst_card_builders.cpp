@@ -253,9 +253,9 @@ void TestCardBuilders::floorControlCards_data()
 {
     addColumns();
     const LocalSettings s = community();
-    const auto immediate = [&s](const char* name, bool mainfloor, const QString& bits, const Blocks& blocks) {
+    const auto immediate = [&s](const char* name, bool mainFloor, const QString& bits, const Blocks& blocks) {
         QTest::addRow("%s", name) << Build([=](CardImage& i, QString* e) {
-            return BuildImmediateControlCard(s, mainfloor, bits, i, e);
+            return BuildImmediateControlCard(s, mainFloor, bits, i, e);
         }) << blocks;
     };
     immediate("immediate: 1层 and 10层 open", false, allFloorsTicked({ 0, 9 }),
@@ -273,18 +273,18 @@ void TestCardBuilders::floorControlCards_data()
         }) << blocks;
     };
     TimedControlInput t;
-    t.Yzweek[6] = true; // 星期一
-    t.Yzweek[2] = true; // 星期五
-    t.Yzstime = QStringLiteral("08:30:00");
-    t.Yzetime = QStringLiteral("17:45:00");
-    t.Tmainfloor = true;
+    t.weekdays[6] = true; // 星期一
+    t.weekdays[2] = true; // 星期五
+    t.start = QStringLiteral("08:30:00");
+    t.end = QStringLiteral("17:45:00");
+    t.mainFloor = true;
     t.floorBits = allFloorsTicked({});
     timed("timed: Monday and Friday", t,
         same(2, 11, F(32), { { 0, "000BFFA70501" + F(20) }, { 1, "111E082D1100FFFFFFFFFFFFFFFFFFFF" } }));
-    t.Yzweek.fill(true);
-    t.Yzstime = QStringLiteral("00:00:00");
-    t.Yzetime = QStringLiteral("23:59:59");
-    t.Tmainfloor = false;
+    t.weekdays.fill(true);
+    t.start = QStringLiteral("00:00:00");
+    t.end = QStringLiteral("23:59:59");
+    t.mainFloor = false;
     t.floorBits = allFloorsTicked({ 2 });
     timed("timed: every day, position 3 open", t, { { 1, "7F00003B1701FBFFFFFFFFFFFFFFFFFF" } });
 
@@ -339,13 +339,13 @@ void TestCardBuilders::sectorCards_data()
     SectorKeyInput key;
     key.sectors = { QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
         QStringLiteral("12") };
-    key.spSkinComboBox6 = 1;
-    key.spSkinEdit12 = QStringLiteral("a1B2c3D4e5FG"); // G counts 0
+    key.keyType = 1;
+    key.keyText = QStringLiteral("a1B2c3D4e5FG"); // G counts 0
     QTest::addRow("sector setting") << Build([s, key](CardImage& i, QString* e) {
         return BuildSectorSettingCard(s, key, i, e);
     }) << same(2, 11, F(32), { { 0, "000BFFDC1008090A0B0C8C" + F(10) }, { 1, "01A1B2C3D4E5F01A" } });
-    key.spSkinEdit12 = QStringLiteral("70381570381"); // 11 characters: the default key
-    key.spSkinComboBox6 = 0;
+    key.keyText = QStringLiteral("70381570381"); // 11 characters: the default key
+    key.keyType = 0;
     QTest::addRow("sector setting, short key")
         << Build([s, key](CardImage& i, QString* e) { return BuildSectorSettingCard(s, key, i, e); })
         << Blocks { { 1, "00703815703815D4" } };
@@ -354,21 +354,21 @@ void TestCardBuilders::sectorCards_data()
     }) << same(1, 11, F(32), { { 0, "000BFFDC11FFFFFFFFFFFFFFFFFFFF" } });
 
     FactorySettingInput f;
-    f.spSkinEdit13 = QStringLiteral("11");
+    f.communityNumber = QStringLiteral("11");
     f.choices = { 1, 1, 0, 0 };
     f.sectorKey = key;
-    f.sectorKey.spSkinComboBox6 = -1; // nothing chosen: 0
-    f.spSkinCheckRadioBox3 = true;
+    f.sectorKey.keyType = -1; // nothing chosen: 0
+    f.usageLog = true;
     QTest::addRow("factory setting") << Build(
         [f](CardImage& i, QString* e) { return BuildFactorySettingCard(f, i, e); })
                                      << same(3, 11, F(32),
                                             { { 0, "000BFFDC1301010000005C01FFFFFFFF" },
                                                 { 1, "00FFFFFFFFFFFFFF00703815703815D4" },
                                                 { 2, "08090A0B0C8C" + F(20) } });
-    f.spSkinComboBox7 = 1;
-    f.sectorKey.spSkinComboBox6 = 1;
-    f.spSkinCheckRadioBox3 = false;
-    f.spSkinCheckRadioBox4 = f.spSkinCheckRadioBox5 = f.spSkinCheckRadioBox6 = true;
+    f.blacklistKind = 1;
+    f.sectorKey.keyType = 1;
+    f.usageLog = false;
+    f.clearUsageLog = f.clearBlacklist = f.clearControlStates = true;
     QTest::addRow("factory setting, every box")
         << Build([f](CardImage& i, QString* e) { return BuildFactorySettingCard(f, i, e); })
         << Blocks { { 0, "000BFFDC1301010000005C0011FFFFFF" }, { 1, "0111FFFFFFFFFF1101703815703815D5" } };
@@ -389,14 +389,14 @@ void TestCardBuilders::recordCards_data()
         << same(2, 11, F(32), { { 0, "000BFFDC19" + F(22) }, { 1, "C80123" + F(26) } });
 
     OwnerCardChangeInput c;
-    c.spSkinEdit14 = QStringLiteral("1");
-    c.spSkinEdit17 = QStringLiteral("2");
-    c.spSkinDateEdit1 = QStringLiteral("2017-09-12");
-    c.spSkinDateEdit2 = QStringLiteral("2100-01-31");
+    c.oldCheckWord = QStringLiteral("1");
+    c.newCheckWord = QStringLiteral("2");
+    c.transitionDate = QStringLiteral("2017-09-12");
+    c.dateLimit = QStringLiteral("2100-01-31");
     QTest::addRow("owner card change")
         << Build([s, c](CardImage& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); })
         << same(2, 11, F(32), { { 0, "000BFFDC18" + F(22) }, { 1, "01020C09111F010000A3" + F(12) } });
-    c.spSkinCheckRadioBox2 = true;
+    c.unlimitedAfterTransition = true;
     QTest::addRow("owner card change, unlimited after")
         << Build([s, c](CardImage& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); })
         << Blocks { { 1, "01020C09111F010001A4" + F(12) } };
@@ -456,8 +456,8 @@ void TestCardBuilders::badInput_data()
         return BuildImmediateControlCard(s, false, F(64, '1'), i, e);
     }) << "楼层位";
     TimedControlInput t;
-    t.Yzstime = QStringLiteral("00:00:00");
-    t.Yzetime = QStringLiteral("24:00:00");
+    t.start = QStringLiteral("00:00:00");
+    t.end = QStringLiteral("24:00:00");
     t.floorBits = allFloorsTicked({});
     QTest::addRow("timed end") << Build([s, t](CardImage& i, QString* e) {
         return BuildTimedControlCard(s, t, i, e);
@@ -471,32 +471,32 @@ void TestCardBuilders::badInput_data()
     SectorKeyInput key;
     key.sectors = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("三"), QStringLiteral("4"),
         QStringLiteral("5") };
-    key.spSkinComboBox6 = 0;
+    key.keyType = 0;
     QTest::addRow("sector") << Build([s, key](CardImage& i, QString* e) {
         return BuildSectorSettingCard(s, key, i, e);
     }) << "扇区3";
     key.sectors[2] = QStringLiteral("3");
-    key.spSkinComboBox6 = -1;
+    key.keyType = -1;
     QTest::addRow("key type") << Build([s, key](CardImage& i, QString* e) {
         return BuildSectorSettingCard(s, key, i, e);
     }) << "卡密码类型";
     FactorySettingInput f;
-    f.spSkinEdit13 = QStringLiteral("11");
+    f.communityNumber = QStringLiteral("11");
     f.choices = { 0, 0, 0, 0 };
     f.sectorKey = key;
     QTest::addRow("factory community") << Build([f](CardImage& i, QString* e) {
         FactorySettingInput g = f;
-        g.spSkinEdit13.clear();
+        g.communityNumber.clear();
         return BuildFactorySettingCard(g, i, e);
     }) << "小区号";
     OwnerCardChangeInput c;
-    c.spSkinEdit17 = QStringLiteral("2");
-    c.spSkinDateEdit1 = c.spSkinDateEdit2 = QStringLiteral("2017-09-12");
+    c.newCheckWord = QStringLiteral("2");
+    c.transitionDate = c.dateLimit = QStringLiteral("2017-09-12");
     QTest::addRow("old word empty") << Build([s, c](CardImage& i, QString* e) {
         return BuildOwnerCardChangeCard(s, c, i, e);
     }) << "旧加密字";
-    c.spSkinEdit14 = QStringLiteral("1");
-    c.spSkinDateEdit2 = QStringLiteral("12.09.2017");
+    c.oldCheckWord = QStringLiteral("1");
+    c.dateLimit = QStringLiteral("12.09.2017");
     QTest::addRow("date limit") << Build([s, c](CardImage& i, QString* e) {
         return BuildOwnerCardChangeCard(s, c, i, e);
     }) << "日期上限";

@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(login.loginState(), 0);
 
         QString error;
-        QCOMPARE(ElevatorRegister::ProposeDeviceNo(&error), 0);
+        QCOMPARE(ElevatorRegister::proposeElevatorNumber(&error), 0);
         QCOMPARE(error, QStringLiteral("无法提议电梯编号：") + kLocked);
     }
 

@@ -25,7 +25,7 @@ namespace {
 
 Elevator elevator(const char* number, const char* name)
 {
-    Elevator e = ElevatorRegister::newDevice();
+    Elevator e = ElevatorRegister::newElevator();
     e.number = QString::fromLatin1(number);
     e.name = QString::fromUtf8(name);
     e.topFloor = QStringLiteral("20");
@@ -68,8 +68,8 @@ private slots:
                     .startsWith(QLatin1String("/dev/")));
         QVERIFY(openFreshDatabase(m_dir));
         QVERIFY(saveSettings({ { QStringLiteral("ComPort"), port() }, { QStringLiteral("xqno"), "11" } }));
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("3", "3号梯")));
-        QVERIFY(ElevatorRegister::SaveDevice(elevator("5", "5号梯")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("3", "3号梯")));
+        QVERIFY(ElevatorRegister::SaveElevator(elevator("5", "5号梯")));
         QString error;
         QCOMPARE(OwnerRegister::SaveOwner(owner(), OwnerRegister::SaveMode::Add, &error),
             OwnerRegister::SaveResult::Saved);

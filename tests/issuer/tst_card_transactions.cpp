@@ -466,7 +466,7 @@ void TestCardTransactions::oneTransactionAtATime()
         CardImage read;
         ReadCard(settings, read);
         nestedRead = read.result;
-        nestedScanBusy = Testallserial({ issuer.portName() }).busy;
+        nestedScanBusy = scanPorts({ issuer.portName() }).busy;
         QVERIFY(CardLinkBusy::isBusy());
     };
     QCOMPARE(WriteCard(settings, ownerImage(), true, startAnother), CardResult::Success);
@@ -506,18 +506,18 @@ void TestCardTransactions::scan()
     TestIssuer first(QStringLiteral("simA"));
     TestIssuer second(QStringLiteral("simB"));
     const QStringList ports { QStringLiteral("simA"), QStringLiteral("missing"), QStringLiteral("simB") };
-    PortScanResult result = Testallserial(ports);
+    PortScanResult result = scanPorts(ports);
     QCOMPARE(result.ports, ports);
     QCOMPARE(result.found, QStringLiteral("simB")); // the later answering port wins
 
     second.model().injectFault(IssuerFault::Short, 5); // exactly 5 bytes: no card issuer
-    QCOMPARE(Testallserial(ports).found, QStringLiteral("simA"));
+    QCOMPARE(scanPorts(ports).found, QStringLiteral("simA"));
     second.model().injectFault(IssuerFault::Short, 6);
-    QCOMPARE(Testallserial(ports).found, QStringLiteral("simB"));
+    QCOMPARE(scanPorts(ports).found, QStringLiteral("simB"));
 
     first.model().injectFault(IssuerFault::Silent);
     second.model().injectFault(IssuerFault::Silent);
-    result = Testallserial(ports);
+    result = scanPorts(ports);
     QCOMPARE(result.ports, ports);
     QVERIFY(result.found.isEmpty());
     QVERIFY(!first.portOpen() && !second.portOpen());

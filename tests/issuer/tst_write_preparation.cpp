@@ -82,7 +82,7 @@ void TestWritePreparation::perCardKey()
 
 void TestWritePreparation::fixedKey_data()
 {
-    QTest::addColumn<QString>("pwss");
+    QTest::addColumn<QString>("keyDigits");
     QTest::addColumn<QString>("key");
     QTest::addRow("twelve digits") << QStringLiteral("A1B2C3D4E5F6") << QStringLiteral("A1B2C3D4E5F6E5F6");
     QTest::addRow("short and non-hex") << QStringLiteral("12G4") << QStringLiteral("1204000000000000");
@@ -91,11 +91,11 @@ void TestWritePreparation::fixedKey_data()
 
 void TestWritePreparation::fixedKey()
 {
-    QFETCH(QString, pwss);
+    QFETCH(QString, keyDigits);
     QFETCH(QString, key);
     LocalSettings settings;
     settings.sectorKeyMode = QStringLiteral("1");
-    settings.sectorKey = pwss;
+    settings.sectorKey = keyDigits;
     QCOMPARE(hexOf(SectorKey(settings, CardUid { 1, 2, 3, 4 }).data(), 8), key);
 }
 

@@ -107,12 +107,12 @@ private slots:
         QFETCH(bool, refuse);
         QFETCH(QString, message);
         QFETCH(QString, frame);
-        Elevator d = ElevatorRegister::newDevice();
+        Elevator d = ElevatorRegister::newElevator();
         d.number = QStringLiteral("3");
         d.name = QStringLiteral("A栋");
         d.topFloor = QStringLiteral("10");
         d.basements = QStringLiteral("2");
-        QVERIFY(ElevatorRegister::SaveDevice(d));
+        QVERIFY(ElevatorRegister::SaveElevator(d));
         Clock::setNowForTesting(QDateTime(QDate(2024, 6, 5), QTime(10, 20, 30)));
         openForm();
         QCOMPARE(control<QLineEdit>(QStringLiteral("spSkinEdit13"))->text(), QStringLiteral("1"));
@@ -129,10 +129,10 @@ private slots:
     // progress bar and the text go once the exchange has ended.
     void waitingForTheControllerIsShown()
     {
-        Elevator d = ElevatorRegister::newDevice();
+        Elevator d = ElevatorRegister::newElevator();
         d.number = QStringLiteral("3");
         d.name = QStringLiteral("A栋");
-        QVERIFY(ElevatorRegister::SaveDevice(d));
+        QVERIFY(ElevatorRegister::SaveElevator(d));
         openForm();
         auto* progress = control<QProgressBar>(QStringLiteral("ProgressBar1"));
         auto* panel = control<QLabel>(QStringLiteral("StatusPanel2"));
@@ -154,9 +154,9 @@ private slots:
 
     void tickAllAndCommunityField()
     {
-        Elevator d = ElevatorRegister::newDevice();
+        Elevator d = ElevatorRegister::newElevator();
         d.name = QStringLiteral("A栋");
-        QVERIFY(ElevatorRegister::SaveDevice(d));
+        QVERIFY(ElevatorRegister::SaveElevator(d));
         openForm();
         control<QCheckBox>(QStringLiteral("spSkinCheckRadioBox7"))->click();
         control<QPushButton>(QStringLiteral("spSkinButton37"))->click();
@@ -216,12 +216,12 @@ private slots:
 
     void commandLine()
     {
-        Elevator d = ElevatorRegister::newDevice();
+        Elevator d = ElevatorRegister::newElevator();
         d.number = QStringLiteral("3");
         d.name = QStringLiteral("A栋");
         d.basements = QStringLiteral("2");
         d.topFloor = QStringLiteral("10");
-        QVERIFY(ElevatorRegister::SaveDevice(d));
+        QVERIFY(ElevatorRegister::SaveElevator(d));
         const QString db = m_dir.filePath(QStringLiteral("CardDbase.db"));
         const QString address = m_module->address();
         auto lan = [&](const QStringList& words) {

@@ -11,7 +11,7 @@ inline Elevator fixtureElevator(const QString& number, const QString& name,
     const QString& top = QStringLiteral("64"), const QString& down = QStringLiteral("0"),
     const QString& order = QString())
 {
-    Elevator e = ElevatorRegister::newDevice();
+    Elevator e = ElevatorRegister::newElevator();
     e.number = number;
     e.name = name;
     e.topFloor = top;

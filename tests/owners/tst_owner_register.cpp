@@ -288,7 +288,7 @@ private slots:
 
     void savedColumnsReadBack()
     {
-        QVERIFY(ElevatorRegister::SaveDevice(fixtureElevator("1", "A梯", "16", "2")));
+        QVERIFY(ElevatorRegister::SaveElevator(fixtureElevator("1", "A梯", "16", "2")));
         Clock::setNowForTesting(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
         Owner o = fixtureOwner(QStringLiteral("0042"), QStringLiteral("O'Brien"));
         o.remarks = QStringLiteral("备注");
@@ -369,7 +369,7 @@ private slots:
 
     void loadLooksUpElevatorsAndCards()
     {
-        QVERIFY(ElevatorRegister::SaveDevice(fixtureElevator("1", "A梯", "16", "2", "1,2,3")));
+        QVERIFY(ElevatorRegister::SaveElevator(fixtureElevator("1", "A梯", "16", "2", "1,2,3")));
         Owner o = fixtureOwner(QStringLiteral("8"));
         o.elevators[1].number = QStringLiteral("77"); // not in the elevator register
         o.elevators[1].name = QStringLiteral("旧梯");

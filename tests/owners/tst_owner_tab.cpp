@@ -118,9 +118,9 @@ private slots:
     {
         QVERIFY(openFreshDatabase(m_dir));
         MessageBox::setRecording(true);
-        QVERIFY(ElevatorRegister::SaveDevice(fixtureElevator("1", "A梯", "16", "2")));
+        QVERIFY(ElevatorRegister::SaveElevator(fixtureElevator("1", "A梯", "16", "2")));
         QVERIFY(
-            ElevatorRegister::SaveDevice(fixtureElevator("2", "B梯", "64", "0", "-2,-1,1,2,3,4,5,0,0,6")));
+            ElevatorRegister::SaveElevator(fixtureElevator("2", "B梯", "64", "0", "-2,-1,1,2,3,4,5,0,0,6")));
     }
 
     void cleanup() { closeMainWindow(m_form); }

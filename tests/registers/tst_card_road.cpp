@@ -34,7 +34,7 @@ private slots:
         m_issuer = std::make_unique<InProcessIssuer>();
         QVERIFY(saveSettings({ { QStringLiteral("ComPort"), m_issuer->portName() },
             { QStringLiteral("xqno"), QStringLiteral("11") } }));
-        m_dev = ElevatorRegister::newDevice();
+        m_dev = ElevatorRegister::newElevator();
         m_dev.number = QStringLiteral("3");
     }
     void cleanup()

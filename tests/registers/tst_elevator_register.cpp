@@ -9,7 +9,7 @@ using namespace ElevatorRegister;
 
 static Elevator elevator(const QString& num, const QString& name = QStringLiteral("A"))
 {
-    Elevator d = newDevice();
+    Elevator d = newElevator();
     d.number = num;
     d.name = name;
     d.publicTime = QStringLiteral("99"); // saving must replace it with the open time
@@ -49,20 +49,20 @@ private slots:
         QFETCH(QStringList, numbers);
         QFETCH(int, proposal);
         for (const QString& n : numbers)
-            QVERIFY(SaveDevice(elevator(n, QStringLiteral("E") + n)));
-        QCOMPARE(ProposeDeviceNo(), proposal);
+            QVERIFY(SaveElevator(elevator(n, QStringLiteral("E") + n)));
+        QCOMPARE(proposeElevatorNumber(), proposal);
     }
 
     void saveIsKeyedOnTheNumberAndFollowsOpenTime()
     {
         Elevator d = elevator(QStringLiteral("7"), QStringLiteral("o'clock"));
-        QVERIFY(addDevice(d));
+        QVERIFY(addElevator(d));
         d.name = QStringLiteral("renamed");
         d.openTime = QStringLiteral("9");
-        QVERIFY(SaveDevice(d, QStringLiteral("7")));
+        QVERIFY(SaveElevator(d, QStringLiteral("7")));
         QCOMPARE(rowCount(), 1);
         Elevator loaded;
-        QVERIFY(LoadDevice(QStringLiteral(" 07 "), loaded));
+        QVERIFY(LoadElevator(QStringLiteral(" 07 "), loaded));
         QCOMPARE(loaded.name, QStringLiteral("renamed"));
         QCOMPARE(loaded.publicTime, QStringLiteral("9"));
 
@@ -70,31 +70,31 @@ private slots:
         // may not be taken along.
         d.number = QStringLiteral("8");
         QString error;
-        QVERIFY(!SaveDevice(d, QStringLiteral("7"), &error));
+        QVERIFY(!SaveElevator(d, QStringLiteral("7"), &error));
         QCOMPARE(error, QStringLiteral("电梯名称已存在，请重新填写!"));
         QCOMPARE(rowCount(), 1);
         d.name = QStringLiteral("second");
-        QVERIFY(SaveDevice(d, QStringLiteral("7")));
+        QVERIFY(SaveElevator(d, QStringLiteral("7")));
         QCOMPARE(rowCount(), 2);
 
         // Another elevator's number is refused, however it is written.
         d.number = QStringLiteral("007");
-        QVERIFY(!SaveDevice(d, QStringLiteral("8"), &error));
+        QVERIFY(!SaveElevator(d, QStringLiteral("8"), &error));
         QCOMPARE(error, QStringLiteral("编号为7的电梯已存在，请重新填写!"));
-        QVERIFY(!addDevice(d));
+        QVERIFY(!addElevator(d));
         QCOMPARE(rowCount(), 2);
         d.number = QStringLiteral("09");
         d.name = QStringLiteral("third");
-        QVERIFY(addDevice(d));
-        QVERIFY(LoadDevice(QStringLiteral("9"), loaded));
+        QVERIFY(addElevator(d));
+        QVERIFY(LoadElevator(QStringLiteral("9"), loaded));
         QCOMPARE(loaded.number, QStringLiteral("9")); // stored as plain decimal text
 
         Elevator untouched = elevator(QStringLiteral("x"));
-        QVERIFY(!LoadDevice(QStringLiteral("99"), untouched));
+        QVERIFY(!LoadElevator(QStringLiteral("99"), untouched));
         QCOMPARE(untouched.number, QStringLiteral("x"));
 
-        QCOMPARE(DeleteDevice(QStringLiteral("7")), 1);
-        QCOMPARE(DeleteDevice(QStringLiteral("7")), 0);
+        QCOMPARE(DeleteElevator(QStringLiteral("7")), 1);
+        QCOMPARE(DeleteElevator(QStringLiteral("7")), 0);
         QCOMPARE(rowCount(), 2);
     }
 
@@ -105,9 +105,9 @@ private slots:
         for (int n = 1; n <= 255; ++n)
             QVERIFY(q.exec(QStringLiteral("INSERT INTO controlinfo (ControlNo) VALUES ('%1')").arg(n)));
         QVERIFY(Db::connection().commit());
-        QCOMPARE(ProposeDeviceNo(), 0);
+        QCOMPARE(proposeElevatorNumber(), 0);
         QVERIFY(q.exec(QStringLiteral("DELETE FROM controlinfo WHERE ControlNo = '200'")));
-        QCOMPARE(ProposeDeviceNo(), 200);
+        QCOMPARE(proposeElevatorNumber(), 200);
     }
 
     void namesAreUnique_data()
@@ -131,16 +131,16 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, editedNumber);
         QFETCH(bool, saved);
-        QVERIFY(addDevice(elevator(QStringLiteral("1"), QStringLiteral("Lift"))));
-        QVERIFY(addDevice(elevator(QStringLiteral("2"), QStringLiteral("Other"))));
+        QVERIFY(addElevator(elevator(QStringLiteral("1"), QStringLiteral("Lift"))));
+        QVERIFY(addElevator(elevator(QStringLiteral("2"), QStringLiteral("Other"))));
         Elevator d = elevator(editedNumber.isEmpty() ? QStringLiteral("3") : editedNumber, name);
         d.openTime = QStringLiteral("9");
         QString error;
-        QCOMPARE(SaveDevice(d, editedNumber, &error), saved);
+        QCOMPARE(SaveElevator(d, editedNumber, &error), saved);
         QCOMPARE(error, saved ? QString() : QStringLiteral("电梯名称已存在，请重新填写!"));
         QCOMPARE(rowCount(), editedNumber.isEmpty() && saved ? 3 : 2);
         Elevator stored;
-        QVERIFY(LoadDevice(QStringLiteral("2"), stored));
+        QVERIFY(LoadElevator(QStringLiteral("2"), stored));
         QCOMPARE(stored.openTime, QString::fromLatin1(saved && !editedNumber.isEmpty() ? "9" : "5"));
     }
 
@@ -160,13 +160,13 @@ private slots:
 
     void searchIsExactAndFirstOnly()
     {
-        QVERIFY(SaveDevice(elevator(QStringLiteral("1"), QStringLiteral("Lift"))));
+        QVERIFY(SaveElevator(elevator(QStringLiteral("1"), QStringLiteral("Lift"))));
         QSqlQuery q(Db::connection()); // a name held twice, as an older file may hold it
         QVERIFY(
             q.exec(QStringLiteral("INSERT INTO controlinfo (ControlNo, ControlName) VALUES ('2', 'Lift')")));
         QCOMPARE(search(1, QStringLiteral("Lift")).size(), 1);
         QCOMPARE(search(1, QStringLiteral("Lif")).size(), 0);
-        QCOMPARE(search(0, QStringLiteral("2")).first().dev.number, QStringLiteral("2"));
+        QCOMPARE(search(0, QStringLiteral("2")).first().elevator.number, QStringLiteral("2"));
     }
 
     void refusedLayoutsStoreNothing_data()
@@ -219,7 +219,7 @@ private slots:
         d.publicFloor = pub;
         d.floorOrder = order;
         QString error;
-        QVERIFY(!SaveDevice(d, &error));
+        QVERIFY(!SaveElevator(d, &error));
         QCOMPARE(error, message);
         QCOMPARE(rowCount(), 0);
     }
@@ -234,7 +234,7 @@ private slots:
         Elevator d = elevator(QStringLiteral("1"), QStringLiteral("B"));
         d.topFloor = QStringLiteral("10");
         d.basements = QStringLiteral("3");
-        QVERIFY(addDevice(d));
+        QVERIFY(addElevator(d));
         FloorTable t = floorTableForName(QStringLiteral("B"));
         QCOMPARE(floorListItems(t).mid(9), QStringList({ "10层", "-1层", "-2层", "-3层" }));
         QCOMPARE(t.FloorPos.at(10), 11);
@@ -242,14 +242,14 @@ private slots:
 
         d = elevator(QStringLiteral("2"), QStringLiteral("C"));
         d.floorOrder = QStringLiteral("1,1,2");
-        QVERIFY(addDevice(d));
+        QVERIFY(addElevator(d));
         t = floorTableForName(QStringLiteral("C"));
         QCOMPARE(floorListItems(t), QStringList({ "1层", "2层" }));
         QCOMPARE(t.FloorPos, QList<int>({ 1, 3 }));
 
         d = elevator(QStringLiteral("3"), QStringLiteral("D"));
         d.floorOrder = QStringLiteral("-2,-1,1,2,3,4,5,0,0,6,7,8,9,10,11,12,13,14,15,16,17,18");
-        QVERIFY(addDevice(d));
+        QVERIFY(addElevator(d));
         t = floorTableForName(QStringLiteral("D"));
         QCOMPARE(floorListItems(t).size(), 20);
         QCOMPARE(floorListItems(t).mid(17), QStringList({ "18层", "-1层", "-2层" }));

@@ -49,7 +49,7 @@ Stored stored()
 {
     Stored s;
     for (const ElevatorRegister::Row& row : ElevatorRegister::allRows())
-        s.elevators << row.dev.number + QLatin1Char(' ') + row.dev.name;
+        s.elevators << row.elevator.number + QLatin1Char(' ') + row.elevator.name;
     readSetting(kCommunity, &s.community);
     readSetting(kLanBus, &s.lanBus);
     QSqlQuery q(Db::connection());
@@ -75,7 +75,7 @@ QString textOf(const QJsonValue& v)
 OwnerElevator slotOfA()
 {
     Elevator a;
-    ElevatorRegister::LoadDevice(QStringLiteral("3"), a);
+    ElevatorRegister::LoadElevator(QStringLiteral("3"), a);
     OwnerElevator slot = OwnerRegister::slotFor(a);
     OwnerRegister::floorStringFromNames(slot, { QStringLiteral("1") }, &slot.floors);
     return slot;
@@ -165,10 +165,10 @@ private slots:
         m_path = m_dir.filePath(QStringLiteral("CardDbase.db"));
         QFile::remove(m_path);
         QVERIFY(Db::open(m_path));
-        Elevator a = ElevatorRegister::newDevice();
+        Elevator a = ElevatorRegister::newElevator();
         a.number = QStringLiteral("3");
         a.name = QStringLiteral("A栋");
-        QVERIFY(ElevatorRegister::addDevice(a));
+        QVERIFY(ElevatorRegister::addElevator(a));
         MessageBox::setRecording(true);
     }
     void cleanup()
@@ -217,13 +217,13 @@ private slots:
         if (setting) {
             QVERIFY(!saveSetting(field, value, &error));
         } else {
-            Elevator d = ElevatorRegister::newDevice();
+            Elevator d = ElevatorRegister::newElevator();
             d.name = QStringLiteral("B栋");
             (field == QLatin1String("num")           ? d.number
                     : field == QLatin1String("name") ? d.name
                                                      : d.visitorLinkTime)
                 = value;
-            QVERIFY(!ElevatorRegister::addDevice(d, &error));
+            QVERIFY(!ElevatorRegister::addElevator(d, &error));
         }
         QCOMPARE(error, message);
         QCOMPARE(stored(), before);
@@ -360,7 +360,7 @@ private slots:
             dialog->findChild<QPushButton*>(QStringLiteral("spSkinButton1"))->click();
         };
         Elevator a;
-        QVERIFY(ElevatorRegister::LoadDevice(QStringLiteral("3"), a));
+        QVERIFY(ElevatorRegister::LoadElevator(QStringLiteral("3"), a));
         OwnerElevators owned = key == QLatin1String("elevators") ? eightTaken() : OwnerElevators();
         const int takenBefore = owned.takenCount();
         AddElevatorDialog chooser;

@@ -202,11 +202,11 @@ private slots:
             { QStringLiteral("扇区4"), "4" }, { QStringLiteral("扇区5"), "5" },
             { QStringLiteral("自动修改卡密码"), QStringLiteral("关") } }));
         // An elevator whose custom order leaves position 2 without a floor.
-        Elevator gap = ElevatorRegister::newDevice();
+        Elevator gap = ElevatorRegister::newElevator();
         gap.number = QStringLiteral("7");
         gap.name = QStringLiteral("C栋");
         gap.floorOrder = QStringLiteral("1,0,3");
-        QVERIFY(ElevatorRegister::SaveDevice(gap));
+        QVERIFY(ElevatorRegister::SaveElevator(gap));
     }
 
     void cleanup()
@@ -267,10 +267,10 @@ void TestSettingCards::cards_data()
         },
         [](const LocalSettings& s, CardImage& image, QString* error) {
             TimedControlInput t;
-            t.Yzweek = { false, false, true, false, false, false, true };
-            t.Yzstime = QStringLiteral("08:30:00");
-            t.Yzetime = QStringLiteral("17:45:00");
-            t.Tmainfloor = true;
+            t.weekdays = { false, false, true, false, false, false, true };
+            t.start = QStringLiteral("08:30:00");
+            t.end = QStringLiteral("17:45:00");
+            t.mainFloor = true;
             t.floorBits = openPositions({ 3 });
             return BuildTimedControlCard(s, t, image, error);
         });
@@ -350,8 +350,8 @@ void TestSettingCards::cards_data()
         return [keyType, key](const LocalSettings& s, CardImage& image, QString* error) {
             SectorKeyInput k;
             k.sectors = { "8", "9", "10", "11", "12" };
-            k.spSkinComboBox6 = keyType;
-            k.spSkinEdit12 = key;
+            k.keyType = keyType;
+            k.keyText = key;
             return BuildSectorSettingCard(s, k, image, error);
         };
     };
@@ -408,15 +408,15 @@ void TestSettingCards::cards_data()
         "spSkinButton47", factoryControls,
         [](const LocalSettings&, CardImage& image, QString* error) {
             FactorySettingInput f;
-            f.spSkinEdit13 = QStringLiteral("12");
+            f.communityNumber = QStringLiteral("12");
             f.choices = { 1, 1, 0, 0 };
-            f.spSkinComboBox7 = 1;
+            f.blacklistKind = 1;
             f.sectorKey.sectors = { "8", "9", "10", "11", "12" };
-            f.sectorKey.spSkinComboBox6 = 1;
-            f.sectorKey.spSkinEdit12 = QStringLiteral("A1B2C3D4E5F6");
-            f.spSkinCheckRadioBox3 = true;
-            f.spSkinCheckRadioBox5 = true;
-            f.spSkinCheckRadioBox6 = true; // ticked when the page opens
+            f.sectorKey.keyType = 1;
+            f.sectorKey.keyText = QStringLiteral("A1B2C3D4E5F6");
+            f.usageLog = true;
+            f.clearBlacklist = true;
+            f.clearControlStates = true; // ticked when the page opens
             return BuildFactorySettingCard(f, image, error);
         },
         factorySaved);

@@ -126,7 +126,7 @@ private slots:
         QVERIFY(openFreshDatabase(m_dir));
         MessageBox::setRecording(true);
         for (const auto& [number, name] : { std::pair { "3", "A梯" }, { "4", "B梯" }, { "5", "C梯" } })
-            QVERIFY(ElevatorRegister::SaveDevice(fixtureElevator(number, QString::fromUtf8(name))));
+            QVERIFY(ElevatorRegister::SaveElevator(fixtureElevator(number, QString::fromUtf8(name))));
         m_module = std::make_unique<LanbusServer>();
         QVERIFY(m_module->listen(QStringLiteral("127.0.0.1"), 0));
     }
