@@ -32,9 +32,9 @@ Owner ownerWithThreeElevators(int number)
     o.number = QString::number(number);
     o.name = QStringLiteral("业主%1").arg(number);
     o.address = QStringLiteral("1栋%1").arg(number);
-    o.limits.active = QStringLiteral("1");
-    o.limits.useCount = QStringLiteral("100");
-    o.limits.validUntil = QStringLiteral("2030-12-31");
+    o.limits.active = true;
+    o.limits.useCount = 100;
+    o.limits.validUntil = QDate(2030, 12, 31);
     for (int s = 0; s < 3; ++s) {
         o.elevators[s].number = QString::number(s + 1);
         o.elevators[s].floors = QStringLiteral("0101").leftJustified(64, QLatin1Char('0'));

@@ -30,8 +30,22 @@ namespace {
 
 const QString kNotice = QStringLiteral("提示");
 const QString kWarning = QStringLiteral("警告");
-const QString kDefaultStart = QStringLiteral("00:00:00");
-const QString kDefaultEnd = QStringLiteral("23:59:59");
+const QTime kDefaultStart(0, 0);
+const QTime kDefaultEnd(23, 59, 59);
+
+// The count as typed; a text that is no number becomes -1, which the register refuses with the
+// count's range.
+int typedCount(const QString& text)
+{
+    bool ok = false;
+    const int count = text.trimmed().toInt(&ok);
+    return ok ? count : -1;
+}
+
+QString timeText(const QTime& time)
+{
+    return time.toString(QStringLiteral("HH:mm:ss"));
+}
 
 QLineEdit* limitedEdit(QWidget* parent, const char* name, int maxLength)
 {
@@ -250,18 +264,16 @@ void OwnerDialog::showOwner(const Owner& owner)
     m_phone->setText(owner.phone);
     m_address->setText(owner.address);
     m_remarks->setPlainText(owner.remarks);
-    m_countLimit->setChecked(!l.useCount.isEmpty());
-    m_count->setText(l.useCount.isEmpty() ? QStringLiteral("0") : l.useCount);
-    m_dateLimit->setChecked(!l.validUntil.isEmpty());
-    const QDate until = ParseDateText(l.validUntil);
-    m_date->setDate(until.isValid() ? until : Clock::now().date());
-    const bool window = l.timeWindow.enabled == QLatin1String("1");
+    m_countLimit->setChecked(l.useCount.has_value());
+    m_count->setText(QString::number(l.useCount.value_or(0)));
+    m_dateLimit->setChecked(l.validUntil.isValid());
+    m_date->setDate(l.validUntil.isValid() ? l.validUntil : Clock::now().date());
+    const bool window = l.timeWindow.enabled;
     m_window->setChecked(window);
-    m_start->setText(window ? l.timeWindow.start : kDefaultStart);
-    m_end->setText(window ? l.timeWindow.end : kDefaultEnd);
-    const std::array<bool, 7> days = OwnerRegister::checksFromWeekdays(window ? l.weekdays : QString());
+    m_start->setText(timeText(window ? l.timeWindow.start : kDefaultStart));
+    m_end->setText(timeText(window ? l.timeWindow.end : kDefaultEnd));
     for (int i = 0; i < 7; ++i)
-        m_weekdays->item(i)->setCheckState(days[size_t(i)] ? Qt::Checked : Qt::Unchecked);
+        m_weekdays->item(i)->setCheckState(window && l.weekdays[size_t(i)] ? Qt::Checked : Qt::Unchecked);
     m_passwordRide->setChecked(!owner.password.isEmpty());
     m_password->setText(owner.password);
     m_slots = OwnerElevators();
@@ -281,16 +293,13 @@ Owner OwnerDialog::ownerFromControls() const
     o.address = m_address->text();
     o.remarks = m_remarks->toPlainText();
     OwnerLimits& l = o.limits;
-    l.useCount = m_countLimit->isChecked() ? m_count->text() : QString();
-    l.validUntil
-        = m_dateLimit->isChecked() ? m_date->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
-    l.timeWindow.enabled = m_window->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    l.timeWindow.start = m_start->text();
-    l.timeWindow.end = m_end->text();
-    std::array<bool, 7> days {};
+    l.useCount = m_countLimit->isChecked() ? std::optional<int>(typedCount(m_count->text())) : std::nullopt;
+    l.validUntil = m_dateLimit->isChecked() ? m_date->date() : QDate();
+    l.timeWindow.enabled = m_window->isChecked();
+    l.timeWindow.start = ParseTimeText(m_start->text());
+    l.timeWindow.end = ParseTimeText(m_end->text());
     for (int i = 0; i < 7; ++i)
-        days[size_t(i)] = m_weekdays->item(i)->checkState() == Qt::Checked;
-    l.weekdays = OwnerRegister::weekdaysFromChecks(days);
+        l.weekdays[size_t(i)] = m_weekdays->item(i)->checkState() == Qt::Checked;
     o.password = m_passwordRide->isChecked() ? m_password->text() : QString();
     o.elevators = m_slots.elevators;
     return o;

@@ -277,7 +277,7 @@ void OwnerTab::deleteOwner()
         return;
     }
     selectOwner();
-    const bool blacklisted = m_context.session.currentOwner.limits.active == QLatin1String("0");
+    const bool blacklisted = !m_context.session.currentOwner.limits.active;
     const QString question = blacklisted ? QStringLiteral("此用户已加入黑名单，确认删除此用户信息吗？")
                                          : QStringLiteral("确认删除此用户信息吗？");
     if (MessageBox::question(this, kNotice, question) != MessageBox::Yes)

@@ -35,9 +35,14 @@ QString IntToHexText(const QString& decimal, int width, bool* ok)
         *ok = parsed;
     if (!parsed)
         return QString();
+    return IntToHex(value, width == 2 ? 2 : 4);
+}
+
+QString IntToHex(qint64 value, int width)
+{
     const quint64 bits = static_cast<quint64>(value);
     QString hex;
-    for (int shift = (width == 2 ? 4 : 12); shift >= 0; shift -= 4)
+    for (int shift = 4 * (width - 1); shift >= 0; shift -= 4)
         hex += QLatin1Char(kHexDigits[(bits >> shift) & 0xF]);
     return hex;
 }

@@ -8,6 +8,9 @@
 // value keeps its low 8 or 16 bits. Returns an empty text and sets *ok false when the text
 // is not a decimal number.
 QString IntToHexText(const QString& decimal, int width, bool* ok = nullptr);
+// The low 4 * width bits of a number (two's complement when negative) as width upper-case hex
+// digits.
+QString IntToHex(qint64 value, int width);
 // 0-255 -> 2 upper-case hex digits.
 QString ByteToHex(int value);
 // Hex text of any length -> integer; characters that are not 1-9, A-F, a-f count 0 but keep

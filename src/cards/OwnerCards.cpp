@@ -20,13 +20,13 @@ QString OwnerFloorBytes(const QString& floors)
     return bits;
 }
 
-// The weekday mask of block 3 byte 3: "0" + the weekdays (Sunday first, Monday last) reversed,
-// first character bit 0, so Monday is bit 0 and Sunday bit 6.
-QString WeekdayMask(const QString& enWeek)
+// The weekday mask of block 3 byte 3: Monday is bit 0 and Sunday bit 6.
+QString WeekdayMask(const Weekdays& weekdays)
 {
-    QString bits = QLatin1Char('0') + enWeek;
-    std::reverse(bits.begin(), bits.end());
-    return ByteToHex(static_cast<int>(BitsToInt(bits) & 0xFF));
+    int mask = 0;
+    for (int day = 0; day < 7; ++day)
+        mask |= weekdays[size_t(day)] ? 1 << day : 0;
+    return ByteToHex(mask);
 }
 
 } // namespace
@@ -47,18 +47,18 @@ bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
     }
     built.blocks[0] = block0.leftJustified(30, QLatin1Char('F')) + QStringLiteral("FF");
 
-    const QString count = limits.useCount.isEmpty() ? QStringLiteral("FBFB")
-                                                    : f.hex4(limits.useCount, QStringLiteral("有效次数"));
+    const QString count = limits.useCount ? IntToHex(*limits.useCount, 4) : QStringLiteral("FBFB");
     built.blocks[1] = count + Repeat('F', 28);
     built.blocks[2] = built.blocks[1];
 
-    const QString date = limits.validUntil.isEmpty()
-        ? QStringLiteral("FBFBFB")
-        : DateBytes(f.date(limits.validUntil, QStringLiteral("有效日期")));
+    const QString date
+        = limits.validUntil.isValid() ? DateBytes(limits.validUntil) : QStringLiteral("FBFBFB");
     QString window = Repeat('0', 10);
-    if (limits.timeWindow.enabled == QLatin1String("1")) {
-        const QTime start = f.time(limits.timeWindow.start, QStringLiteral("起始时间"));
-        const QTime end = f.time(limits.timeWindow.end, QStringLiteral("截止时间"));
+    if (limits.timeWindow.enabled) {
+        const QTime start = limits.timeWindow.start;
+        const QTime end = limits.timeWindow.end;
+        if (!start.isValid() || !end.isValid())
+            f.fail(QStringLiteral("时段的起始时间和截止时间必须是有效的时间"));
         window = WeekdayMask(limits.weekdays) + ByteToHex(start.minute()) + ByteToHex(start.hour())
             + ByteToHex(end.minute()) + ByteToHex(end.hour());
     }

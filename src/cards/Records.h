@@ -1,9 +1,11 @@
 #pragma once
 // The records that the card builders, the decoders, the registers and the windows share.
-// All fields are texts, as the database holds them. Arrays are 0-based: entry 1 of a
-// numbered list (sector 1, password 1, elevator slot 1) is index 0.
+// Fields carry their values typed; the database's texts are converted in db/ alone. Arrays are
+// 0-based: entry 1 of a numbered list (sector 1, password 1, elevator slot 1) is index 0.
 
+#include <QDate>
 #include <QString>
+#include <QTime>
 #include <QVector>
 #include <QtGlobal>
 #include <array>
@@ -68,18 +70,21 @@ struct Elevator {
     QString clockTime;
 };
 
+// The days of the week a time window applies on, Monday first (index 6 is Sunday).
+using Weekdays = std::array<bool, 7>;
+
 struct TimeWindow {
-    QString enabled;
-    QString start;
-    QString end;
+    bool enabled = false; // 时段标志
+    QTime start;
+    QTime end;
 };
 
 struct OwnerLimits {
-    QString validUntil;
-    QString useCount;
-    QString weekdays;
+    QDate validUntil; // null: no date limit
+    std::optional<int> useCount; // the rides left; no value: no count limit
+    Weekdays weekdays {};
     TimeWindow timeWindow;
-    QString active; // 注销: "1" active, "0" cancelled (on the blacklist)
+    bool active = true; // 注销: false when cancelled (on the blacklist)
 };
 
 // One elevator slot of an owner.

@@ -1,4 +1,5 @@
 #include "cli/CardKinds.h"
+#include "cli/OwnerJson.h"
 
 #include "cards/ElevatorNumberCard.h"
 #include "cards/OwnerCards.h"
@@ -73,20 +74,14 @@ LocalSettings settingsOf(const QJsonObject& input)
     return settings;
 }
 
-Owner ownerOf(const QJsonObject& in)
+// The owner card's input; false with the message when a limit does not convert.
+bool ownerOf(const QJsonObject& in, Owner& owner, QString* error)
 {
-    Owner owner;
     owner.number = text(in, QStringLiteral("ID"));
     owner.password = text(in, QStringLiteral("Pas"));
     owner.topUpCounter = text(in, QStringLiteral("PayDayTimes"));
-    const QJsonObject enable = in.value(QStringLiteral("UEnable")).toObject();
-    owner.limits.useCount = text(enable, QStringLiteral("Times"));
-    owner.limits.validUntil = text(enable, QStringLiteral("DisDay"));
-    owner.limits.weekdays = text(enable, QStringLiteral("EnWeek"));
-    const QJsonObject window = enable.value(QStringLiteral("EnTime")).toObject();
-    owner.limits.timeWindow.enabled = text(window, QStringLiteral("flg"));
-    owner.limits.timeWindow.start = text(window, QStringLiteral("TStart"));
-    owner.limits.timeWindow.end = text(window, QStringLiteral("TEnd"));
+    if (!takeLimits(in.value(QStringLiteral("UEnable")).toObject(), owner.limits, error))
+        return false;
     const QJsonArray devs = in.value(QStringLiteral("Devs")).toArray();
     for (int s = 0; s < 8 && s < devs.size(); ++s) {
         const QJsonObject dev = devs.at(s).toObject();
@@ -94,7 +89,7 @@ Owner ownerOf(const QJsonObject& in)
         owner.elevators[s].floors = text(dev, QStringLiteral("Floors"));
         owner.elevators[s].roomNumber = text(dev, QStringLiteral("PassNum"));
     }
-    return owner;
+    return true;
 }
 
 Elevator elevatorOf(const QJsonObject& in)
@@ -221,11 +216,14 @@ const std::vector<CardKind>& cardKinds()
     static const std::vector<CardKind> table {
         { QStringLiteral("owner"),
             [](In in) {
-                return imageOnly(
-                    [owner = ownerOf(in), addresses = texts<8>(in.value(QStringLiteral("addresses")))](
-                        const LocalSettings& s, CardImage& image, QString* error) {
-                        return BuildOwnerCardImage(s, owner, addresses, image, error);
-                    });
+                Owner owner;
+                QString problem;
+                if (!ownerOf(in, owner, &problem))
+                    return imageOnly(failing(problem));
+                return imageOnly([owner, addresses = texts<8>(in.value(QStringLiteral("addresses")))](
+                                     const LocalSettings& s, CardImage& image, QString* error) {
+                    return BuildOwnerCardImage(s, owner, addresses, image, error);
+                });
             },
             false },
         { QStringLiteral("owner-blacklist"),

@@ -2,6 +2,7 @@
 // owner delete NUM: the owner register with the keys of the owner record.
 
 #include "cli/Commands.h"
+#include "cli/OwnerJson.h"
 
 #include "registers/ElevatorRegister.h"
 #include "registers/OwnerRegister.h"
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 namespace {
 
@@ -17,26 +17,10 @@ const QString kUsage
     = QStringLiteral("用法: liftcard-cli owner add|edit [--input FILE] | show NUM | list [--search "
                      "卡号|姓名|住址 TEXT] | delete NUM [--database PATH]\n");
 
-// A text value; a number is taken as the text it was written as, so that the register judges
-// it ("2.5" is refused, never rounded). Anything else is no text: false with the message.
-bool textOf(const QJsonValue& v, const QString& key, QString* text, QString* error)
-{
-    if (v.isDouble()) {
-        *text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-        return true;
-    }
-    if (v.isString() || v.isUndefined()) {
-        *text = v.toString();
-        return true;
-    }
-    *error = QStringLiteral("“%1”必须是文本或数字!").arg(key);
-    return false;
-}
-
 QString text(const QJsonObject& o, const QString& key)
 {
     QString t, ignored;
-    textOf(o.value(key), key, &t, &ignored);
+    jsonText(o.value(key), key, &t, &ignored);
     return t;
 }
 
@@ -45,7 +29,7 @@ QString text(const QJsonObject& o, const QString& key)
 bool take(const QJsonObject& o, const char* key, QString* field, QString* error)
 {
     const QString k = QString::fromLatin1(key);
-    return !o.contains(k) || textOf(o.value(k), k, field, error);
+    return !o.contains(k) || jsonText(o.value(k), k, field, error);
 }
 
 // One slot from {"Num", "Floors" | "floors", "PassNum", "CtrNum"}: the elevator by its number,
@@ -75,7 +59,7 @@ bool slotOf(const QJsonObject& dev, OwnerElevator* slot, QString* error)
     QStringList names;
     for (const QJsonValue& name : floors.toArray()) {
         names << QString();
-        if (!textOf(name, QStringLiteral("floors"), &names.last(), error))
+        if (!jsonText(name, QStringLiteral("floors"), &names.last(), error))
             return false;
     }
     return OwnerRegister::floorStringFromNames(*slot, names, &slot->floors, error);
@@ -84,16 +68,11 @@ bool slotOf(const QJsonObject& dev, OwnerElevator* slot, QString* error)
 // The owner with the input's keys laid over it; a key left out keeps the owner's value.
 bool applyInput(const QJsonObject& in, Owner* owner, QString* error)
 {
-    const QJsonObject enable = in.value(QStringLiteral("UEnable")).toObject();
-    const QJsonObject window = enable.value(QStringLiteral("EnTime")).toObject();
-    OwnerLimits& l = owner->limits;
+    if (!takeLimits(in.value(QStringLiteral("UEnable")).toObject(), owner->limits, error))
+        return false;
     if (!take(in, "ID", &owner->number, error) || !take(in, "Pas", &owner->password, error)
         || !take(in, "Name", &owner->name, error) || !take(in, "Tel", &owner->phone, error)
-        || !take(in, "Addr", &owner->address, error) || !take(in, "info", &owner->remarks, error)
-        || !take(enable, "Times", &l.useCount, error) || !take(enable, "DisDay", &l.validUntil, error)
-        || !take(enable, "EnWeek", &l.weekdays, error) || !take(window, "flg", &l.timeWindow.enabled, error)
-        || !take(window, "TStart", &l.timeWindow.start, error)
-        || !take(window, "TEnd", &l.timeWindow.end, error))
+        || !take(in, "Addr", &owner->address, error) || !take(in, "info", &owner->remarks, error))
         return false;
     if (!in.contains(QStringLiteral("Devs")))
         return true;
@@ -116,7 +95,6 @@ bool applyInput(const QJsonObject& in, Owner* owner, QString* error)
 
 QJsonObject ownerJson(const Owner& o)
 {
-    const OwnerLimits& l = o.limits;
     QJsonArray devs;
     for (const OwnerElevator& e : o.elevators) {
         QJsonArray floors;
@@ -129,15 +107,10 @@ QJsonObject ownerJson(const Owner& o)
     QJsonArray cards;
     for (const IssuedCard& c : o.cards)
         cards.append(QJsonObject { { "Num", c.uid }, { "Cinfo", c.remarks } });
-    const QJsonObject window { { "flg", l.timeWindow.enabled }, { "TStart", l.timeWindow.start },
-        { "TEnd", l.timeWindow.end } };
     return QJsonObject { { "ID", o.number }, { "Pas", o.password }, { "Name", o.name }, { "Tel", o.phone },
-        { "Addr", o.address },
-        { "UEnable",
-            QJsonObject { { "DisDay", l.validUntil }, { "Times", l.useCount }, { "EnWeek", l.weekdays },
-                { "EnTime", window }, { "Enable", l.active } } },
-        { "PayDayTimes", o.topUpCounter }, { "CreateDay", o.createdDate }, { "CreateTime", o.createdTime },
-        { "info", o.remarks }, { "Devs", devs }, { "CardCount", o.cardCount }, { "Cards", cards } };
+        { "Addr", o.address }, { "UEnable", limitsJson(o.limits) }, { "PayDayTimes", o.topUpCounter },
+        { "CreateDay", o.createdDate }, { "CreateTime", o.createdTime }, { "info", o.remarks },
+        { "Devs", devs }, { "CardCount", o.cardCount }, { "Cards", cards } };
 }
 
 int save(const QCommandLineParser& parser, bool add, CliStreams& io)

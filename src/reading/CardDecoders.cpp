@@ -40,15 +40,6 @@ QString decOfByte(const QString& block, int n)
     return HexToDecText(blockByte(block, n));
 }
 
-// "H:M:S" with every part at least two digits wide.
-QString paddedTime(const QString& time)
-{
-    QStringList parts = time.split(QLatin1Char(':'));
-    for (QString& part : parts)
-        part = part.rightJustified(2, QLatin1Char('0'));
-    return parts.join(QLatin1Char(':'));
-}
-
 // Bytes 0-1 of block 0, low byte first: the community number.
 QString communityNumber(const CardImage& card)
 {
@@ -229,10 +220,10 @@ void showOwnerCard(const CardImage& card, const ReadLookups& lookups, Owner& own
 
     const QString count = blockBytes(card.blocks[1], 0, 1);
     if (count != QLatin1String("FBFB")) {
-        owner.limits.useCount = HexToDecText(count);
-        lines << QStringLiteral("卡中次数：") + owner.limits.useCount;
+        owner.limits.useCount = int(HexToInt(count));
+        lines << QStringLiteral("卡中次数：") + QString::number(*owner.limits.useCount);
     } else {
-        owner.limits.useCount.clear();
+        owner.limits.useCount.reset();
         lines << QStringLiteral("卡中次数：");
     }
 
@@ -243,7 +234,8 @@ void showOwnerCard(const CardImage& card, const ReadLookups& lookups, Owner& own
         const QString year = QStringLiteral("20") + decOfByte(b3, 2).rightJustified(2, QLatin1Char('0'));
         const QString month = decOfByte(b3, 1);
         const QString day = decOfByte(b3, 0);
-        owner.limits.validUntil = year + QLatin1Char('-') + month + QLatin1Char('-') + day;
+        // A date the card holds that is no calendar date is shown but not taken.
+        owner.limits.validUntil = QDate(year.toInt(), month.toInt(), day.toInt());
         dateText = year == QLatin1String("2099")
             ? QStringLiteral("无限制")
             : year + QStringLiteral("年") + month + QStringLiteral("月") + day + QStringLiteral("日");
@@ -251,7 +243,8 @@ void showOwnerCard(const CardImage& card, const ReadLookups& lookups, Owner& own
     lines << QStringLiteral("有效日期：") + dateText;
 
     const QString weekByte = blockByte(b3, 3);
-    owner.limits.weekdays = HexToBitsMsbFirst(weekByte).mid(1);
+    for (int day = 0; day < 7; ++day)
+        owner.limits.weekdays[size_t(day)] = (Hex2ToInt(weekByte) >> day) & 1;
     static const char* const dayTexts[7] = { "一 ", "二 ", "三 ", "四 ", "五 ", "六 ", "日 " };
     const QString weekBits = HexToBitsLsbFirst(weekByte);
     QString weekText;
@@ -262,12 +255,11 @@ void showOwnerCard(const CardImage& card, const ReadLookups& lookups, Owner& own
     lines << QStringLiteral("星期控制：") + weekText;
 
     if (blockBytes(b3, 4, 7) != QLatin1String("00000000")) {
-        // The lines show the card's hours and minutes unpadded ("8:5:00"); the record keeps the
-        // times as the database and the owner dialog's time edits do ("08:05:00").
+        // The lines show the card's hours and minutes unpadded ("8:5:00").
         const QString start = decOfByte(b3, 5) + QLatin1Char(':') + decOfByte(b3, 4) + QStringLiteral(":00");
         const QString end = decOfByte(b3, 7) + QLatin1Char(':') + decOfByte(b3, 6) + QStringLiteral(":59");
-        owner.limits.timeWindow.start = paddedTime(start);
-        owner.limits.timeWindow.end = paddedTime(end);
+        owner.limits.timeWindow.start = QTime(Hex2ToInt(blockByte(b3, 5)), Hex2ToInt(blockByte(b3, 4)), 0);
+        owner.limits.timeWindow.end = QTime(Hex2ToInt(blockByte(b3, 7)), Hex2ToInt(blockByte(b3, 6)), 59);
         lines << QStringLiteral("起始时间：") + start << QStringLiteral("截止时间：") + end;
     }
 

@@ -15,16 +15,16 @@
 namespace {
 
 const std::vector<Db::TextColumn<Elevator>> kColumns = {
-    { "ControlNo", &Elevator::number },
-    { "ControlName", &Elevator::name },
-    { "sxtime", &Elevator::openTime },
-    { "dxtime", &Elevator::autoFloorTime },
-    { "kzqtime", &Elevator::publicTime },
-    { "fkldtime", &Elevator::visitorLinkTime },
-    { "地下楼层", &Elevator::basements },
-    { "顶层楼层", &Elevator::topFloor },
-    { "公共楼层", &Elevator::publicFloor },
-    { "楼层顺序", &Elevator::floorOrder },
+    Db::column<Elevator>("ControlNo", &Elevator::number),
+    Db::column<Elevator>("ControlName", &Elevator::name),
+    Db::column<Elevator>("sxtime", &Elevator::openTime),
+    Db::column<Elevator>("dxtime", &Elevator::autoFloorTime),
+    Db::column<Elevator>("kzqtime", &Elevator::publicTime),
+    Db::column<Elevator>("fkldtime", &Elevator::visitorLinkTime),
+    Db::column<Elevator>("地下楼层", &Elevator::basements),
+    Db::column<Elevator>("顶层楼层", &Elevator::topFloor),
+    Db::column<Elevator>("公共楼层", &Elevator::publicFloor),
+    Db::column<Elevator>("楼层顺序", &Elevator::floorOrder),
 };
 const QString kSelect
     = QStringLiteral("SELECT ") + Db::columnList(kColumns) + QStringLiteral(", RecordNum FROM controlinfo");

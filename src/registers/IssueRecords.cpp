@@ -173,9 +173,11 @@ bool RecordOwnerIssue(const Owner& owner, const QString& operatorName, QString* 
     r.number = owner.number;
     r.name = owner.name;
     r.address = owner.address;
-    r.active = owner.limits.active;
-    r.useCount = owner.limits.useCount.isEmpty() ? kUnlimited : owner.limits.useCount;
-    r.validUntil = owner.limits.validUntil.isEmpty() ? kUnlimited : owner.limits.validUntil;
+    r.active = QLatin1String(owner.limits.active ? "1" : "0");
+    r.useCount = owner.limits.useCount ? QString::number(*owner.limits.useCount) : kUnlimited;
+    r.validUntil = owner.limits.validUntil.isValid()
+        ? owner.limits.validUntil.toString(QStringLiteral("yyyy-MM-dd"))
+        : kUnlimited;
     r.created = owner.createdDate + QLatin1Char(' ') + owner.createdTime;
     r.operatorName = operatorName;
     return add(r, error);

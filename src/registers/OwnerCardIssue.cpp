@@ -40,7 +40,7 @@ CardRoadOutcome MakeOwnerCard(const Owner& owner, const QString& operatorName, b
         out.message = QStringLiteral("用户信息出现异常！错误:卡号为空值");
         return out;
     }
-    if (owner.limits.active == QLatin1String("0") && !(cancelled && cancelled()))
+    if (!owner.limits.active && !(cancelled && cancelled()))
         return out;
     return makeCard(
         [&owner](const LocalSettings& settings, CardImage& image, QString* error) {

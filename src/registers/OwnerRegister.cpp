@@ -3,6 +3,7 @@
 #include "cards/Clock.h"
 #include "cards/DateTimeText.h"
 #include "db/Database.h"
+#include "db/OwnerColumns.h"
 #include "registers/ElevatorRegister.h"
 #include "registers/OwnerTopUp.h"
 
@@ -49,13 +50,6 @@ namespace OwnerRegister {
 namespace {
 
     const QString kTable = QStringLiteral("UserIcinfo");
-    const QString kOne = QStringLiteral("1");
-
-    // The columns the list shows, in this order.
-    const QStringList kListColumns = { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("住址"),
-        QStringLiteral("电话"), QStringLiteral("注销"), QStringLiteral("有效次数"),
-        QStringLiteral("有效日期"), QStringLiteral("星期限制"), QStringLiteral("时段标志"),
-        QStringLiteral("起始时间"), QStringLiteral("截止时间") };
 
     QString dbError(const QString& what, const QSqlError& e)
     {
@@ -70,10 +64,7 @@ namespace {
 
     QString listColumns()
     {
-        QStringList cols;
-        for (const QString& c : kListColumns)
-            cols << Db::quoted(c);
-        return cols.join(QLatin1Char(','));
+        return Db::columnList(Db::ownerListColumns());
     }
 
     QString selectList(const QString& where)
@@ -82,21 +73,12 @@ namespace {
             + where + QStringLiteral(" ORDER BY rid");
     }
 
-    // The list row of a query whose columns from the first on are kListColumns.
+    // The list row of a query whose columns from the first on are those of the owner list. A
+    // text that does not convert shows empty rather than stopping the list.
     ListRow rowFromQuery(const QSqlQuery& q, int first = 0)
     {
         Owner o;
-        o.number = q.value(first).toString();
-        o.name = q.value(first + 1).toString();
-        o.address = q.value(first + 2).toString();
-        o.phone = q.value(first + 3).toString();
-        o.limits.active = q.value(first + 4).toString();
-        o.limits.useCount = q.value(first + 5).toString();
-        o.limits.validUntil = q.value(first + 6).toString();
-        o.limits.weekdays = q.value(first + 7).toString();
-        o.limits.timeWindow.enabled = q.value(first + 8).toString();
-        o.limits.timeWindow.start = q.value(first + 9).toString();
-        o.limits.timeWindow.end = q.value(first + 10).toString();
+        Db::readColumns(q, Db::ownerListColumns(), o, nullptr, first);
         return listRow(o);
     }
 
@@ -167,17 +149,6 @@ namespace {
         return rows;
     }
 
-    QString text(const QSqlRecord& r, const QString& column)
-    {
-        const int i = r.indexOf(column);
-        return i < 0 ? QString() : r.value(i).toString();
-    }
-
-    QString numbered(const char* stem, int slot)
-    {
-        return QString::fromUtf8(stem) + QString::number(slot + 1);
-    }
-
     void lookUpElevator(OwnerElevator& slot, QString* error)
     {
         Elevator e;
@@ -236,12 +207,6 @@ namespace {
         return bits.match(floors).hasMatch();
     }
 
-    // A flag the table keeps as "0" or "1"; empty when it was not given.
-    bool isFlag(const QString& text)
-    {
-        return text.isEmpty() || text == QLatin1String("0") || text == kOne;
-    }
-
     // Tab, newline, NUL and the like: they would break the lists, the exports and the lines of
     // the command line.
     bool hasControlCharacter(const QString& text)
@@ -260,10 +225,6 @@ namespace {
         for (const auto& t : texts)
             if (hasControlCharacter(t.text))
                 return QStringLiteral("%1不能包含制表符、换行等控制字符!").arg(QString::fromUtf8(t.field));
-        if (!isFlag(owner.limits.timeWindow.enabled))
-            return QStringLiteral("时段标志必须是0或1!");
-        if (!isFlag(owner.limits.active))
-            return QStringLiteral("注销必须是0或1!");
         if (!owner.topUpCounter.isEmpty() && !digitsWithin(owner.topUpCounter, 0, 255))
             return QStringLiteral("充值次数必须是0到255之间的整数!");
         return QString();
@@ -282,32 +243,18 @@ namespace {
         if (!problem.isEmpty())
             return problem;
         OwnerLimits& l = out.limits;
-        if (!l.useCount.isEmpty()) {
-            if (!digitsWithin(l.useCount, 0, 9999, &v))
-                return QStringLiteral("有效次数必须是0到9999之间的整数!");
-            l.useCount = QString::number(v);
-        }
-        if (!l.validUntil.isEmpty()) {
-            const QDate date = ParseDateText(l.validUntil);
-            if (!date.isValid())
-                return QStringLiteral("截止日期“%1”不是有效的日期!").arg(l.validUntil);
-            l.validUntil = date.toString(QStringLiteral("yyyy-MM-dd"));
-        }
-        if (l.timeWindow.enabled == kOne) {
-            static const QRegularExpression week(QStringLiteral("^[01]{7}$"));
-            if (!week.match(l.weekdays).hasMatch())
-                return QStringLiteral("星期限制必须是7位0/1字符!");
-            const struct {
-                QString* text;
-                const char* field;
-            } times[] = { { &l.timeWindow.start, "起始时间" }, { &l.timeWindow.end, "截止时间" } };
-            for (const auto& t : times) {
-                const QTime time = ParseTimeText(*t.text);
-                if (!time.isValid() || t.text->count(QLatin1Char(':')) != 2)
-                    return QStringLiteral("%1“%2”不是有效的时间(时:分:秒)!")
-                        .arg(QString::fromUtf8(t.field), *t.text);
-                *t.text = time.toString(QStringLiteral("HH:mm:ss"));
-            }
+        if (l.useCount && (*l.useCount < 0 || *l.useCount > kMaxUseCount))
+            return QStringLiteral("有效次数必须是0到9999之间的整数!");
+        if (l.timeWindow.enabled) {
+            if (!l.timeWindow.start.isValid())
+                return QStringLiteral("起始时间不是有效的时间(时:分:秒)!");
+            if (!l.timeWindow.end.isValid())
+                return QStringLiteral("截止时间不是有效的时间(时:分:秒)!");
+        } else {
+            // Without a window the row keeps no day and the whole day.
+            l.weekdays = {};
+            l.timeWindow.start = QTime(1, 0);
+            l.timeWindow.end = QTime(23, 59, 59);
         }
         if (!out.password.isEmpty()) {
             if (!digitsWithin(out.password, 0, 0xFFFFFFFFLL, &v))
@@ -335,50 +282,13 @@ namespace {
         return QString();
     }
 
-    // Column and value of every column the save writes.
-    QList<QPair<QString, QString>> storedColumns(const Owner& o, const QDateTime& now)
-    {
-        const OwnerLimits& l = o.limits;
-        const bool window = l.timeWindow.enabled == kOne;
-        QList<QPair<QString, QString>> c = {
-            { QStringLiteral("卡号"), o.number },
-            { QStringLiteral("姓名"), o.name },
-            { QStringLiteral("住址"), o.address },
-            { QStringLiteral("电话"), o.phone },
-            { QStringLiteral("有效次数"), l.useCount },
-            { QStringLiteral("有效日期"), l.validUntil },
-            { QStringLiteral("限制类型"),
-                QLatin1String(l.useCount.isEmpty() ? "0" : "1")
-                    + QLatin1String(l.validUntil.isEmpty() ? "0" : "1") },
-            { QStringLiteral("收费标准"), QString() },
-            { QStringLiteral("收费标志"), QStringLiteral("0") },
-            { QStringLiteral("星期限制"), window ? l.weekdays : QStringLiteral("0000000") },
-            { QStringLiteral("起始时间"), window ? l.timeWindow.start : QStringLiteral("01:00:00") },
-            { QStringLiteral("截止时间"), window ? l.timeWindow.end : QStringLiteral("23:59:59") },
-            { QStringLiteral("时段标志"), window ? kOne : QStringLiteral("0") },
-            { QStringLiteral("创建日期"), now.date().toString(QStringLiteral("yyyy-MM-dd")) },
-            { QStringLiteral("创建时间"), now.time().toString(QStringLiteral("HH:mm:ss")) },
-            { QStringLiteral("备注信息"), o.remarks },
-            { QStringLiteral("PassNew"), o.password },
-        };
-        for (int s = 0; s < 8; ++s) {
-            const OwnerElevator& e = o.elevators[s];
-            c << qMakePair(numbered("kzqname", s), e.name) << qMakePair(numbered("kzqno", s), e.number)
-              << qMakePair(numbered("lc", s), e.floors) << qMakePair(numbered("auto", s), e.autoValue)
-              << qMakePair(numbered("地下楼层", s), e.basements)
-              << qMakePair(numbered("顶层楼层", s), e.topFloor)
-              << qMakePair(numbered("楼层顺序", s), e.floorOrder)
-              << qMakePair(numbered("门牌号", s), e.roomNumber);
-        }
-        return c;
-    }
-
     // Writes the row: an UPDATE of rid when it is valid, else an INSERT.
-    bool writeRow(QSqlQuery& q, const QList<QPair<QString, QString>>& columns, const QVariant& rid)
+    bool writeRow(QSqlQuery& q, const Owner& o, const QVariant& rid)
     {
+        const std::vector<Db::TextColumn<Owner>> columns = Db::written(Db::ownerColumns());
         QStringList names, marks;
-        for (const auto& c : columns) {
-            names << Db::quoted(c.first) + (rid.isValid() ? QStringLiteral(" = ?") : QString());
+        for (const Db::TextColumn<Owner>& c : columns) {
+            names << Db::quoted(c.name) + (rid.isValid() ? QStringLiteral(" = ?") : QString());
             marks << QStringLiteral("?");
         }
         const QString sql = rid.isValid() ? QStringLiteral("UPDATE ") + Db::quoted(kTable)
@@ -388,8 +298,8 @@ namespace {
                 + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         if (!q.prepare(sql))
             return false;
-        for (const auto& c : columns)
-            q.addBindValue(c.second.isNull() ? QStringLiteral("") : c.second);
+        for (const QVariant& v : Db::columnValues(columns, o))
+            q.addBindValue(v);
         if (rid.isValid())
             q.addBindValue(rid);
         return q.exec();
@@ -424,12 +334,12 @@ QStringList listHeaders()
         QStringLiteral("起始时间"), QStringLiteral("截止时间") };
 }
 
-QString weekdayCell(const QString& weekdays)
+QString weekdayCell(const Weekdays& weekdays)
 {
-    static const char* const days[] = { "日 ", "六 ", "五 ", "四 ", "三 ", "二 ", "一 " };
+    static const char* const days[] = { "一 ", "二 ", "三 ", "四 ", "五 ", "六 ", "日 " };
     QString cell;
-    for (int i = qMin(int(weekdays.size()), 7) - 1; i >= 0; --i)
-        if (weekdays.at(i) == QLatin1Char('1'))
+    for (int i = 0; i < 7; ++i)
+        if (weekdays[size_t(i)])
             cell += QString::fromUtf8(days[i]);
     return cell;
 }
@@ -442,16 +352,13 @@ ListRow listRow(const Owner& o)
     row[NameColumn] = o.name;
     row[AddressColumn] = o.address;
     row[PhoneColumn] = o.phone;
-    if (l.active == kOne)
-        row[ActiveColumn] = QStringLiteral("否");
-    else if (l.active == QLatin1String("0"))
-        row[ActiveColumn] = QStringLiteral("已注销");
-    row[CountColumn] = l.useCount;
-    row[DateColumn] = l.validUntil;
-    if (l.timeWindow.enabled == kOne) {
+    row[ActiveColumn] = l.active ? QStringLiteral("否") : QStringLiteral("已注销");
+    row[CountColumn] = l.useCount ? QString::number(*l.useCount) : QString();
+    row[DateColumn] = l.validUntil.toString(QStringLiteral("yyyy-MM-dd"));
+    if (l.timeWindow.enabled) {
         row[WeekColumn] = weekdayCell(l.weekdays);
-        row[StartColumn] = l.timeWindow.start;
-        row[EndColumn] = l.timeWindow.end;
+        row[StartColumn] = l.timeWindow.start.toString(QStringLiteral("HH:mm:ss"));
+        row[EndColumn] = l.timeWindow.end.toString(QStringLiteral("HH:mm:ss"));
     }
     return row;
 }
@@ -502,10 +409,11 @@ qint64 keyOf(const QString& number, QString* error)
 
 bool LoadOwner(const QString& number, Owner& owner, QString* error)
 {
+    const std::vector<Db::TextColumn<Owner>> columns = Db::read(Db::ownerColumns());
     QSqlQuery q(Db::connection());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT * FROM ") + Db::quoted(kTable)
-        + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
+    q.prepare(QStringLiteral("SELECT ") + Db::columnList(columns) + QStringLiteral(" FROM ")
+        + Db::quoted(kTable) + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
     q.addBindValue(number.trimmed());
     if (!q.exec()) {
         setError(error, dbError(QStringLiteral("读取用户信息失败"), q.lastError()));
@@ -513,30 +421,13 @@ bool LoadOwner(const QString& number, Owner& owner, QString* error)
     }
     if (!q.next())
         return false;
-    const QSqlRecord r = q.record();
     Owner o;
-    o.number = text(r, QStringLiteral("卡号"));
-    o.name = text(r, QStringLiteral("姓名"));
-    o.address = text(r, QStringLiteral("住址"));
-    o.phone = text(r, QStringLiteral("电话"));
-    o.password = text(r, QStringLiteral("PassNew"));
-    o.limits.validUntil = text(r, QStringLiteral("有效日期"));
-    o.limits.useCount = text(r, QStringLiteral("有效次数"));
-    o.limits.weekdays = text(r, QStringLiteral("星期限制"));
-    o.limits.timeWindow.enabled = text(r, QStringLiteral("时段标志"));
-    o.limits.timeWindow.start = text(r, QStringLiteral("起始时间"));
-    o.limits.timeWindow.end = text(r, QStringLiteral("截止时间"));
-    o.limits.active = text(r, QStringLiteral("注销"));
-    o.remarks = text(r, QStringLiteral("备注信息"));
-    o.topUpCounter = text(r, QStringLiteral("PayDayTimes"));
-    o.createdDate = text(r, QStringLiteral("创建日期"));
-    o.createdTime = text(r, QStringLiteral("创建时间"));
-    for (int s = 0; s < 8; ++s) {
-        OwnerElevator& e = o.elevators[s];
-        e.number = text(r, numbered("kzqno", s));
-        e.autoValue = text(r, numbered("auto", s));
-        e.floors = text(r, numbered("lc", s));
-        e.roomNumber = text(r, numbered("门牌号", s));
+    QString problem;
+    if (!Db::readColumns(q, columns, o, &problem)) {
+        setError(error, QStringLiteral("读取用户信息失败：") + problem);
+        return false;
+    }
+    for (OwnerElevator& e : o.elevators) {
         QString lookupError;
         lookUpElevator(e, &lookupError);
         if (!lookupError.isEmpty()) {
@@ -696,7 +587,10 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error, TopUpCou
             result = SaveResult::NumberTaken;
             return false;
         }
-        if (!writeRow(q, storedColumns(o, Clock::now()), rid)) {
+        const QDateTime now = Clock::now();
+        o.createdDate = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+        o.createdTime = now.time().toString(QStringLiteral("HH:mm:ss"));
+        if (!writeRow(q, o, rid)) {
             setError(error, dbError(what, q.lastError()));
             newRowRefused = !rid.isValid();
             return false;
@@ -713,22 +607,6 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error, TopUpCou
         return SaveResult::NumberTaken;
     }
     return result;
-}
-
-QString weekdaysFromChecks(const std::array<bool, 7>& mondayFirst)
-{
-    QString text;
-    for (const bool day : mondayFirst)
-        text.prepend(QLatin1Char(day ? '1' : '0'));
-    return text;
-}
-
-std::array<bool, 7> checksFromWeekdays(const QString& weekdays)
-{
-    std::array<bool, 7> checks {};
-    for (int i = 0; i < 7; ++i)
-        checks[i] = weekdays.size() == 7 && weekdays.at(6 - i) == QLatin1Char('1');
-    return checks;
 }
 
 FloorTable floorTableOf(const OwnerElevator& slot)

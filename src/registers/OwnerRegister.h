@@ -28,6 +28,7 @@ namespace OwnerRegister {
 inline constexpr int kMaxElevators = 8; // the slots of an owner and of the owner card
 inline constexpr int kMaxCards = 1001; // issued cards kept per owner
 inline constexpr int kMaxOwnerNumber = 65535; // the card carries the number in two bytes
+inline constexpr int kMaxUseCount = 9999; // rides a count limit may give
 // From this many owners on a proposed number is not tested against the table.
 inline constexpr int kUntestedProposalRows = 20000;
 
@@ -49,11 +50,11 @@ QStringList listHeaders();
 
 using ListRow = std::array<QString, ColumnCount>;
 
-// The list row of an owner: 注销 "否" for "1", "已注销" for "0", else empty; the weekday and
-// window columns only when the time window applies, the weekdays Monday first ("一 日 ").
+// The list row of an owner: 注销 "否" for an active owner, "已注销" for a cancelled one; the
+// weekday and window columns only when the time window applies, the weekdays Monday first
+// ("一 日 ").
 ListRow listRow(const Owner& owner);
-// The weekday cell of a stored weekday text (Sunday first, Monday last).
-QString weekdayCell(const QString& weekdays);
+QString weekdayCell(const Weekdays& weekdays);
 
 // Every owner in table order. *candidate, when given, receives the owner number candidate:
 // the largest listed number + 1, at least 1. Empty with *error on a database error.
@@ -95,9 +96,9 @@ void advanceCandidate(int& candidate, const QString& number);
 
 // Empty when the owner can be saved; otherwise the message that names the field and its range,
 // the first failure winning. Numbers are whole numbers of digits (never rounded); name, address
-// and phone hold no control character (tab, newline, NUL); 时段标志 and 注销 are "0" or "1" and
-// PayDayTimes 0 to 255 when given; one to eight elevators, each once and passing slotProblem.
-// Dates may be "yyyy-MM-dd" or "yyyy/MM/dd", times "HH:mm:ss".
+// and phone hold no control character (tab, newline, NUL); a count limit 0 to kMaxUseCount; a
+// time window with both times; PayDayTimes 0 to 255 when given; one to eight elevators, each
+// once and passing slotProblem.
 QString validateOwner(const Owner& owner);
 
 // Empty when an elevator slot's floors and room number can be saved: a floor string of 64
@@ -116,7 +117,7 @@ QString savedText(); // "用户信息保存成功!"
 // PayDayTimes in the save's transaction, Keep leaves the stored one.
 enum class TopUpCounter { Keep, Store };
 // Writes the owner as one transaction: every column, all eight slots, the limits encoded
-// (限制类型, 星期限制 Sunday first, "01:00:00"/"23:59:59" without a window), 创建日期 and
+// (no day and 01:00:00 to 23:59:59 without a window), 创建日期 and
 // 创建时间 now. Adding a number that exists is NumberTaken; editing a number that does not
 // exist adds it. 注销 keeps what it holds, PayDayTimes too unless counter is Store. *error gets
 // the message.
@@ -126,10 +127,6 @@ SaveResult SaveOwner(
 // it would write, DatabaseError when the table cannot be read. Writes nothing: the owner dialog
 // asks before it tells the controllers.
 SaveResult checkSave(const Owner& owner, SaveMode mode, QString* error = nullptr);
-
-// The stored weekday text of the seven day boxes, Monday first: Sunday first, Monday last.
-QString weekdaysFromChecks(const std::array<bool, 7>& mondayFirst);
-std::array<bool, 7> checksFromWeekdays(const QString& weekdays);
 
 // The floor table of a slot's elevator (its top floor, basements and floor order).
 FloorTable floorTableOf(const OwnerElevator& slot);

@@ -1,6 +1,5 @@
 #include "registers/OwnerTopUp.h"
 
-#include "cards/DateTimeText.h"
 #include "db/Database.h"
 #include "registers/RemoteControl.h"
 
@@ -40,13 +39,8 @@ Result pushOwnerTopUp(Owner& owner, const QString& community, LanBusLink& link)
         return result;
     }
     std::optional<QDate> validUntil;
-    if (!owner.limits.validUntil.trimmed().isEmpty()) {
-        validUntil = ParseDateText(owner.limits.validUntil);
-        if (!validUntil->isValid()) {
-            result.error = QStringLiteral("截止日期“%1”不是有效的日期!").arg(owner.limits.validUntil);
-            return result;
-        }
-    }
+    if (owner.limits.validUntil.isValid())
+        validUntil = owner.limits.validUntil;
 
     for (const OwnerElevator& slot : owner.elevators) {
         if (slot.name.isEmpty() && slot.number.isEmpty())

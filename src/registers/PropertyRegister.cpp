@@ -16,13 +16,13 @@ namespace PropertyRegister {
 namespace {
 
     const std::vector<Db::TextColumn<PropertyCard>> kColumns = {
-        { "卡号", &PropertyCard::number },
-        { "持卡人姓名", &PropertyCard::name },
-        { "持卡人电话", &PropertyCard::phone },
-        { "所属部门", &PropertyCard::address },
-        { "注销状态", &PropertyCard::cancelled },
-        { "有效期至", &PropertyCard::validUntil },
-        { "备注", &PropertyCard::remarks },
+        Db::column<PropertyCard>("卡号", &PropertyCard::number),
+        Db::column<PropertyCard>("持卡人姓名", &PropertyCard::name),
+        Db::column<PropertyCard>("持卡人电话", &PropertyCard::phone),
+        Db::column<PropertyCard>("所属部门", &PropertyCard::address),
+        Db::column<PropertyCard>("注销状态", &PropertyCard::cancelled),
+        Db::column<PropertyCard>("有效期至", &PropertyCard::validUntil),
+        Db::column<PropertyCard>("备注", &PropertyCard::remarks),
     };
     const QString kSelect
         = QStringLiteral("SELECT ") + Db::columnList(kColumns) + QStringLiteral(" FROM wuyecard");

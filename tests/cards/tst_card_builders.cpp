@@ -129,11 +129,10 @@ void TestCardBuilders::ownerCards_data()
                { 12, "0000" + F(28) }, { 13, "0100" + F(28) }, { 14, "" } };
 
     Owner limited = owner123();
-    limited.limits.useCount = QStringLiteral("10");
-    limited.limits.validUntil = QStringLiteral("2017-10-30");
-    limited.limits.weekdays = QStringLiteral("1000001"); // Sunday and Monday
-    limited.limits.timeWindow
-        = { QStringLiteral("1"), QStringLiteral("08:05:00"), QStringLiteral("17:30:00") };
+    limited.limits.useCount = 10;
+    limited.limits.validUntil = QDate(2017, 10, 30);
+    limited.limits.weekdays = { true, false, false, false, false, false, true }; // Monday and Sunday
+    limited.limits.timeWindow = { true, QTime(8, 5), QTime(17, 30) };
     limited.password = QStringLiteral("123456");
     limited.topUpCounter = QStringLiteral("3");
     QTest::addRow("count, date, window, password, counter") << Build([s, limited](CardImage& i, QString* e) {
@@ -411,11 +410,6 @@ void TestCardBuilders::badInput_data()
         return BuildSwitchCard(community("abc"), i, e);
     }) << "小区号";
     Owner o = owner123();
-    o.limits.validUntil = QStringLiteral("2017-13-01");
-    QTest::addRow("owner date") << Build([s, o](CardImage& i, QString* e) {
-        return BuildOwnerCardImage(s, o, kAddresses, i, e);
-    }) << "有效日期";
-    o = owner123();
     o.elevators[1].number = QStringLiteral("x");
     QTest::addRow("owner controller")
         << Build([s, o](CardImage& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); })
@@ -426,7 +420,7 @@ void TestCardBuilders::badInput_data()
         return BuildOwnerCardImage(s, o, kAddresses, i, e);
     }) << "密码";
     o = owner123();
-    o.limits.timeWindow = { QStringLiteral("1"), QStringLiteral("8点"), QStringLiteral("17:00:00") };
+    o.limits.timeWindow = { true, QTime(), QTime(17, 0) };
     QTest::addRow("owner window") << Build([s, o](CardImage& i, QString* e) {
         return BuildOwnerCardImage(s, o, kAddresses, i, e);
     }) << "起始时间";

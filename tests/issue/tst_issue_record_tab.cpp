@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(column(5), (QStringList { "否", "否", "否" }));
         Owner owner;
         owner.number = QStringLiteral("7");
-        owner.limits.active = QStringLiteral("0");
+        owner.limits.active = false;
         QVERIFY(IssueRecords::RecordOwnerIssue(owner, QStringLiteral("user")));
         QCOMPARE(list()->model()->rowCount(), 4);
         QCOMPARE(list()->model()->index(3, 5).data().toString(), QStringLiteral("已注销"));

@@ -38,8 +38,8 @@ Owner owner()
     o.number = QStringLiteral("123");
     o.name = QStringLiteral("张三");
     o.address = QStringLiteral("1栋101");
-    o.limits.useCount = QStringLiteral("10");
-    o.limits.validUntil = QStringLiteral("2027-06-30");
+    o.limits.useCount = 10;
+    o.limits.validUntil = QDate(2027, 6, 30);
     o.elevators[0].number = QStringLiteral("3");
     o.elevators[0].name = QStringLiteral("3号梯");
     o.elevators[0].floors = QStringLiteral("00000101").leftJustified(64, QLatin1Char('0')); // floors 1 and 3
@@ -123,8 +123,8 @@ private slots:
         QCOMPARE(reading.typeCode, QStringLiteral("02"));
         QCOMPARE(read.number, QStringLiteral("123"));
         QCOMPARE(read.name, QStringLiteral("张三"));
-        QCOMPARE(read.limits.useCount, QStringLiteral("10"));
-        QCOMPARE(ParseDateText(read.limits.validUntil), QDate(2027, 6, 30));
+        QCOMPARE(read.limits.useCount, std::optional<int>(10));
+        QCOMPARE(read.limits.validUntil, QDate(2027, 6, 30));
         QCOMPARE(read.elevators[0].number, QStringLiteral("3"));
         QCOMPARE(read.elevators[0].floors, owner().elevators[0].floors);
         QCOMPARE(read.elevators[1].number, QStringLiteral("5"));

@@ -30,7 +30,7 @@ Owner ownerWithTwoElevators()
     o.number = QStringLiteral("123");
     o.name = QStringLiteral("张三");
     o.address = QStringLiteral("1栋101");
-    o.limits.active = QStringLiteral("1");
+    o.limits.active = true;
     o.createdDate = QStringLiteral("2026-12-01");
     o.createdTime = QStringLiteral("08:00:00");
     o.elevators[0].number = QStringLiteral("3");
@@ -158,7 +158,7 @@ private slots:
     {
         QTest::addColumn<bool>("card");
         QTest::addColumn<bool>("writeFault");
-        QTest::addColumn<QString>("useCount");
+        QTest::addColumn<QString>("password");
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("rows"); // rows of 用户发卡 after the command
         QTest::addColumn<int>("opens"); // port openings
@@ -168,7 +168,7 @@ private slots:
         QTest::addRow("no card") << false << false << "" << 2 << 0 << 1 << false;
         // The rows are kept: a card rewritten later finds them.
         QTest::addRow("write fails") << true << true << "" << 4 << 2 << 2 << false;
-        QTest::addRow("count not a number") << true << false << "十" << -1 << 0 << 0 << false;
+        QTest::addRow("password not a number") << true << false << "十" << -1 << 0 << 0 << false;
         // The addresses belong to the first card: the second gets none of them.
         QTest::addRow("card swapped") << true << false << "" << 7 << 2 << 2 << true;
     }
@@ -176,7 +176,7 @@ private slots:
     {
         QFETCH(bool, card);
         QFETCH(bool, writeFault);
-        QFETCH(QString, useCount);
+        QFETCH(QString, password);
         QFETCH(int, result);
         QFETCH(int, rows);
         QFETCH(int, opens);
@@ -190,7 +190,7 @@ private slots:
         if (writeFault)
             m_issuer->model().injectFault(IssuerFault::Status, 0, kWriteSector, 5);
         Owner owner = ownerWithTwoElevators();
-        owner.limits.useCount = useCount;
+        owner.password = password;
         const CardRoadOutcome out = issue(owner);
         QCOMPARE(out.result, result);
         QVERIFY(!out.message.isEmpty());
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(out.message, QStringLiteral("用户信息出现异常！错误:卡号为空值"));
 
         owner = ownerWithTwoElevators();
-        owner.limits.active = QStringLiteral("0");
+        owner.limits.active = false;
         int asked = 0;
         out = issue(owner, false, &asked);
         QCOMPARE(asked, 1);

@@ -4,6 +4,7 @@
 
 #include "LanbusFrames.h"
 #include "LanbusServer.h"
+#include "cards/DateTimeText.h"
 #include "db/Database.h"
 #include "registers/OwnerTopUp.h"
 
@@ -18,7 +19,7 @@ Owner ownerWithElevators(const QString& counter, const QString& validUntil = QSt
     Owner owner;
     owner.number = QStringLiteral("300");
     owner.topUpCounter = counter;
-    owner.limits.validUntil = validUntil;
+    owner.limits.validUntil = ParseDateText(validUntil);
     const char* names[] = { "A梯", "B梯", "C梯" };
     for (int i = 0; i < 3; ++i) {
         owner.elevators[i].name = QString::fromUtf8(names[i]);
@@ -114,9 +115,6 @@ private slots:
                                                 << "300" << QString();
         QTest::addRow("owner number beyond two bytes") << "1"
                                                        << "70000" << QString();
-        QTest::addRow("date that is no date") << "1"
-                                              << "300"
-                                              << "2024-13-40";
     }
     void refusedBeforeAnythingIsSent()
     {

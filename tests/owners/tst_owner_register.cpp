@@ -4,6 +4,7 @@
 #include "OwnerFixtures.h"
 
 #include "cards/Clock.h"
+#include "cards/DateTimeText.h"
 #include "db/Database.h"
 
 #include <QSqlRecord>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(OwnerElevator)
+Q_DECLARE_METATYPE(Weekdays)
 
 using namespace OwnerRegister;
 
@@ -119,51 +121,37 @@ private slots:
 
     void listRows_data()
     {
-        QTest::addColumn<QString>("active");
-        QTest::addColumn<QString>("flag");
-        QTest::addColumn<QString>("weekdays");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<Weekdays>("weekdays");
         QTest::addColumn<QStringList>("cells"); // 注销, 星期, 起始时间, 截止时间
+        const Weekdays mondayAndSunday { true, false, false, false, false, false, true };
+        const Weekdays everyDay { true, true, true, true, true, true, true };
         QTest::addRow("active, Monday and Sunday")
-            << "1"
-            << "1"
-            << "1000001" << QStringList { "否", "一 日 ", "08:00:00", "18:00:00" };
+            << true << true << mondayAndSunday << QStringList { "否", "一 日 ", "08:00:00", "18:00:00" };
         QTest::addRow("cancelled, every day")
-            << "0"
-            << "1"
-            << "1111111" << QStringList { "已注销", "一 二 三 四 五 六 日 ", "08:00:00", "18:00:00" };
-        QTest::addRow("no flag, no window") << ""
-                                            << "0"
-                                            << "1000001" << QStringList { "", "", "", "" };
-        QTest::addRow("window, no weekdays") << "x"
-                                             << "1"
-                                             << "" << QStringList { "", "", "08:00:00", "18:00:00" };
+            << false << true << everyDay
+            << QStringList { "已注销", "一 二 三 四 五 六 日 ", "08:00:00", "18:00:00" };
+        QTest::addRow("no window") << true << false << mondayAndSunday << QStringList { "否", "", "", "" };
+        QTest::addRow("window, no weekdays")
+            << true << true << Weekdays {} << QStringList { "否", "", "08:00:00", "18:00:00" };
     }
     void listRows()
     {
-        QFETCH(QString, active);
-        QFETCH(QString, flag);
-        QFETCH(QString, weekdays);
+        QFETCH(bool, active);
+        QFETCH(bool, window);
+        QFETCH(Weekdays, weekdays);
         QFETCH(QStringList, cells);
         Owner o = fixtureOwner(QStringLiteral("12"));
         o.limits.active = active;
-        o.limits.timeWindow = { flag, QStringLiteral("08:00:00"), QStringLiteral("18:00:00") };
+        o.limits.timeWindow = { window, QTime(8, 0), QTime(18, 0) };
         o.limits.weekdays = weekdays;
-        o.limits.useCount = QStringLiteral("30");
+        o.limits.useCount = 30;
         const ListRow row = listRow(o);
         QCOMPARE(row[NumberColumn], QStringLiteral("12"));
         QCOMPARE(row[CountColumn], QStringLiteral("30"));
         QCOMPARE(
             (QStringList { row[ActiveColumn], row[WeekColumn], row[StartColumn], row[EndColumn] }), cells);
-    }
-
-    void weekdayChecksRoundTrip()
-    {
-        // Monday and Sunday checked: stored Sunday first, Monday last.
-        const std::array<bool, 7> days { true, false, false, false, false, false, true };
-        QCOMPARE(weekdaysFromChecks(days), QStringLiteral("1000001"));
-        const std::array<bool, 7> monday { true, false, false, false, false, false, false };
-        QCOMPARE(weekdaysFromChecks(monday), QStringLiteral("0000001"));
-        QVERIFY(checksFromWeekdays(QStringLiteral("0000001")) == monday);
     }
 
     void numberProposals_data()
@@ -226,18 +214,9 @@ private slots:
         QTest::addRow("count negative") << "count"
                                         << "-1"
                                         << "有效次数";
-        QTest::addRow("date 30 February") << "date"
-                                          << "2023-02-30"
-                                          << "截止日期";
-        QTest::addRow("date text") << "date"
-                                   << "tomorrow"
-                                   << "截止日期";
         QTest::addRow("start 25 o'clock") << "start"
                                           << "25:00:00"
                                           << "起始时间";
-        QTest::addRow("end without seconds") << "end"
-                                             << "12:00"
-                                             << "截止时间";
         QTest::addRow("password beyond 32 bits") << "password"
                                                  << "4294967296"
                                                  << "乘梯密码";
@@ -260,18 +239,16 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, message);
         Owner o = fixtureOwner(QStringLiteral("7"));
-        o.limits.timeWindow = { QStringLiteral("1"), QStringLiteral("08:00:00"), QStringLiteral("18:00:00") };
-        o.limits.weekdays = QStringLiteral("1111111");
+        o.limits.timeWindow = { true, QTime(8, 0), QTime(18, 0) };
+        o.limits.weekdays = { true, true, true, true, true, true, true };
         if (field == QLatin1String("number"))
             o.number = value;
         else if (field == QLatin1String("count"))
-            o.limits.useCount = value;
-        else if (field == QLatin1String("date"))
-            o.limits.validUntil = value;
+            o.limits.useCount = value.toInt();
         else if (field == QLatin1String("start"))
-            o.limits.timeWindow.start = value;
+            o.limits.timeWindow.start = ParseTimeText(value);
         else if (field == QLatin1String("end"))
-            o.limits.timeWindow.end = value;
+            o.limits.timeWindow.end = ParseTimeText(value);
         else if (field == QLatin1String("password"))
             o.password = value;
         else if (field == QLatin1String("room"))
@@ -293,10 +270,10 @@ private slots:
         Owner o = fixtureOwner(QStringLiteral("0042"), QStringLiteral("O'Brien"));
         o.remarks = QStringLiteral("备注");
         o.password = QStringLiteral("0123");
-        o.limits.useCount = QStringLiteral("0010");
-        o.limits.validUntil = QStringLiteral("2027/1/5");
-        o.limits.timeWindow = { QStringLiteral("1"), QStringLiteral("8:00:00"), QStringLiteral("18:30:00") };
-        o.limits.weekdays = QStringLiteral("1000001");
+        o.limits.useCount = 10;
+        o.limits.validUntil = QDate(2027, 1, 5);
+        o.limits.timeWindow = { true, QTime(8, 0), QTime(18, 30) };
+        o.limits.weekdays = { true, false, false, false, false, false, true }; // stored Sunday first
         o.elevators[0].roomNumber = QStringLiteral("0101");
         o.elevators[0].autoValue = QStringLiteral("auto");
         o.elevators[0].basements = QStringLiteral("2");
@@ -345,7 +322,7 @@ private slots:
         QSqlQuery q(Db::connection());
         QVERIFY(q.exec(QStringLiteral("UPDATE \"UserIcinfo\" SET \"注销\" = '0', PayDayTimes = '254'")));
         o.limits = OwnerLimits();
-        o.limits.weekdays = QStringLiteral("1111111"); // ignored without the window
+        o.limits.weekdays = { true, true, true, true, true, true, true }; // ignored without the window
         QCOMPARE(SaveOwner(o, SaveMode::Edit, &error), SaveResult::Saved);
         r = storedRow(QStringLiteral("42"));
         const QList<QPair<QString, QString>> plain = { { "有效次数", "" }, { "有效日期", "" },
@@ -396,7 +373,7 @@ private slots:
         QCOMPARE(loaded.elevators[1].topFloor, QStringLiteral("64"));
         QCOMPARE(loaded.elevators[1].basements, QStringLiteral("0"));
         QCOMPARE(loaded.elevators[1].floors, o.elevators[0].floors);
-        QCOMPARE(loaded.limits.active, QStringLiteral("1"));
+        QVERIFY(loaded.limits.active);
         QCOMPARE(loaded.cardCount, 2);
         QCOMPARE(loaded.cards.at(0).uid, QStringLiteral("A1B2C3D4"));
         QCOMPARE(loaded.cards.at(0).remarks, QStringLiteral("first"));

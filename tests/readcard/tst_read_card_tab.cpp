@@ -183,7 +183,7 @@ private slots:
         const Owner& read = m_f.session.currentOwner;
         QCOMPARE(read.number, QStringLiteral("123"));
         QCOMPARE(read.name, QStringLiteral("张三"));
-        QCOMPARE(read.limits.validUntil, QStringLiteral("2007-6-5"));
+        QCOMPARE(read.limits.validUntil, QDate(2007, 6, 5));
         QCOMPARE(read.elevators[1].number, QStringLiteral("5"));
         QCOMPARE(read.password, QString());
 
@@ -194,7 +194,7 @@ private slots:
                 owner->number = number;
                 owner->password = QStringLiteral("4321");
                 owner->remarks = QStringLiteral("老住户");
-                owner->limits.validUntil = QStringLiteral("2030-1-1");
+                owner->limits.validUntil = QDate(2030, 1, 1);
                 return true;
             },
             {});
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(owners.size(), 2);
         QCOMPARE(read.password, QStringLiteral("4321"));
         QCOMPARE(read.remarks, QStringLiteral("老住户"));
-        QCOMPARE(read.limits.validUntil, QStringLiteral("2007-6-5")); // the card's date wins
+        QCOMPARE(read.limits.validUntil, QDate(2007, 6, 5)); // the card's date wins
     }
 
     // In the main window an owner or property card read opens its dialog in edit mode,

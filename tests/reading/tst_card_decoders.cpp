@@ -270,7 +270,7 @@ private slots:
     {
         Owner user;
         user.elevators[2].number = QStringLiteral("kept");
-        user.limits.timeWindow.enabled = QStringLiteral("1");
+        user.limits.timeWindow.enabled = true;
         PropertyCard admin;
         admin.number = QStringLiteral("untouched");
         const CardReading reading = decodeCard(image(ownerCard()), lookups(), user, admin);
@@ -290,12 +290,12 @@ private slots:
         QCOMPARE(user.address, QStringLiteral("1栋101"));
         QCOMPARE(user.createdDate, QStringLiteral("2017-01-01"));
         QCOMPARE(user.createdTime, QStringLiteral("08:00:00"));
-        QCOMPARE(user.limits.useCount, QStringLiteral("10"));
-        QCOMPARE(user.limits.validUntil, QStringLiteral("2007-6-5"));
-        QCOMPARE(user.limits.weekdays, QStringLiteral("1000001"));
-        QCOMPARE(user.limits.timeWindow.start, QStringLiteral("08:05:00")); // the line shows 8:5:00
-        QCOMPARE(user.limits.timeWindow.end, QStringLiteral("17:30:59"));
-        QCOMPARE(user.limits.timeWindow.enabled, QStringLiteral("1"));
+        QCOMPARE(user.limits.useCount, std::optional<int>(10));
+        QCOMPARE(user.limits.validUntil, QDate(2007, 6, 5));
+        QVERIFY(user.limits.weekdays == (Weekdays { true, false, false, false, false, false, true }));
+        QCOMPARE(user.limits.timeWindow.start, QTime(8, 5)); // the line shows 8:5:00
+        QCOMPARE(user.limits.timeWindow.end, QTime(17, 30, 59));
+        QVERIFY(user.limits.timeWindow.enabled);
         QCOMPARE(user.elevators[0].number, QStringLiteral("3"));
         QCOMPARE(user.elevators[0].name, QStringLiteral("一号梯"));
         QCOMPARE(user.elevators[0].topFloor, QStringLiteral("16"));
@@ -311,17 +311,17 @@ private slots:
     void ownerWithoutLimitsKeepsDate()
     {
         Owner user;
-        user.limits.validUntil = QStringLiteral("2020-1-1");
-        user.limits.useCount = QStringLiteral("5");
-        user.limits.timeWindow.start = QStringLiteral("1:0:00");
+        user.limits.validUntil = QDate(2020, 1, 1);
+        user.limits.useCount = 5;
+        user.limits.timeWindow.start = QTime(1, 0);
         PropertyCard admin;
         decodeCard(image(ownerCard(QStringLiteral("007D"), QStringLiteral("FBFB"), QStringLiteral("FBFBFB"),
                        QStringLiteral("0000000000"))),
             lookups(), user, admin);
-        QCOMPARE(user.limits.useCount, QString());
-        QCOMPARE(user.limits.validUntil, QStringLiteral("2020-1-1"));
-        QCOMPARE(user.limits.weekdays, QStringLiteral("0000000"));
-        QCOMPARE(user.limits.timeWindow.start, QStringLiteral("1:0:00"));
+        QVERIFY(!user.limits.useCount);
+        QCOMPARE(user.limits.validUntil, QDate(2020, 1, 1));
+        QVERIFY(user.limits.weekdays == Weekdays {});
+        QCOMPARE(user.limits.timeWindow.start, QTime(1, 0));
     }
 
     void copiedOwnerCard()

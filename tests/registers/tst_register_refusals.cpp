@@ -103,11 +103,7 @@ Owner ownerWith(const QString& key, const QJsonValue& value)
     else if (key == QLatin1String("Tel"))
         o.phone = text;
     else if (key == QLatin1String("Times"))
-        o.limits.useCount = text;
-    else if (key == QLatin1String("flg"))
-        o.limits.timeWindow.enabled = text;
-    else if (key == QLatin1String("Enable"))
-        o.limits.active = text;
+        o.limits.useCount = text.toInt();
     else if (key == QLatin1String("PayDayTimes"))
         o.topUpCounter = text;
     else if (key == QLatin1String("PassNum"))
@@ -299,12 +295,8 @@ private slots:
         QTest::addRow("phone with a NUL")
             << "Tel" << QJsonValue(QStringLiteral("138") + QChar(0))
             << QStringLiteral("电话不能包含制表符、换行等控制字符!") << QString();
-        QTest::addRow("count 2.5, not rounded")
-            << "Times" << QJsonValue(2.5) << QStringLiteral("有效次数必须是0到9999之间的整数!") << QString();
-        QTest::addRow("time window flag 2")
-            << "flg" << QJsonValue("2") << QStringLiteral("时段标志必须是0或1!") << QString();
-        QTest::addRow("cancel flag 2")
-            << "Enable" << QJsonValue("2") << QStringLiteral("注销必须是0或1!") << QString();
+        QTest::addRow("count 10000") << "Times" << QJsonValue("10000")
+                                     << QStringLiteral("有效次数必须是0到9999之间的整数!") << QString();
         QTest::addRow("top-up counter 256") << "PayDayTimes" << QJsonValue("256")
                                             << QStringLiteral("充值次数必须是0到255之间的整数!") << QString();
         QTest::addRow("room number 65536")

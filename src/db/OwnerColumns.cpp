@@ -1,0 +1,103 @@
+#include "db/OwnerColumns.h"
+
+namespace Db {
+
+namespace {
+
+    template <typename T> TextColumn<Owner> slotColumn(const char* stem, int slot, T OwnerElevator::*field)
+    {
+        const size_t s = size_t(slot);
+        return { QString::fromUtf8(stem) + QString::number(slot + 1),
+            [=](const Owner& o) { return Text::of(o.elevators[s].*field); },
+            [=](const QString& text, Owner& o) { return Text::read(text, o.elevators[s].*field); } };
+    }
+
+    TextColumn<Owner> number()
+    {
+        return column<Owner>("卡号", &Owner::number);
+    }
+    TextColumn<Owner> name()
+    {
+        return column<Owner>("姓名", &Owner::name);
+    }
+    TextColumn<Owner> address()
+    {
+        return column<Owner>("住址", &Owner::address);
+    }
+    TextColumn<Owner> phone()
+    {
+        return column<Owner>("电话", &Owner::phone);
+    }
+    TextColumn<Owner> active()
+    {
+        return keptColumn(flagColumn<Owner>("注销", "1", "0", &Owner::limits, &OwnerLimits::active));
+    }
+    TextColumn<Owner> useCount()
+    {
+        return column<Owner>("有效次数", &Owner::limits, &OwnerLimits::useCount);
+    }
+    TextColumn<Owner> validUntil()
+    {
+        return column<Owner>("有效日期", &Owner::limits, &OwnerLimits::validUntil);
+    }
+    TextColumn<Owner> weekdays()
+    {
+        return column<Owner>("星期限制", &Owner::limits, &OwnerLimits::weekdays);
+    }
+    TextColumn<Owner> windowOn()
+    {
+        return flagColumn<Owner>(
+            "时段标志", "1", "0", &Owner::limits, &OwnerLimits::timeWindow, &TimeWindow::enabled);
+    }
+    TextColumn<Owner> start()
+    {
+        return column<Owner>("起始时间", &Owner::limits, &OwnerLimits::timeWindow, &TimeWindow::start);
+    }
+    TextColumn<Owner> end()
+    {
+        return column<Owner>("截止时间", &Owner::limits, &OwnerLimits::timeWindow, &TimeWindow::end);
+    }
+
+    // Two flags: "1" for a count limit, then "1" for a date limit.
+    QString limitType(const Owner& o)
+    {
+        return QLatin1String(o.limits.useCount ? "1" : "0")
+            + QLatin1String(o.limits.validUntil.isValid() ? "1" : "0");
+    }
+
+} // namespace
+
+const std::vector<TextColumn<Owner>>& ownerColumns()
+{
+    static const std::vector<TextColumn<Owner>> columns = [] {
+        std::vector<TextColumn<Owner>> c = { number(), name(), address(), phone(), useCount(), validUntil(),
+            writtenColumn<Owner>("限制类型", limitType),
+            writtenColumn<Owner>("收费标准", [](const Owner&) { return QString(); }),
+            writtenColumn<Owner>("收费标志", [](const Owner&) { return QStringLiteral("0"); }), weekdays(),
+            start(), end(), windowOn(), column<Owner>("创建日期", &Owner::createdDate),
+            column<Owner>("创建时间", &Owner::createdTime), column<Owner>("备注信息", &Owner::remarks),
+            column<Owner>("PassNew", &Owner::password), active(),
+            keptColumn(column<Owner>("PayDayTimes", &Owner::topUpCounter)) };
+        for (int s = 0; s < int(std::tuple_size<decltype(Owner::elevators)>::value); ++s) {
+            c.push_back(slotColumn("kzqname", s, &OwnerElevator::name));
+            c.push_back(slotColumn("kzqno", s, &OwnerElevator::number));
+            c.push_back(slotColumn("lc", s, &OwnerElevator::floors));
+            c.push_back(slotColumn("auto", s, &OwnerElevator::autoValue));
+            c.push_back(slotColumn("地下楼层", s, &OwnerElevator::basements));
+            c.push_back(slotColumn("顶层楼层", s, &OwnerElevator::topFloor));
+            c.push_back(slotColumn("楼层顺序", s, &OwnerElevator::floorOrder));
+            c.push_back(slotColumn("门牌号", s, &OwnerElevator::roomNumber));
+        }
+        return c;
+    }();
+    return columns;
+}
+
+const std::vector<TextColumn<Owner>>& ownerListColumns()
+{
+    static const std::vector<TextColumn<Owner>> columns = { number(), name(), address(), phone(), active(),
+        useCount(), validUntil(), weekdays(), windowOn(), start(), end() };
+    return columns;
+}
+
+} // namespace Db

@@ -1,0 +1,105 @@
+#include "db/TextColumns.h"
+
+#include "cards/DateTimeText.h"
+
+#include <QRegularExpression>
+
+namespace Db {
+
+QString unreadableText(const QString& column, const QString& text)
+{
+    return QStringLiteral("数据库中“%1”的值“%2”无法读取").arg(column, text);
+}
+
+namespace Text {
+
+    QString of(int value)
+    {
+        return QString::number(value);
+    }
+
+    bool read(const QString& text, int& value)
+    {
+        static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,9}$"));
+        const QString t = text.trimmed();
+        if (!number.match(t).hasMatch())
+            return false;
+        value = t.toInt();
+        return true;
+    }
+
+    QString of(const std::optional<int>& value)
+    {
+        return value ? of(*value) : QString();
+    }
+
+    bool read(const QString& text, std::optional<int>& value)
+    {
+        if (text.trimmed().isEmpty()) {
+            value.reset();
+            return true;
+        }
+        int v = 0;
+        if (!read(text, v))
+            return false;
+        value = v;
+        return true;
+    }
+
+    QString of(const QDate& value)
+    {
+        return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    }
+
+    bool read(const QString& text, QDate& value)
+    {
+        if (text.trimmed().isEmpty()) {
+            value = QDate();
+            return true;
+        }
+        const QDate d = ParseDateText(text);
+        if (!d.isValid())
+            return false;
+        value = d;
+        return true;
+    }
+
+    QString of(const QTime& value)
+    {
+        return value.isValid() ? value.toString(QStringLiteral("HH:mm:ss")) : QString();
+    }
+
+    bool read(const QString& text, QTime& value)
+    {
+        if (text.trimmed().isEmpty()) {
+            value = QTime();
+            return true;
+        }
+        const QTime t = ParseTimeText(text);
+        if (!t.isValid())
+            return false;
+        value = t;
+        return true;
+    }
+
+    QString of(const Weekdays& value)
+    {
+        QString text;
+        for (const bool day : value)
+            text.prepend(QLatin1Char(day ? '1' : '0'));
+        return text;
+    }
+
+    bool read(const QString& text, Weekdays& value)
+    {
+        static const QRegularExpression days(QStringLiteral("^([01]{7})?$"));
+        if (!days.match(text).hasMatch())
+            return false;
+        for (int i = 0; i < 7; ++i)
+            value[size_t(i)] = !text.isEmpty() && text.at(6 - i) == QLatin1Char('1');
+        return true;
+    }
+
+} // namespace Text
+
+} // namespace Db
