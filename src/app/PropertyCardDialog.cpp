@@ -92,7 +92,7 @@ PropertyCardDialog::PropertyCardDialog(const TabContext& context, QWidget* paren
     connect(buttons.cancel, &QPushButton::clicked, this, &PropertyCardDialog::cancel);
 }
 
-bool PropertyCardDialog::editCard(const QString& number, const std::optional<QString>& cardValidUntil)
+bool PropertyCardDialog::editCard(const QString& number, const std::optional<QDate>& cardValidUntil)
 {
     PropertyCard& current = m_context.session.currentPropertyCard;
     current = PropertyCard();
@@ -131,10 +131,8 @@ void PropertyCardDialog::prepareToShow()
     m_name->setText(card.name);
     m_phone->setText(card.phone);
     m_department->setText(card.address);
-    const bool dated = !card.validUntil.isEmpty();
-    const QDate date = ParseDateText(card.validUntil);
-    m_validUntil->setDate(date.isValid() ? date : Clock::now().date());
-    m_dateGroup->setChecked(dated);
+    m_validUntil->setDate(card.validUntil.isValid() ? card.validUntil : Clock::now().date());
+    m_dateGroup->setChecked(card.validUntil.isValid());
     m_remarks->setPlainText(card.remarks);
     m_name->setFocus();
 }
@@ -146,8 +144,7 @@ bool PropertyCardDialog::saveCard()
     card.name = m_name->text();
     card.phone = m_phone->text();
     card.address = m_department->text();
-    card.validUntil
-        = m_dateGroup->isChecked() ? m_validUntil->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    card.validUntil = m_dateGroup->isChecked() ? m_validUntil->date() : QDate();
     card.remarks = m_remarks->toPlainText();
     QString error;
     if (!PropertyRegister::SavePropertyCard(card, m_mode, &error)) {

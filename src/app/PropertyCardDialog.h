@@ -38,9 +38,9 @@ public:
     // Runs the dialog in edit mode for the card of this number; true when it saved. The session's
     // current card becomes the register's row of that number, or only the number when no row has
     // it: never the name or department of a card shown before. A card read back passes the
-    // valid-until date it carries (empty for none) as cardValidUntil, which the dialog then
+    // valid-until date it carries (null for none) as cardValidUntil, which the dialog then
     // shows instead of the stored one.
-    bool editCard(const QString& number, const std::optional<QString>& cardValidUntil = std::nullopt);
+    bool editCard(const QString& number, const std::optional<QDate>& cardValidUntil = std::nullopt);
 
     void prepareToShow();
     void save(); // "保存"

@@ -12,9 +12,7 @@ bool BuildPropertyCardImage(
     built.blocks[0] = f.hex4(settings.communityNumber, QStringLiteral("小区号"))
         + f.hex4(card.number, QStringLiteral("卡号")) + QStringLiteral("03FF") + Repeat('F', 20);
     FillUnusedBlocks(built, 1, 11);
-    const QString date = card.validUntil.isEmpty()
-        ? QStringLiteral("FBFBFB")
-        : DateBytes(f.date(card.validUntil, QStringLiteral("有效日期")));
+    const QString date = card.validUntil.isValid() ? DateBytes(card.validUntil) : QStringLiteral("FBFBFB");
     const std::array<quint8, 2> check
         = CardCheck::DateHeaderCheckBytes(static_cast<quint8>(Hex2ToInt(date.mid(0, 2))),
             static_cast<quint8>(Hex2ToInt(date.mid(2, 2))), static_cast<quint8>(Hex2ToInt(date.mid(4, 2))));

@@ -127,7 +127,7 @@ struct PropertyCard {
     QString name;
     QString phone;
     QString address; // department (部门)
-    QString cancelled; // "0" active, "1" cancelled (注销)
-    QString validUntil;
+    bool cancelled = false; // 注销状态
+    QDate validUntil; // null: no date limit
     QString remarks;
 };

@@ -1,5 +1,6 @@
 #include "cli/CardKinds.h"
 #include "cli/OwnerJson.h"
+#include "db/TextColumns.h"
 
 #include "cards/ElevatorNumberCard.h"
 #include "cards/OwnerCards.h"
@@ -239,7 +240,10 @@ const std::vector<CardKind>& cardKinds()
             [](In in) {
                 PropertyCard card;
                 card.number = text(in, QStringLiteral("ID"));
-                card.validUntil = text(in, QStringLiteral("DisDay"));
+                const QString date = text(in, QStringLiteral("DisDay"));
+                if (!Db::Text::read(date, card.validUntil))
+                    return imageOnly(
+                        failing(QStringLiteral("有效日期不是有效的日期：“%1”（应为yyyy-MM-dd）").arg(date)));
                 return imageOnly([card](const LocalSettings& s, CardImage& image, QString* error) {
                     return BuildPropertyCardImage(s, card, image, error);
                 });

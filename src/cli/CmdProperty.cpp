@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 
 #include "cards/PropertyCards.h"
+#include "db/TextColumns.h"
 #include "registers/PropertyRegister.h"
 
 #include <QJsonArray>
@@ -18,19 +19,15 @@ const char kUsage[] = "用法: liftcard-cli property add|edit [--input FILE] | s
                       "       liftcard-cli property passwords --input FILE [--port NAME]\n"
                       "       (每个命令都可加 --database PATH)\n";
 
-// The JSON keys of a property card, the fields of the current property card record.
-struct Key {
-    const char* name;
-    QString PropertyCard::*field;
-};
-const Key kKeys[] = {
-    { "ID", &PropertyCard::number },
-    { "Name", &PropertyCard::name },
-    { "Tel", &PropertyCard::phone },
-    { "Addr", &PropertyCard::address },
-    { "Disable", &PropertyCard::cancelled },
-    { "DisDay", &PropertyCard::validUntil },
-    { "info", &PropertyCard::remarks },
+// The JSON keys of a property card with the texts the database keeps for its fields.
+const std::vector<Db::TextColumn<PropertyCard>> kKeys = {
+    Db::column<PropertyCard>("ID", &PropertyCard::number),
+    Db::column<PropertyCard>("Name", &PropertyCard::name),
+    Db::column<PropertyCard>("Tel", &PropertyCard::phone),
+    Db::column<PropertyCard>("Addr", &PropertyCard::address),
+    Db::flagColumn<PropertyCard>("Disable", "1", "0", &PropertyCard::cancelled),
+    Db::column<PropertyCard>("DisDay", &PropertyCard::validUntil),
+    Db::column<PropertyCard>("info", &PropertyCard::remarks),
 };
 
 QString jsonText(const QJsonValue& v)
@@ -41,17 +38,25 @@ QString jsonText(const QJsonValue& v)
 QJsonObject toJson(const PropertyCard& card)
 {
     QJsonObject o;
-    for (const Key& k : kKeys)
-        o.insert(QLatin1String(k.name), card.*k.field);
+    for (const Db::TextColumn<PropertyCard>& k : kKeys)
+        o.insert(k.name, k.write(card));
     return o;
 }
 
-// The keys present in the object replace the card's fields.
-void applyJson(const QJsonObject& o, PropertyCard& card)
+// The keys present in the object replace the card's fields; false with the message when a
+// value does not convert.
+bool applyJson(const QJsonObject& o, PropertyCard& card, QString* error)
 {
-    for (const Key& k : kKeys)
-        if (o.contains(QLatin1String(k.name)))
-            card.*k.field = jsonText(o.value(QLatin1String(k.name)));
+    for (const Db::TextColumn<PropertyCard>& k : kKeys) {
+        const QString text = jsonText(o.value(k.name));
+        if (o.contains(k.name) && !k.read(text, card)) {
+            *error = k.name == QLatin1String("DisDay")
+                ? QStringLiteral("有效期至“%1”不是有效的日期!").arg(text)
+                : QStringLiteral("%1的值“%2”无效!").arg(k.name, text);
+            return false;
+        }
+    }
+    return true;
 }
 
 int fail(CliStreams& io, const QString& message)
@@ -68,8 +73,9 @@ QString notFound(const QString& number)
 int add(const QJsonObject& input, CliStreams& io)
 {
     PropertyCard card;
-    applyJson(input, card);
     QString error;
+    if (!applyJson(input, card, &error))
+        return fail(io, error);
     const bool saved = card.number.isEmpty()
         ? PropertyRegister::AddWithNextNumber(card, &error)
         : PropertyRegister::SavePropertyCard(card, PropertyRegister::SaveMode::Add, &error);
@@ -90,8 +96,8 @@ int edit(const QJsonObject& input, CliStreams& io)
     QString error;
     if (!PropertyRegister::LoadPropertyCard(number, card, &error))
         return fail(io, error.isEmpty() ? notFound(number) : error);
-    applyJson(input, card);
-    if (!PropertyRegister::SavePropertyCard(card, PropertyRegister::SaveMode::Edit, &error))
+    if (!applyJson(input, card, &error)
+        || !PropertyRegister::SavePropertyCard(card, PropertyRegister::SaveMode::Edit, &error))
         return fail(io, error);
     io.out << "物业卡信息保存成功!\n";
     return 0;

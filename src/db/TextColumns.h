@@ -122,22 +122,23 @@ template <typename Record> QString columnList(const std::vector<TextColumn<Recor
 QString unreadableText(const QString& column, const QString& text);
 
 // Fills the fields from the current row of q, whose values from first on are the columns in
-// order (each one read). False with *error naming the column and its text when a text does not convert; the
-// fields before it are then filled.
+// order (each one read). A text that does not convert leaves its field as it was; the result is
+// then false, with *error naming the first such column and its text.
 template <typename Record>
 bool readColumns(const QSqlQuery& q, const std::vector<TextColumn<Record>>& columns, Record& record,
     QString* error = nullptr, int first = 0)
 {
+    bool read = true;
     for (int i = 0; i < int(columns.size()); ++i) {
         const TextColumn<Record>& c = columns[size_t(i)];
         const QString text = q.value(first + i).toString();
-        if (!c.read(text, record)) {
+        if (!c.read(text, record) && read) {
+            read = false;
             if (error)
                 *error = unreadableText(c.name, text);
-            return false;
         }
     }
-    return true;
+    return read;
 }
 
 // The texts of the record's written columns in order, for the values of an INSERT or UPDATE.

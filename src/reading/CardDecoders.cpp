@@ -1,5 +1,6 @@
 #include "reading/CardDecoders.h"
 
+#include "cards/DateTimeText.h"
 #include "cards/FloorTable.h"
 #include "cards/HexText.h"
 
@@ -297,9 +298,10 @@ void showPropertyCard(const CardImage& card, PropertyCard& property, CardReading
     if (blockBytes(b3, 0, 1) != QLatin1String("FBFB")) {
         const QString yy = decOfByte(b3, 2);
         const QString year = (yy.size() == 1 ? QStringLiteral("200") : QStringLiteral("20")) + yy;
-        property.validUntil
-            = year + QLatin1Char('-') + decOfByte(b3, 1) + QLatin1Char('-') + decOfByte(b3, 0);
-        reading.lines << QStringLiteral("有效期至：") + property.validUntil;
+        const QString date = year + QLatin1Char('-') + decOfByte(b3, 1) + QLatin1Char('-') + decOfByte(b3, 0);
+        // A date the card holds that is no calendar date is shown but not taken.
+        property.validUntil = ParseDateText(date);
+        reading.lines << QStringLiteral("有效期至：") + date;
     }
     reading.dialog = ReadDialog::Property;
 }

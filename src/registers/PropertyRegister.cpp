@@ -20,7 +20,7 @@ namespace {
         Db::column<PropertyCard>("持卡人姓名", &PropertyCard::name),
         Db::column<PropertyCard>("持卡人电话", &PropertyCard::phone),
         Db::column<PropertyCard>("所属部门", &PropertyCard::address),
-        Db::column<PropertyCard>("注销状态", &PropertyCard::cancelled),
+        Db::flagColumn<PropertyCard>("注销状态", "1", "0", &PropertyCard::cancelled),
         Db::column<PropertyCard>("有效期至", &PropertyCard::validUntil),
         Db::column<PropertyCard>("备注", &PropertyCard::remarks),
     };
@@ -35,33 +35,31 @@ namespace {
         return false;
     }
 
-    bool select(
-        const QString& where, const QVariantList& values, QVector<PropertyCard>& cards, QString* error)
+    // How a stored text that does not convert is met: a list shows the row without that value
+    // (a file of an older program may hold anything), the one card to be edited is refused, so
+    // that a save cannot lose the text.
+    enum class Unreadable { Pass, Refuse };
+
+    bool select(const QString& where, const QVariantList& values, QVector<PropertyCard>& cards, QString* error,
+        Unreadable unreadable = Unreadable::Pass)
     {
         cards.clear();
         QSqlQuery q(Db::connection());
         if (!Db::run(q, kSelect + where + QStringLiteral(" ORDER BY rid"), values,
                 QStringLiteral("读取物业卡信息失败"), error))
             return false;
+        QString problem;
         while (q.next()) {
             PropertyCard c;
-            Db::readColumns(q, kColumns, c);
+            if (!Db::readColumns(q, kColumns, c, &problem) && unreadable == Unreadable::Refuse) {
+                if (error)
+                    *error = QStringLiteral("读取物业卡信息失败：") + problem;
+                cards.clear();
+                return false;
+            }
             cards.append(c);
         }
         return true;
-    }
-
-    // Never a null text: a null binds as NULL, and every column holds text.
-    QString text(const QString& value)
-    {
-        return value.isNull() ? QStringLiteral("") : value;
-    }
-
-    QString storedDate(const QString& validUntil)
-    {
-        if (validUntil.trimmed().isEmpty())
-            return QStringLiteral("");
-        return ParseDateText(validUntil.trimmed()).toString(QStringLiteral("yyyy-MM-dd"));
     }
 
     // The row key of the card of this number, or an invalid value when there is none.
@@ -75,10 +73,12 @@ namespace {
         return true;
     }
 
-    bool writeRow(QSqlQuery& q, const PropertyCard& card, const QVariant& rid, QString* error)
+    // Writes the card as active under its trimmed number.
+    bool writeRow(QSqlQuery& q, PropertyCard card, const QVariant& rid, QString* error)
     {
-        const QVariantList values = { text(card.number.trimmed()), text(card.name), text(card.phone),
-            text(card.address), QStringLiteral("0"), storedDate(card.validUntil), text(card.remarks) };
+        card.number = card.number.trimmed();
+        card.cancelled = false;
+        const QVariantList values = Db::columnValues(kColumns, card);
         if (rid.isValid())
             q.prepare(QStringLiteral(
                 "UPDATE wuyecard SET \"卡号\" = ?, \"持卡人姓名\" = ?, \"持卡人电话\" = ?, "
@@ -125,12 +125,9 @@ namespace {
 
 QStringList rowCells(const PropertyCard& card)
 {
-    QString cancelled;
-    if (card.cancelled == QLatin1String("0"))
-        cancelled = QStringLiteral("否");
-    else if (card.cancelled == QLatin1String("1"))
-        cancelled = QStringLiteral("是");
-    return { card.number, card.name, card.phone, card.address, cancelled, card.validUntil, card.remarks };
+    return { card.number, card.name, card.phone, card.address,
+        card.cancelled ? QStringLiteral("是") : QStringLiteral("否"),
+        card.validUntil.toString(QStringLiteral("yyyy-MM-dd")), card.remarks };
 }
 
 QStringList listHeads()
@@ -157,7 +154,8 @@ bool search(SearchField field, const QString& text, QVector<PropertyCard>& cards
 bool LoadPropertyCard(const QString& number, PropertyCard& card, QString* error)
 {
     QVector<PropertyCard> found;
-    if (!select(QStringLiteral(" WHERE \"卡号\" = ?"), { number }, found, error) || found.isEmpty())
+    if (!select(QStringLiteral(" WHERE \"卡号\" = ?"), { number }, found, error, Unreadable::Refuse)
+        || found.isEmpty())
         return false;
     card = found.first();
     return true;
@@ -180,8 +178,6 @@ QString validate(const PropertyCard& card)
     const int number = card.number.trimmed().toInt(&ok);
     if (!ok || number < 1 || number > 65535)
         return QStringLiteral("物业卡号必须是1到65535之间的整数!");
-    if (!card.validUntil.trimmed().isEmpty() && !ParseDateText(card.validUntil.trimmed()).isValid())
-        return QStringLiteral("有效期至“%1”不是有效的日期!").arg(card.validUntil);
     struct Limit {
         const QString& value;
         const char* field;
@@ -271,7 +267,7 @@ QString issueProblem(const PropertyCard& card)
 
 bool issueNeedsConfirmation(const PropertyCard& card)
 {
-    return card.cancelled == QLatin1String("1");
+    return card.cancelled;
 }
 
 QString issueConfirmationText()
@@ -300,9 +296,10 @@ bool RecordPropertyIssue(const PropertyCard& card, const QString& operatorName, 
     r.name = card.name;
     r.address = card.address;
     // Property cards keep 注销状态 "1" for cancelled; the record keeps the owners' sense.
-    r.active = card.cancelled == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
+    r.active = QLatin1String(card.cancelled ? "0" : "1");
     r.useCount = kUnlimited;
-    r.validUntil = card.validUntil.isEmpty() ? kUnlimited : card.validUntil;
+    r.validUntil
+        = card.validUntil.isValid() ? card.validUntil.toString(QStringLiteral("yyyy-MM-dd")) : kUnlimited;
     r.operatorName = operatorName;
     return IssueRecords::add(r, error);
 }
@@ -374,7 +371,7 @@ bool cancelLists(QVector<PropertyCard>& cancelled, QVector<PropertyCard>& active
     if (!all(cards, error))
         return false;
     for (const PropertyCard& c : cards)
-        (c.cancelled == QLatin1String("1") ? cancelled : active).append(c);
+        (c.cancelled ? cancelled : active).append(c);
     return true;
 }
 

@@ -182,7 +182,7 @@ void TestCardBuilders::propertyCards_data()
         << same(4, 11, F(32),
                { { 0, "000BFDE903" + F(22) }, { 1, F(32) }, { 2, F(32) },
                    { 3, "FBFBFB" + F(22) + QStringLiteral("8CE7") }, { 12, "" } });
-    card.validUntil = QStringLiteral("2019-05-06");
+    card.validUntil = QDate(2019, 5, 6);
     QTest::addRow("card valid until 2019-05-06")
         << Build([s, card](CardImage& i, QString* e) { return BuildPropertyCardImage(s, card, i, e); })
         << Blocks { { 3, "060513" + F(22) + QStringLiteral("6D62") } };

@@ -43,6 +43,8 @@ private slots:
         QVERIFY(r.out.contains(QStringLiteral(R"("ID":"65001")")));
         QCOMPARE(run({ "property", "add" }, QStringLiteral(R"({"ID":"65001"})")).err,
             QStringLiteral("输入的物业卡号已存在，请重新填写!\n"));
+        QCOMPARE(run({ "property", "edit" }, QStringLiteral(R"({"ID":"65001","DisDay":"2019-02-30"})")).err,
+            QStringLiteral("有效期至“2019-02-30”不是有效的日期!\n"));
         QCOMPARE(run({ "property", "edit" }, QStringLiteral(R"({"ID":"65001","Tel":"123"})")).status, 0);
         QCOMPARE(run({ "property", "list", "--search", "所属部门", "保安部" }).out,
             QStringLiteral("65001\t张三\t123\t保安部\t否\t2019-05-06\t\n"));

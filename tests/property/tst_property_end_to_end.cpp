@@ -63,7 +63,7 @@ private slots:
             PropertyCard c;
             c.name = QString::fromUtf8(name);
             c.address = QStringLiteral("工程部");
-            c.validUntil = QStringLiteral("2027-01-31");
+            c.validUntil = QDate(2027, 1, 31);
             QVERIFY(PropertyRegister::AddWithNextNumber(c));
         }
         MessageBox::setRecording(true);
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(image.result, 0);
         QCOMPARE(cardTypeCode(image), QStringLiteral("03"));
         QCOMPARE(admin.number, QStringLiteral("65001"));
-        QCOMPARE(ParseDateText(admin.validUntil), QDate(2027, 1, 31));
+        QCOMPARE(admin.validUntil, QDate(2027, 1, 31));
 
         QSqlQuery q(Db::connection());
         QVERIFY(q.exec(

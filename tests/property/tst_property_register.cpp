@@ -121,13 +121,13 @@ private slots:
     {
         insertRows({ "65001" }, QStringLiteral("1"));
         PropertyCard c = card(QStringLiteral("65001"));
-        c.cancelled = QStringLiteral("1");
-        c.validUntil = QStringLiteral("2019/5/6");
+        c.cancelled = true;
+        c.validUntil = QDate(2019, 5, 6);
         QVERIFY(SavePropertyCard(c, SaveMode::Edit));
         PropertyCard loaded;
         QVERIFY(LoadPropertyCard(QStringLiteral("65001"), loaded));
-        QCOMPARE(loaded.cancelled, QStringLiteral("0"));
-        QCOMPARE(loaded.validUntil, QStringLiteral("2019-05-06"));
+        QVERIFY(!loaded.cancelled);
+        QCOMPARE(loaded.validUntil, QDate(2019, 5, 6));
         QCOMPARE(rowCells(loaded), (QStringList { "65001", "张三", "", "保安部", "否", "2019-05-06", "" }));
         QCOMPARE(flags(), QStringList { "65001=0" });
 
@@ -146,12 +146,6 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::addRow("no real date") << "validUntil"
-                                      << "2019-02-30"
-                                      << "有效期至“2019-02-30”不是有效的日期!";
-        QTest::addRow("not a date") << "validUntil"
-                                    << "soon"
-                                    << "有效期至“soon”不是有效的日期!";
         QTest::addRow("number text") << "number"
                                      << "65a01"
                                      << "物业卡号必须是1到65535之间的整数!";
@@ -169,9 +163,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, message);
         PropertyCard c = card(QStringLiteral("65001"));
-        if (field == QLatin1String("validUntil"))
-            c.validUntil = value;
-        else if (field == QLatin1String("number"))
+        if (field == QLatin1String("number"))
             c.number = value;
         else if (field == QLatin1String("name"))
             c.name = value;
@@ -201,24 +193,22 @@ private slots:
     void issueRecordsOnlyAWrittenCard_data()
     {
         QTest::addColumn<bool>("cardOnReader");
-        QTest::addColumn<QString>("cancelled");
-        QTest::addColumn<QString>("validUntil");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QDate>("validUntil");
         QTest::addColumn<QStringList>("records");
         QTest::addRow("active, no date")
-            << true << "0"
-            << "" << QStringList { "2026-03-04|09:08:07|65001|张三|保安部|1|无限制|无限制||op" };
+            << true << false << QDate()
+            << QStringList { "2026-03-04|09:08:07|65001|张三|保安部|1|无限制|无限制||op" };
         QTest::addRow("cancelled, dated")
-            << true << "1"
-            << "2027-01-31"
+            << true << true << QDate(2027, 1, 31)
             << QStringList { "2026-03-04|09:08:07|65001|张三|保安部|0|无限制|2027-01-31||op" };
-        QTest::addRow("no card") << false << "0"
-                                 << "" << QStringList();
+        QTest::addRow("no card") << false << false << QDate() << QStringList();
     }
     void issueRecordsOnlyAWrittenCard()
     {
         QFETCH(bool, cardOnReader);
-        QFETCH(QString, cancelled);
-        QFETCH(QString, validUntil);
+        QFETCH(bool, cancelled);
+        QFETCH(QDate, validUntil);
         QFETCH(QStringList, records);
         if (cardOnReader)
             placeBlankCard();
@@ -243,7 +233,7 @@ private slots:
         CardRoadOutcome out = MakePropertyCard(card(QString()), QStringLiteral("op"), true, false);
         QCOMPARE(out.message, QStringLiteral("物业信息出现异常！错误:卡号为空值"));
         PropertyCard cancelled = card(QStringLiteral("65001"));
-        cancelled.cancelled = QStringLiteral("1");
+        cancelled.cancelled = true;
         out = MakePropertyCard(cancelled, QStringLiteral("op"), false, false);
         QCOMPARE(out.message, QStringLiteral("此信息已注销，是否继续发卡?"));
         QCOMPARE(m_issuer->opens(), 0);

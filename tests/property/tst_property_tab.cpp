@@ -199,13 +199,13 @@ private slots:
                 control<QDateEdit>(QStringLiteral("spSkinDateEdit1"), dialog)->date(), QDate(2030, 1, 2));
             click(QStringLiteral("spSkinButton3"), dialog);
         });
-        QVERIFY(m_tab->cardDialog()->editCard(QStringLiteral("65002"), QStringLiteral("2030-1-2")));
+        QVERIFY(m_tab->cardDialog()->editCard(QStringLiteral("65002"), QDate(2030, 1, 2)));
         PropertyCard stored;
         QVERIFY(PropertyRegister::LoadPropertyCard(QStringLiteral("65002"), stored));
-        QCOMPARE(stored.validUntil, QStringLiteral("2030-01-02"));
+        QCOMPARE(stored.validUntil, QDate(2030, 1, 2));
 
         // The read-card tab leaves the record in the session; the list follows the save.
-        m_session.currentPropertyCard.validUntil = QStringLiteral("2031-1-1");
+        m_session.currentPropertyCard.validUntil = QDate(2031, 1, 1);
         onNextModal([this](QDialog* dialog) { click(QStringLiteral("spSkinButton3"), dialog); });
         m_tab->editCurrentCard();
         QCOMPARE(row(0), (QStringList { "65002", "B", "", "", "否", "2031-01-01", "" }));

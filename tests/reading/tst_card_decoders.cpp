@@ -361,7 +361,7 @@ private slots:
         Owner user;
         PropertyCard admin;
         admin.name = QStringLiteral("kept");
-        admin.validUntil = QStringLiteral("2001-1-1");
+        admin.validUntil = QDate(2001, 1, 1);
         const CardReading reading
             = decodeCard(image({ QStringLiteral("0B00FDE903FFFFFFFFFFFFFFFFFFFF12"), F32, F32,
                              QStringLiteral("FBFBFBFFFFFFFFFFFFFFFFFFFFFF1234") }),
@@ -369,12 +369,12 @@ private slots:
         QCOMPARE(reading.dialog, ReadDialog::Property);
         QVERIFY(reading.messages.isEmpty());
         QCOMPARE(admin.number, QStringLiteral("65001"));
-        QCOMPARE(admin.validUntil, QStringLiteral("2001-1-1"));
+        QCOMPARE(admin.validUntil, QDate(2001, 1, 1));
         QCOMPARE(admin.name, QStringLiteral("kept"));
         decodeCard(image({ QStringLiteral("0B00FDE903FFFFFFFFFFFFFFFFFFFF12"), F32, F32,
                        QStringLiteral("050607FFFFFFFFFFFFFFFFFFFFFF1234") }),
             lookups(), user, admin);
-        QCOMPARE(admin.validUntil, QStringLiteral("2007-6-5"));
+        QCOMPARE(admin.validUntil, QDate(2007, 6, 5));
     }
 
     void otherCardsOpenNoDialog()
