@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -178,9 +179,23 @@ bool checkSqliteFile(const QString& source, QString* error)
     return ok;
 }
 
-// Runs a PostgreSQL client tool with the connection's host, port, user and database; its
-// password comes from ~/.pgpass or PGPASSWORD, never from us. *output receives its standard
-// output. False with *error naming the tool's complaint, or what to install when it is missing.
+// The PostgreSQL client tools' arguments for the open connection: host, port, user and
+// database. The password comes from ~/.pgpass or PGPASSWORD, never from us.
+QStringList postgresConnection()
+{
+    const QSqlDatabase db = Db::connection();
+    QStringList args { QStringLiteral("--no-password") };
+    if (!db.hostName().isEmpty())
+        args << QStringLiteral("--host=") + db.hostName();
+    if (db.port() > 0)
+        args << QStringLiteral("--port=") + QString::number(db.port());
+    if (!db.userName().isEmpty())
+        args << QStringLiteral("--username=") + db.userName();
+    return args << QStringLiteral("--dbname=") + db.databaseName();
+}
+
+// Runs a PostgreSQL client tool; usable on any thread. *output receives its standard output.
+// False with *error naming the tool's complaint, or what to install when it is missing.
 bool runPostgresTool(const QString& tool, const QStringList& args, QByteArray* output, QString* error)
 {
     const QString program = QStandardPaths::findExecutable(tool);
@@ -188,17 +203,8 @@ bool runPostgresTool(const QString& tool, const QStringList& args, QByteArray* o
         return refuse(error,
             QStringLiteral("未找到 %1，请先安装 PostgreSQL 客户端（Debian 软件包 postgresql-client）")
                 .arg(tool));
-    const QSqlDatabase db = Db::connection();
-    QStringList all { QStringLiteral("--no-password") };
-    if (!db.hostName().isEmpty())
-        all << QStringLiteral("--host=") + db.hostName();
-    if (db.port() > 0)
-        all << QStringLiteral("--port=") + QString::number(db.port());
-    if (!db.userName().isEmpty())
-        all << QStringLiteral("--username=") + db.userName();
-    all << args;
     QProcess process;
-    process.start(program, all);
+    process.start(program, args);
     const bool ran = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
         && process.exitCode() == 0;
     if (output)
@@ -208,14 +214,6 @@ bool runPostgresTool(const QString& tool, const QStringList& args, QByteArray* o
     const QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     return refuse(
         error, QStringLiteral("%1 失败：%2").arg(tool, said.isEmpty() ? process.errorString() : said));
-}
-
-bool dumpPostgres(const QString& target, QString* error)
-{
-    return runPostgresTool(QStringLiteral("pg_dump"),
-        { QStringLiteral("--format=custom"), QStringLiteral("--file=") + target,
-            QStringLiteral("--dbname=") + Db::connection().databaseName() },
-        nullptr, error);
 }
 
 // A dump pg_restore can read, holding every table of the card database.
@@ -331,10 +329,31 @@ bool restorePostgres(const QString& source, QString* error)
 {
     // One transaction: a restore that fails leaves the database as it was.
     return runPostgresTool(QStringLiteral("pg_restore"),
-        { QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-            QStringLiteral("--no-owner"), QStringLiteral("--dbname=") + Db::connection().databaseName(),
-            source },
+        postgresConnection() << QStringLiteral("--clean") << QStringLiteral("--if-exists")
+                             << QStringLiteral("--single-transaction") << QStringLiteral("--no-owner")
+                             << source,
         nullptr, error);
+}
+
+// How a backup of the open database is written to target, a file that must not exist yet:
+// the engine and the connection's details are taken now, the work runs on any thread. It
+// returns false with *error and leaves no file behind then.
+std::function<bool(QString*)> backupWork(const QString& target)
+{
+    if (!isPostgres()) {
+        const QString source = Db::filePath();
+        return [source, target](QString* error) { return Db::copyDatabaseFile(source, target, error); };
+    }
+    const QStringList args = postgresConnection()
+        << QStringLiteral("--format=custom") << QStringLiteral("--file=") + target;
+    return [args, target](QString* error) {
+        if (!createPrivateFile(target, error))
+            return false;
+        if (runPostgresTool(QStringLiteral("pg_dump"), args, nullptr, error))
+            return true;
+        QFile::remove(target);
+        return false;
+    };
 }
 
 } // namespace
@@ -397,18 +416,8 @@ bool Db::backup(const QString& target, QString* path, QString* error)
     if (!isOpen())
         return refuse(error, QStringLiteral("数据库未打开"));
     const QString file = target.isEmpty() ? newBackupPath() : target;
-    if (target.isEmpty() && !makeFolder(backupFolder(), error))
+    if ((target.isEmpty() && !makeFolder(backupFolder(), error)) || !backupWork(file)(error))
         return false;
-    if (isPostgres()) {
-        if (!createPrivateFile(file, error))
-            return false;
-        if (!dumpPostgres(file, error)) {
-            QFile::remove(file);
-            return false;
-        }
-    } else if (!copyDatabaseFile(filePath(), file, error)) {
-        return false;
-    }
     if (path)
         *path = file;
     return true;
@@ -474,20 +483,10 @@ bool Db::DailyBackup::start()
     const QString baseName = backupBaseName();
     if (keep <= 0 || hasBackupOfToday(folder, baseName))
         return false;
-    if (isPostgres()) {
-        // pg_dump is a process of its own already; it runs here, on a connection of its own.
-        QString path, error;
-        if (backup(QString(), &path, &error))
-            pruneBackups(folder, baseName, keep, nullptr, &error);
-        QMetaObject::invokeMethod(
-            this, [this, path, error] { emit finished(path, error); }, Qt::QueuedConnection);
-        return true;
-    }
-    const QString source = filePath();
     const QString target = newBackupPath();
-    m_thread.reset(QThread::create([this, source, target, folder, baseName, keep] {
+    m_thread.reset(QThread::create([this, work = backupWork(target), target, folder, baseName, keep] {
         QString error;
-        const bool copied = makeFolder(folder, &error) && copyDatabaseFile(source, target, &error);
+        const bool copied = makeFolder(folder, &error) && work(&error);
         if (copied)
             pruneBackups(folder, baseName, keep, nullptr, &error);
         const QString path = copied ? target : QString();
