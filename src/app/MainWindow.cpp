@@ -29,11 +29,15 @@
 
 #include <QAbstractButton>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
 // Set on a button this window disabled, so that only those are enabled again.
 constexpr char kHeldWhileBusy[] = "heldWhileCardLinkBusy";
+
+// How long after the window is shown the daily backup starts.
+constexpr int kDailyBackupDelayMs = 3000;
 
 // What the operator is told after the damaged-file text before the program stops.
 const QString kDamagedFileEnd = QStringLiteral("\n程序不能使用这个文件，将退出。");
@@ -153,7 +157,8 @@ void MainWindow::prepareToShow()
     m_tabs->setCurrentIndex(OwnerIndex);
     setLanBusAddress(m_statusBar->lanBusAddress());
     watchIntegrity();
-    startDailyBackup();
+    // Once the window has settled, so that the copy does not slow its start.
+    QTimer::singleShot(kDailyBackupDelayMs, this, &MainWindow::startDailyBackup);
 }
 
 void MainWindow::startDailyBackup()

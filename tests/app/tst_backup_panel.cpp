@@ -9,6 +9,7 @@
 
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 namespace {
@@ -57,6 +58,19 @@ private slots:
     }
 
     void cleanup() { closeMainWindow(m_form); }
+
+    // The first start of the day backs the database up once the window has settled.
+    void dailyBackupAfterTheStart()
+    {
+        QVERIFY(Settings::setBackupsKept(30));
+        Clock::setNowForTesting(QDateTime(QDate(2026, 12, 13), QTime(8, 0, 0)));
+        m_form = openMainWindow(m_session, MainWindow::OwnerIndex);
+        const QString daily = m_dir.filePath(QStringLiteral("backups/CardDbase-20261213-080000.db"));
+        QVERIFY(!QFile::exists(daily));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(daily), 15000);
+        QTRY_COMPARE(m_form->statusBar()->currentMessage(), QStringLiteral("已自动备份数据库到 ") + daily);
+        QVERIFY(MessageBox::takeRecords().isEmpty());
+    }
 
     // An operator is refused, an administrator needs his password; "关于" is for everyone.
     void guardedForAdministrators()
