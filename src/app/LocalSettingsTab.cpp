@@ -3,6 +3,7 @@
 #include "app/AccountsPage.h"
 #include "app/AdminCheck.h"
 #include "app/AdminCheckDialog.h"
+#include "app/BackupPanel.h"
 #include "app/CardChangePanel.h"
 #include "app/FactorySettingsPage.h"
 #include "app/FunctionSettingsPage.h"
@@ -48,6 +49,12 @@ LocalSettingsTab::LocalSettingsTab(const TabContext& context, QWidget* parent)
     accountLayout->addWidget(m_cardChange, 1);
 
     m_function = new FunctionSettingsPage(context);
+    m_backup = new BackupPanel(context);
+    auto* functionPage = new QWidget;
+    auto* functionLayout = new QVBoxLayout(functionPage);
+    functionLayout->setContentsMargins(0, 0, 0, 0);
+    functionLayout->addWidget(m_function, 1);
+    functionLayout->addWidget(m_backup);
 
     m_factoryPanel = new QWidget;
     m_factoryPanel->setObjectName(QStringLiteral("spSkinPanel8"));
@@ -67,7 +74,7 @@ LocalSettingsTab::LocalSettingsTab(const TabContext& context, QWidget* parent)
     m_subPages = new QTabWidget(this);
     m_subPages->setObjectName(QStringLiteral("spSkinPageControl2"));
     m_subPages->addTab(pageHolding(m_accountPanel), QStringLiteral("账户管理"));
-    m_subPages->addTab(m_function, QStringLiteral("功能设置"));
+    m_subPages->addTab(functionPage, QStringLiteral("功能设置"));
     m_subPages->addTab(factoryScroll, QStringLiteral("出厂设置"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_subPages);
@@ -88,6 +95,7 @@ void LocalSettingsTab::showSettings(const LocalSettings& settings)
     m_factory->showSettings(settings);
     m_cardChange->showSettings(settings);
     m_serverAddress->showSettings(settings);
+    m_backup->showSettings();
 }
 
 QString LocalSettingsTab::communityText() const
@@ -186,17 +194,8 @@ bool LocalSettingsTab::passFactoryGuard()
 
 bool LocalSettingsTab::passAccountGuard()
 {
-    m_authentForm->exec();
-    if (m_authentForm->Iscancel())
+    if (!m_authentForm->ask())
         return false;
-    if (!m_authentForm->databaseError().isEmpty()) {
-        MessageBox::databaseError(this, m_authentForm->databaseError());
-        return false;
-    }
-    if (!m_authentForm->AccountSuccess()) {
-        MessageBox::information(this, kNotice, QStringLiteral("密码错误，您没有权限操作!"));
-        return false;
-    }
     m_accountPanel->show();
     return true;
 }

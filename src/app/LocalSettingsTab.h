@@ -9,6 +9,7 @@
 
 struct LocalSettings;
 class AccountsPage;
+class BackupPanel;
 class CardChangePanel;
 class FactorySettingsPage;
 class FunctionSettingsPage;
@@ -41,6 +42,7 @@ public:
 
     int LastPage() const { return m_lastPage; }
     ServerAddressPanel* serverAddressPanel() const { return m_serverAddress; }
+    BackupPanel* backupPanel() const { return m_backup; }
     int currentSubPage() const;
 
     void leaveSubPage(int leaving);
@@ -63,6 +65,7 @@ private:
     AccountsPage* m_accounts = nullptr;
     CardChangePanel* m_cardChange = nullptr;
     FunctionSettingsPage* m_function = nullptr;
+    BackupPanel* m_backup = nullptr;
     FactorySettingsPage* m_factory = nullptr;
     ServerAddressPanel* m_serverAddress = nullptr;
     AdminCheckDialog* m_authentForm = nullptr;

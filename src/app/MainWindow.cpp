@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/BackupPanel.h"
 #include "app/CardCommand.h"
 #include "app/ElevatorTab.h"
 #include "app/FloorControlTab.h"
@@ -16,6 +17,7 @@
 #include "app/ServerAddressPanel.h"
 #include "app/TabContext.h"
 #include "cards/Records.h"
+#include "db/Backup.h"
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "issuer/CardLinkBusy.h"
@@ -27,11 +29,15 @@
 
 #include <QAbstractButton>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
 // Set on a button this window disabled, so that only those are enabled again.
 constexpr char kHeldWhileBusy[] = "heldWhileCardLinkBusy";
+
+// How long after the window is shown the daily backup starts.
+constexpr int kDailyBackupDelayMs = 3000;
 
 // What the operator is told after the damaged-file text before the program stops.
 const QString kDamagedFileEnd = QStringLiteral("\n程序不能使用这个文件，将退出。");
@@ -63,6 +69,8 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
         &ServerLink::setCommunityNumber);
     connect(m_localSettings->serverAddressPanel(), &ServerAddressPanel::serverAddressSaved, this,
         &MainWindow::startServerLink);
+    connect(
+        m_localSettings->backupPanel(), &BackupPanel::databaseRestored, this, &MainWindow::reloadDatabase);
     connect(
         CardLinkBusy::notifier(), &CardLinkBusyNotifier::busyChanged, this, &MainWindow::cardLinkBusyChanged);
     createTabs();
@@ -149,6 +157,26 @@ void MainWindow::prepareToShow()
     m_tabs->setCurrentIndex(OwnerIndex);
     setLanBusAddress(m_statusBar->lanBusAddress());
     watchIntegrity();
+    // Once the window has settled, so that the copy does not slow its start.
+    QTimer::singleShot(kDailyBackupDelayMs, this, &MainWindow::startDailyBackup);
+}
+
+void MainWindow::startDailyBackup()
+{
+    auto* daily = new Db::DailyBackup(this);
+    connect(daily, &Db::DailyBackup::finished, this, [this](const QString& path, const QString& error) {
+        if (!error.isEmpty())
+            MessageBox::warning(this, QStringLiteral("警告"), QStringLiteral("每日自动备份失败：") + error);
+        else
+            m_statusBar->showMessage(QStringLiteral("已自动备份数据库到 ") + path, 10000);
+    });
+    daily->start();
+}
+
+void MainWindow::reloadDatabase()
+{
+    ShowSettings();
+    fillRegisterLists();
 }
 
 void MainWindow::watchIntegrity()
@@ -230,7 +258,7 @@ void MainWindow::startServerLink(const QString& address)
 void MainWindow::fillRegisterLists()
 {
     m_issueRecords->FillIssueList();
-    m_elevators->fillElevatorList();
+    m_elevators->refresh(); // the elevator list is filled row by row: emptied first
     m_owners->FillOwnerList();
     m_properties->FillPropertyList();
 }

@@ -64,11 +64,15 @@ protected:
 private:
     void createTabs();
     void watchIntegrity();
+    // The automatic backup of the first start of a day, beside the running window.
+    void startDailyBackup();
+    // After a restore: the settings and every list read again from the new file.
+    void reloadDatabase();
     void buildTabs();
     // The LAN bus link takes its address from here when it is wired to the window.
     void setLanBusAddress(const QString& host);
     // The register lists (issue records, elevators, owners, property cards) are filled here
-    // once their registers are wired to the window.
+    // once their registers are wired to the window, and again after a restore.
     void fillRegisterLists();
     // The elevator choosers of the other tabs follow the elevator list.
     void showElevatorNames(const QStringList& names);

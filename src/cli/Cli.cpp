@@ -221,6 +221,8 @@ static void printUsage(QTextStream& s)
 {
     s << "用法: liftcard-cli COMMAND ...\n"
          "  db init|upgrade|info [--database PATH]\n"
+         "  db backup [--output FILE] [--database PATH]             (默认备份到数据库旁的 backups 文件夹)\n"
+         "  db restore FILE [--yes] [--database PATH]               (先检查文件并备份当前数据库)\n"
          "  account add NAME --admin|--operator [--database PATH]   (密码从标准输入读取)\n"
          "  card image KIND [--input FILE]\n"
          "  card make KIND [--input FILE] [--port PORT] [--key-change] [--yes] [--database PATH]   "
@@ -297,6 +299,10 @@ int runCli(const QStringList& args, CliStreams& io)
             return runCardReadRecords(args.mid(2), io);
         if (second == QLatin1String("issue") && args.value(2) == QLatin1String("owner"))
             return runCardIssueOwner(args.mid(3), io);
+    }
+    if (first == QLatin1String("--version") && args.size() == 1) {
+        io.out << kProgram << " " << LIFTCARD_VERSION << "\n";
+        return 0;
     }
     if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
         printUsage(io.out);

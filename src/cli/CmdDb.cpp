@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "db/Backup.h"
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "registers/ElevatorRegister.h"
@@ -56,20 +57,69 @@ int printInfo(CliStreams& io)
     return 0;
 }
 
+const char kUsage[] = "用法: liftcard-cli db init|upgrade|info [--database PATH]\n"
+                      "       liftcard-cli db backup [--output FILE] [--database PATH]\n"
+                      "       liftcard-cli db restore FILE [--yes] [--database PATH]\n";
+
+int backup(const QString& output, CliStreams& io)
+{
+    QString path, error;
+    if (!Db::backup(output, &path, &error)) {
+        io.err << error << "\n";
+        return 1;
+    }
+    io.out << "数据库已备份到 " << path << "\n";
+    return 0;
+}
+
+// The file is checked before the question, so that a file that would be refused says so
+// whether or not --yes is given.
+int restore(const QString& source, bool yes, CliStreams& io)
+{
+    QString error;
+    if (!Db::checkRestoreFile(source, &error)) {
+        io.err << error << "\n未恢复数据库\n";
+        return 1;
+    }
+    if (!yes) {
+        io.err << "将用 " << source << " 替换当前数据库 " << Db::filePath()
+               << "（替换前先备份当前数据库）。\n（确认请加 --yes）\n";
+        return 1;
+    }
+    Db::RestoreOutcome outcome;
+    if (!Db::restore(source, &outcome, &error)) {
+        io.err << error << "\n";
+        if (!outcome.backupPath.isEmpty())
+            io.err << "当前数据库未改动；恢复前的备份：" << outcome.backupPath << "\n";
+        return 1;
+    }
+    io.out << "恢复前的数据库已备份到 " << outcome.backupPath << "\n";
+    for (const QString& s : outcome.upgraded)
+        io.out << s << "\n";
+    io.out << "数据库已从 " << source << " 恢复\n";
+    return 0;
+}
+
 } // namespace
 
-// db init|upgrade|info [--database PATH]: only init creates a file.
+// db init|upgrade|info|backup|restore [--database PATH]: only init creates a file.
 int runDb(const QStringList& args, CliStreams& io)
 {
     QCommandLineParser parser;
     addDatabaseOption(parser);
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("output"), QStringLiteral("备份文件"), QStringLiteral("FILE")));
+    parser.addOption(QCommandLineOption(QStringLiteral("yes"), QStringLiteral("确认替换当前数据库")));
     const bool parsed = parseArgs(parser, args, io);
     const QStringList words = parser.positionalArguments();
     const QString action = words.value(0);
-    if (!parsed || words.size() != 1
-        || (action != QLatin1String("init") && action != QLatin1String("upgrade")
-            && action != QLatin1String("info"))) {
-        io.err << "用法: liftcard-cli db init|upgrade|info [--database PATH]\n";
+    const bool restoring = action == QLatin1String("restore");
+    const QStringList plain { QStringLiteral("init"), QStringLiteral("upgrade"), QStringLiteral("info"),
+        QStringLiteral("backup") };
+    if (!parsed || words.size() != (restoring ? 2 : 1) || (!restoring && !plain.contains(action))
+        || (parser.isSet(QStringLiteral("output")) && action != QLatin1String("backup"))
+        || (parser.isSet(QStringLiteral("yes")) && !restoring)) {
+        io.err << kUsage;
         return 2;
     }
     const QString path = databasePath(parser);
@@ -84,5 +134,9 @@ int runDb(const QStringList& args, CliStreams& io)
     }
     if (action == QLatin1String("info"))
         return printInfo(io);
+    if (action == QLatin1String("backup"))
+        return backup(parser.value(QStringLiteral("output")), io);
+    if (restoring)
+        return restore(words.at(1), parser.isSet(QStringLiteral("yes")), io);
     return upgrade(io);
 }

@@ -374,34 +374,3 @@ QString Db::filePath()
 {
     return connection().databaseName();
 }
-
-bool Db::copyTo(const QString& target, QString* error)
-{
-    const QString what = QStringLiteral("无法复制数据库到 %1").arg(target);
-    sqlite3* source = sqliteHandle(connection());
-    if (!source)
-        return refuse(error, what + QStringLiteral("：数据库未打开"));
-    // The file is made first, so that it is never readable by others (it holds the accounts).
-    QFile file(target);
-    if (!file.open(QIODevice::NewOnly))
-        return refuse(error, what + QStringLiteral("：") + file.errorString());
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(target.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(copy, 2000);
-        // SQLite's backup reads a consistent picture of the file, the write-ahead log included.
-        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
-        rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_extended_errcode(copy);
-        if (backup && sqlite3_backup_finish(backup) != SQLITE_OK && rc == SQLITE_DONE)
-            rc = sqlite3_extended_errcode(copy);
-    }
-    const SqliteCause cause { rc, QString::fromUtf8(copy ? sqlite3_errmsg(copy) : "") };
-    sqlite3_close(copy);
-    if (rc == SQLITE_OK || rc == SQLITE_DONE)
-        return true;
-    file.remove();
-    return fail(error, what,
-        QSqlError(QString(), cause.message, QSqlError::UnknownError, QString::number(cause.code)));
-}

@@ -61,9 +61,6 @@ bool inTransaction(const QString& what, QString* error, const std::function<bool
 
 // The file of the open database.
 QString filePath();
-// Copies the open database, as it is at that moment, to target, a file that must not exist yet
-// (readable by its owner only). Returns false with *error; no file is left behind then.
-bool copyTo(const QString& target, QString* error = nullptr);
 
 // What a check of the file against the schema did.
 struct SchemaReport {
@@ -93,7 +90,7 @@ SchemaReport checkSchema(IntegrityCheck depth = IntegrityCheck::Full);
 // *error every failure, one a line. Returns false when something could not be mended.
 bool upgradeSchema(QStringList* executed = nullptr, QString* error = nullptr);
 
-// The statement list of the upgrade for a file missing every upgrade column (115 statements).
+// The statement list of the upgrade for a file missing every upgrade column (116 statements).
 QStringList upgradeStatements();
 
 // Tables of the database, in creation order.

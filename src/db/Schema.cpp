@@ -82,8 +82,10 @@ TableDef config()
     }
     return { QStringLiteral("config"), QStringLiteral("config"),
         { QStringLiteral("xqno"), QStringLiteral("ComPort"), QStringLiteral("sSec"), QStringLiteral("eSec") },
-        // The server link's "HOST[:PORT]"; empty: no server link.
-        narrow(names) << ColumnDef { QStringLiteral("服务器地址"), v200 } };
+        // The server link's "HOST[:PORT]"; empty: no server link. Then how many of the daily
+        // automatic backups are kept (0: none made).
+        narrow(names) << ColumnDef { QStringLiteral("服务器地址"), v200 }
+                      << ColumnDef { QStringLiteral("备份保留数"), v20 } };
 }
 
 TableDef wuyecard()

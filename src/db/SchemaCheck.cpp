@@ -3,6 +3,7 @@
 // and the config row.
 
 #include "cards/Clock.h"
+#include "db/Backup.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/Settings.h"
@@ -145,7 +146,7 @@ bool rebuildTablesWithoutKey(const QStringList& tables, Db::SchemaReport& report
         return true;
     const QString copy = copyName();
     QString error;
-    if (!Db::copyTo(copy, &error)) {
+    if (!Db::copyDatabaseFile(Db::filePath(), copy, &error)) {
         report.failures << error + QStringLiteral("，未重建缺少整数键列 rid 的表");
         return false;
     }

@@ -17,6 +17,8 @@ const QString kLanBus = QStringLiteral("局域总线IP");
 const QString kComPort = QStringLiteral("ComPort");
 const QString kAutoTopUp = QStringLiteral("自动充值开关");
 const QString kAutoChangeCardKey = QStringLiteral("自动修改卡密码");
+const QString kBackupsKept = QStringLiteral("备份保留数");
+constexpr int kMostBackupsKept = 9999;
 const QString kOn = QStringLiteral("开");
 const QString kOff = QStringLiteral("关");
 const QString kNoRow = QStringLiteral("数据库缺少设置记录（config），请运行 db upgrade 修复");
@@ -114,6 +116,12 @@ bool isCommunityNumber(const QString& value)
     return digits.match(value).hasMatch() && value.toInt() <= 65535;
 }
 
+bool isBackupCount(const QString& value)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
+    return digits.match(value).hasMatch() && value.toInt() <= kMostBackupsKept;
+}
+
 bool isIpv4(const QString& host)
 {
     static const QRegularExpression dotted(
@@ -180,6 +188,7 @@ const QList<QPair<QString, QString>>& configDefaults()
         { QStringLiteral("AdminLimitedEn"), QStringLiteral("1") },
         { QStringLiteral("UserEffectDate"), QStringLiteral("2017-01-01") },
         { QStringLiteral("UserLessThanDate"), QStringLiteral("2017-01-01") },
+        { kBackupsKept, QStringLiteral("30") },
     };
     return defaults;
 }
@@ -245,6 +254,8 @@ QString settingProblem(const QString& column, const QString& value)
         if (!isCommunityNumber(value))
             return QStringLiteral("小区号必须是0到65535之间的整数!");
     }
+    if (column == kBackupsKept && !isBackupCount(value))
+        return QStringLiteral("自动备份保留份数必须是0到%1之间的整数!").arg(kMostBackupsKept);
     if (column == kLanBus && !isLanBusAddress(value))
         return QStringLiteral("局域总线IP必须是IPv4地址或主机名!");
     return QString();
@@ -385,6 +396,21 @@ bool autoChangeCardKey(QString* error)
 bool setAutoChangeCardKey(bool on, QString* error)
 {
     return saveSetting(kAutoChangeCardKey, on ? kOn : kOff, error);
+}
+
+int backupsKept(QString* error)
+{
+    QString stored;
+    if (!readSetting(kBackupsKept, &stored, error))
+        return 0;
+    // An older file's new column is empty until it is set: the default then.
+    const QString value = orDefault(stored.trimmed(), kBackupsKept);
+    return isBackupCount(value) ? value.toInt() : configDefault(kBackupsKept).toInt();
+}
+
+bool setBackupsKept(int count, QString* error)
+{
+    return saveSetting(kBackupsKept, QString::number(count), error);
 }
 
 bool configRow(QList<QPair<QString, QString>>* row, QString* error)

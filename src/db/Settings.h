@@ -59,6 +59,12 @@ bool setAutoTopUp(bool on, QString* error = nullptr);
 bool autoChangeCardKey(QString* error = nullptr);
 bool setAutoChangeCardKey(bool on, QString* error = nullptr);
 
+// How many of the daily automatic backups are kept (0: no automatic backup); an empty or
+// unreadable stored text gives the default, 30. A database error gives 0 with *error.
+int backupsKept(QString* error = nullptr);
+// Refuses a count outside 0 to 9999 with the message naming the field.
+bool setBackupsKept(int count, QString* error = nullptr);
+
 // The config row's columns (its key left out) with their stored texts, in table order; empty
 // when there is no row. Returns false with *error on a database error.
 bool configRow(QList<QPair<QString, QString>>* row, QString* error = nullptr);

@@ -58,6 +58,47 @@ private slots:
         QCOMPARE(count.value(0).toInt(), 4);
         Db::close();
     }
+
+    // db backup writes where it is told or into the backups folder; db restore checks the file
+    // first, asks for --yes, and names the copy it took of the database before.
+    void backupAndRestore()
+    {
+        const QString db = m_dir.filePath(QStringLiteral("r.db"));
+        const QString copy = m_dir.filePath(QStringLiteral("copy.db"));
+        QCOMPARE(runCliInProcess({ "db", "init", "--database", db }).status, 0);
+        QCOMPARE(runCliInProcess({ "settings", "set", "xqno", "77", "--database", db }).status, 0);
+        CliRun run = runCliInProcess({ "db", "backup", "--output", copy, "--database", db });
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QStringLiteral("数据库已备份到 %1\n").arg(copy));
+        QCOMPARE(runCliInProcess({ "settings", "set", "xqno", "88", "--database", db }).status, 0);
+
+        run = runCliInProcess({ "db", "restore", copy, "--database", db });
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.endsWith(QStringLiteral("（确认请加 --yes）\n")), qPrintable(run.err));
+        run = runCliInProcess({ "db", "restore", copy, "--yes", "--database", db });
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.startsWith(QStringLiteral("恢复前的数据库已备份到 %1/backups/r-").arg(m_dir.path())),
+            qPrintable(run.out));
+        QVERIFY(run.out.endsWith(QStringLiteral("数据库已从 %1 恢复\n").arg(copy)));
+        run = runCliInProcess({ "settings", "get", "xqno", "--database", db });
+        QCOMPARE(run.out, QStringLiteral("77\n"));
+
+        run = runCliInProcess(
+            { "db", "restore", db + QStringLiteral(".missing"), "--yes", "--database", db });
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QStringLiteral("文件不存在：%1.missing\n未恢复数据库\n").arg(db));
+        for (const QStringList& wrong : { QStringList { "db", "restore" },
+                 QStringList { "db", "backup", "--yes" }, QStringList { "db", "info", "--output", copy } })
+            QCOMPARE(runCliInProcess(wrong).status, 2);
+        Db::close();
+    }
+
+    void version()
+    {
+        const CliRun run = runCliInProcess({ "--version" });
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QStringLiteral("liftcard-cli %1\n").arg(QStringLiteral(LIFTCARD_VERSION)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliDb)

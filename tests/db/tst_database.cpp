@@ -81,7 +81,7 @@ private slots:
         QStringList executed;
         QString error;
         QVERIFY2(Db::upgradeSchema(&executed, &error), qPrintable(error));
-        QCOMPARE(executed.size(), 1 + 5 + 53 + 54 + 1 + 1);
+        QCOMPARE(executed.size(), 1 + 5 + 53 + 55 + 1 + 1);
         QCOMPARE(executed, Db::upgradeStatements());
         QCOMPARE(executed.first(), QStringLiteral("alter table CardRecord add 操作员 varchar(20)"));
         QCOMPARE(executed.at(5), QStringLiteral("alter table controlinfo add RecordNum varchar(200)"));
@@ -91,7 +91,8 @@ private slots:
         QCOMPARE(executed.at(59), QStringLiteral("alter table config add 业主安全级别 varchar(20)"));
         QCOMPARE(executed.at(68), QStringLiteral("alter table config add 4851协议 varchar(20)"));
         QCOMPARE(executed.at(112), QStringLiteral("alter table config add 服务器地址 varchar(200)"));
-        QCOMPARE(executed.at(113), QStringLiteral("alter table wuyecard add 有效期至 varchar(20)"));
+        QCOMPARE(executed.at(113), QStringLiteral("alter table config add 备份保留数 varchar(20)"));
+        QCOMPARE(executed.at(114), QStringLiteral("alter table wuyecard add 有效期至 varchar(20)"));
         QCOMPARE(executed.last(), QStringLiteral("alter table 用户发卡 add 备注 varchar(20)"));
 
         Db::close();
