@@ -116,6 +116,22 @@ private slots:
         QCOMPARE(checked.status, 0);
     }
 
+    // The blocks card read prints, kept in a file, decided without the reader.
+    void checkRideDecidesACardImage()
+    {
+        const CliRun read = run({ "card", "read" });
+        QCOMPARE(read.status, 0);
+        QFile image(file("owner.txt"));
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        const QStringList lines = read.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        image.write((lines.mid(lines.size() - 15).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        image.close();
+        const CliRun checked = run({ "card", "check-ride", "--elevator", "3", "--at", "2026-12-19 09:00",
+            "--image", image.fileName() });
+        QCOMPARE(checked.out, QStringLiteral("REFUSE 今天不是可用日\n"));
+        QCOMPARE(checked.status, 0);
+    }
+
     void controllersDecideTheDayAndRecordIt()
     {
         place(file("blacklist.json"));
