@@ -1,8 +1,9 @@
 // From the register to the elevator and back, through both simulator programs: an owner with
 // two elevators and a time window, his card written by the card issuer simulator, decided by
 // controller simulators set up with elevator number cards, refused once his blacklist card was
-// presented; the record card the controller writes is read back by card read-records, and
-// card check-ride decides the card on the reader as the controller does.
+// presented; a card with one ride counted down to none; a property card. The record card the
+// controller writes is read back by card read-records, and card check-ride decides the card on
+// the reader as the controller does.
 
 #include "CliRun.h"
 #include "IssuerSimProcess.h"
@@ -77,6 +78,17 @@ private slots:
         QCOMPARE(run({ "elevator", "card", "3" }).status, 0);
         place(file("number5.json"));
         QCOMPARE(run({ "elevator", "card", "5" }).status, 0);
+        QCOMPARE(
+            run({ "owner", "add" },
+                QStringLiteral(R"({"ID":"102","UEnable":{"Times":"1"},"Devs":[{"Num":"3","floors":["2"]}]})"))
+                .status,
+            0);
+        QCOMPARE(
+            run({ "property", "add" }, QStringLiteral(R"({"Name":"王五","DisDay":"2026-12-31"})")).status, 0);
+        place(file("counted.json"));
+        QCOMPARE(run({ "card", "issue", "owner", "102" }).status, 0);
+        place(file("property.json"));
+        QCOMPARE(run({ "card", "issue", "property", "65001" }).status, 0);
         place(file("owner.json"));
         const CliRun issued = run({ "card", "issue", "owner", "101" });
         QVERIFY2(issued.status == 0, qPrintable(issued.err));
@@ -141,11 +153,13 @@ private slots:
             { present("number3.json", "2026-12-14 07:00"), present("owner.json", "2026-12-14 08:00"),
                 present("owner.json", "2026-12-14 17:31"), present("owner.json", "2026-12-19 10:00"),
                 present("owner.json", "2026-12-15 17:30"), present("blacklist.json", "2026-12-15 18:00"),
-                present("owner.json", "2026-12-16 09:00"),
+                present("owner.json", "2026-12-16 09:00"), present("counted.json", "2026-12-16 10:00"),
+                present("counted.json", "2026-12-16 10:01"), present("property.json", "2026-12-16 11:00"),
                 QStringLiteral("collect ") + file("records.json") });
         QCOMPARE(answers3,
             QStringList({ "SET 电梯编号卡", "ALLOW 1 16", "REFUSE 不在可用时段内", "REFUSE 今天不是可用日",
-                "ALLOW 1 16", "SET 黑名单卡", "REFUSE 已列入黑名单", "COLLECTED 2" }));
+                "ALLOW 1 16", "SET 黑名单卡", "REFUSE 已列入黑名单", "ALLOW 2", "REFUSE 次数已用完",
+                "ALLOW 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", "COLLECTED 4" }));
 
         // Elevator 5 opens his other floor; its controller was never given the blacklist card.
         const QStringList answers5 = controllerAnswers(5, file("controller5.json"),
@@ -158,7 +172,14 @@ private slots:
         QCOMPARE(records.status, 0);
         QCOMPARE(records.out,
             QStringLiteral("1\t2026-12-14 08:00\t\t用户卡乘梯\t101\t\t\n"
-                           "2\t2026-12-15 17:30\t\t用户卡乘梯\t101\t\t\n"));
+                           "2\t2026-12-15 17:30\t\t用户卡乘梯\t101\t\t\n"
+                           "3\t2026-12-16 10:00\t\t用户卡乘梯\t102\t\t\n"
+                           "4\t2026-12-16 11:00\t\t物业卡乘梯\t65001\t\t\n"));
+
+        // The counted card went back with no ride left, its check byte made anew.
+        place(file("counted.json"));
+        const CliRun counted = run({ "card", "check-ride", "--elevator", "3", "--at", "2026-12-16 12:00" });
+        QCOMPARE(counted.out, QStringLiteral("REFUSE 次数已用完\n"));
     }
 };
 
