@@ -9,3 +9,5 @@
 int runIssuerSimulator(const QStringList& args);
 // liftcard-sim lanbus [--listen HOST:PORT] [--controllers N,N,...] [--latency MS]
 int runLanbusSimulator(const QStringList& args);
+// liftcard-sim controller --number N [--state FILE]: commands on stdin until quit or its end
+int runControllerSimulator(const QStringList& args);

@@ -12,6 +12,8 @@ int main(int argc, char* argv[])
         return runIssuerSimulator(args.mid(1));
     if (which == QLatin1String("lanbus"))
         return runLanbusSimulator(args.mid(1));
-    QTextStream(stderr) << "用法: liftcard-sim issuer|lanbus ...\n";
+    if (which == QLatin1String("controller"))
+        return runControllerSimulator(args.mid(1));
+    QTextStream(stderr) << "用法: liftcard-sim issuer|lanbus|controller ...\n";
     return 2;
 }

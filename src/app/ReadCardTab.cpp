@@ -6,22 +6,28 @@
 #include "app/ListSort.h"
 #include "app/MessageBox.h"
 #include "app/UsageRecordModel.h"
+#include "cards/Clock.h"
 #include "db/Settings.h"
 #include "issuer/CardTransactions.h"
 #include "reading/CardDecoders.h"
 #include "reading/UsageRecords.h"
 #include "registers/CardLookups.h"
+#include "registers/ElevatorRegister.h"
 #include "registers/RecordCardReading.h"
+#include "registers/RideCheck.h"
 #include "registers/Session.h"
 #include "registers/SettingCards.h"
 #include "registers/UsageRecordExport.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -57,15 +63,39 @@ QWidget* ReadCardTab::buildCardGroup()
             { "spSkinButton32", "清空内容", [this] { clearContent(); }, false },
             { "spSkinButton13", "数据清除", [this] { wipeCard(); }, true } });
     buttons->addStretch(1);
-    auto* layout = new QHBoxLayout(box);
-    layout->addWidget(m_content, 1);
-    layout->addLayout(buttons);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_content, 1);
+    top->addLayout(buttons);
+    auto* layout = new QVBoxLayout(box);
+    layout->addLayout(top, 1);
+    layout->addWidget(buildRideCheckRow(box));
     return box;
+}
+
+// "验卡": an elevator of the register and a moment for the card read last.
+QWidget* ReadCardTab::buildRideCheckRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    m_rideElevator = Controls::chooser(row, QStringLiteral("rideElevator"), {}, -1);
+    m_rideMoment = new QDateTimeEdit(Clock::now(), row);
+    m_rideMoment->setObjectName(QStringLiteral("rideMoment"));
+    m_rideMoment->setDisplayFormat(rideMomentFormat());
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Controls::label(row, QStringLiteral("验卡电梯：")));
+    layout->addWidget(m_rideElevator);
+    layout->addWidget(Controls::label(row, QStringLiteral("时间：")));
+    layout->addWidget(m_rideMoment);
+    layout->addWidget(
+        CardCommand::button(row, { "rideCheckButton", "验卡", [this] { checkRide(); }, false }));
+    layout->addStretch(1);
+    return row;
 }
 
 void ReadCardTab::setElevatorNames(const QStringList& names)
 {
     ElevatorChoice::fillChooser(m_elevatorChooser, names, false);
+    ElevatorChoice::fillChooser(m_rideElevator, names, false);
 }
 
 void ReadCardTab::setRecordLoaders(OwnerLoader owner, PropertyCardLoader propertyCard)
@@ -131,6 +161,10 @@ void ReadCardTab::readCard()
     appendLine(ReadResultText(image.result));
     if (!error.isEmpty())
         appendLine(error);
+    m_lastImage.reset();
+    if (image.result == CardResult::Success)
+        m_lastImage = image;
+    m_rideMoment->setDateTime(Clock::now());
 
     QStringList databaseErrors;
     const CardReading reading = decode(image, &databaseErrors);
@@ -188,6 +222,35 @@ void ReadCardTab::showReading(const CardReading& reading)
         if (i < reading.lines.size())
             appendLine(reading.lines.at(i));
     }
+}
+
+void ReadCardTab::checkRide()
+{
+    if (!m_lastImage) {
+        MessageBox::information(this, kNotice, QStringLiteral("请先读取IC卡信息！"));
+        return;
+    }
+    const QString name = m_rideElevator->currentText();
+    QString error;
+    const QVector<ElevatorRegister::Row> rows = ElevatorRegister::search(1, name, &error);
+    if (!error.isEmpty()) {
+        MessageBox::databaseError(this, error);
+        return;
+    }
+    if (rows.isEmpty()) {
+        MessageBox::information(this, kNotice, QStringLiteral("请选择验卡的电梯！"));
+        return;
+    }
+    const QDateTime at = m_rideMoment->dateTime();
+    RideCheck check;
+    if (!::checkRide(*m_lastImage, rows.first().elevator.number, at, check, &error)) {
+        MessageBox::information(this, kNotice, error);
+        return;
+    }
+    appendLine(QStringLiteral("验卡：") + name + QLatin1Char(' ') + at.toString(rideMomentFormat()));
+    for (const QString& line : rideCheckLines(check))
+        appendLine(line);
+    appendLine(QString());
 }
 
 void ReadCardTab::clearContent()

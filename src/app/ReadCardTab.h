@@ -8,8 +8,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
+class QDateTimeEdit;
 class QPlainTextEdit;
 class QTreeView;
 struct CardReading;
@@ -34,6 +36,7 @@ public:
     void setRecordLoaders(OwnerLoader owner, PropertyCardLoader propertyCard);
 
     void readCard(); // 读取IC卡信息
+    void checkRide(); // 验卡: the card read last at the chosen elevator and moment
     void clearContent(); // 清空内容
     void wipeCard(); // "数据清除"
     void readRecords(); // 读记录
@@ -51,6 +54,7 @@ signals:
 private:
     QWidget* buildCardGroup();
     QWidget* buildRecordGroup();
+    QWidget* buildRideCheckRow(QWidget* parent);
     void appendLine(const QString& line);
     void showReading(const CardReading& reading);
     CardReading decode(const CardImage& image, QStringList* databaseErrors);
@@ -61,6 +65,9 @@ private:
     PropertyCardLoader m_loadPropertyCard;
     QPlainTextEdit* m_content = nullptr; // iccontent
     QComboBox* m_elevatorChooser = nullptr; // spSkinComboBox11
+    QComboBox* m_rideElevator = nullptr;
+    QDateTimeEdit* m_rideMoment = nullptr;
+    std::optional<CardImage> m_lastImage; // the card read last, when it was read whole
     QTreeView* m_recordView = nullptr; // RecordListView
     UsageRecordModel* m_records = nullptr;
 };

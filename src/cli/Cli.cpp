@@ -231,6 +231,8 @@ static void printUsage(QTextStream& s)
          "  card read --port PORT\n"
          "  card write-image --port PORT                            (十五行块数据从标准输入读取)\n"
          "  card read-records [--port PORT] [--save] [--format xlsx|tsv] [--output FILE] [--database PATH]\n"
+         "  card check-ride --elevator NUM [--at \"yyyy-MM-dd HH:mm\"] [--image FILE | --port PORT] "
+         "[--database PATH]   (验卡)\n"
          "  scan\n"
          "  settings get KEY | settings set KEY VALUE [--database PATH]\n"
          "  elevator add [--num N] --name NAME [--open S] [--press S] [--visitor S] [--basements B] [--top "
@@ -297,6 +299,8 @@ int runCli(const QStringList& args, CliStreams& io)
             return runCardIssueProperty(args.mid(3), io);
         if (second == QLatin1String("read-records"))
             return runCardReadRecords(args.mid(2), io);
+        if (second == QLatin1String("check-ride"))
+            return runCardCheckRide(args.mid(2), io);
         if (second == QLatin1String("issue") && args.value(2) == QLatin1String("owner"))
             return runCardIssueOwner(args.mid(3), io);
     }

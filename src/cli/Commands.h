@@ -68,6 +68,7 @@ int runCardDecode(const QStringList& args, CliStreams& io); // card decode [--da
 int runCardRead(const QStringList& args, CliStreams& io); // card read --port P
 int runCardWriteImage(const QStringList& args, CliStreams& io); // card write-image --port P
 int runCardReadRecords(const QStringList& args, CliStreams& io); // card read-records
+int runCardCheckRide(const QStringList& args, CliStreams& io); // card check-ride --elevator NUM
 int runScan(const QStringList& args, CliStreams& io); // scan
 int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card

@@ -8,6 +8,8 @@
 #include "issuer/CardTransactions.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -274,6 +276,35 @@ private slots:
         QCOMPARE(MessageBox::takeRecords(),
             (QList<MessageBox::Record> {
                 box("提示", "此信息已注销"), box("电梯IC卡发卡管理系统", "此用户卡可能已被复制！！！") }));
+    }
+
+    // "验卡" decides the card read last at the chosen elevator and moment: its floors in that
+    // elevator's layout and the moment it would be refused, or the reason it is refused.
+    void rideCheckOfTheCardRead()
+    {
+        m_f.click("rideCheckButton");
+        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box("提示", "请先读取IC卡信息！") });
+
+        addOwnerRows();
+        QVERIFY(saveSettings({ { QStringLiteral("xqno"), QStringLiteral("11") } }));
+        m_f.tab->setElevatorNames({ QStringLiteral("一号梯"), QStringLiteral("二号梯") });
+        writeCard(ownerCard());
+        m_f.click("spSkinButton30");
+        MessageBox::takeRecords();
+        m_f.tab->findChild<QComboBox*>(QStringLiteral("rideElevator"))->setCurrentIndex(1);
+        auto* moment = m_f.tab->findChild<QDateTimeEdit*>(QStringLiteral("rideMoment"));
+        const QDate monday(2007, 6, 4);
+        moment->setDateTime(QDateTime(monday, QTime(9, 0)));
+        m_f.click("rideCheckButton");
+        moment->setDateTime(QDateTime(monday, QTime(18, 0)));
+        m_f.click("rideCheckButton");
+        QCOMPARE(m_f.contentLines().mid(m_f.contentLines().size() - 9),
+            (QStringList { QStringLiteral("验卡：二号梯 2007-06-04 09:00"),
+                QStringLiteral("验卡结果：允许乘梯"), QStringLiteral("可用楼层：B1层 2层"),
+                QStringLiteral("拒绝时刻：2007-06-04 17:31"), QString(),
+                QStringLiteral("验卡：二号梯 2007-06-04 18:00"), QStringLiteral("验卡结果：拒绝乘梯"),
+                QStringLiteral("原因：不在可用时段内"), QString() }));
+        QVERIFY(MessageBox::takeRecords().isEmpty());
     }
 
     // Readings accumulate until "清空内容"; a failed read shows its result line (and why the
