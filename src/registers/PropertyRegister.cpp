@@ -40,8 +40,8 @@ namespace {
     // that a save cannot lose the text.
     enum class Unreadable { Pass, Refuse };
 
-    bool select(const QString& where, const QVariantList& values, QVector<PropertyCard>& cards, QString* error,
-        Unreadable unreadable = Unreadable::Pass)
+    bool select(const QString& where, const QVariantList& values, QVector<PropertyCard>& cards,
+        QString* error, Unreadable unreadable = Unreadable::Pass)
     {
         cards.clear();
         QSqlQuery q(Db::connection());

@@ -2,6 +2,7 @@
 // Owner and property cards as a controller reads them back: built by the card builders and
 // prepared as the write transaction puts them on the card.
 
+#include "cards/DateTimeText.h"
 #include "cards/OwnerCards.h"
 #include "cards/PropertyCards.h"
 #include "cards/WritePreparation.h"
@@ -47,7 +48,7 @@ inline CardImage propertyCard(const QString& number, const QString& validUntil)
 {
     PropertyCard card;
     card.number = number;
-    card.validUntil = validUntil;
+    card.validUntil = ParseDateText(validUntil);
     CardImage image;
     BuildPropertyCardImage(communitySettings(QStringLiteral("11")), card, image);
     return asWritten(image);

@@ -4,6 +4,7 @@
 
 #include "RideCards.h"
 
+#include "cards/DateTimeText.h"
 #include "ride/RideRule.h"
 
 #include <QtTest>
@@ -28,12 +29,13 @@ ControllerState controller(int number = 3)
     return s;
 }
 
-// Weekdays as the owner record keeps them: Sunday first ... Monday last.
+// Weekdays as the database keeps them: Sunday first ... Monday last.
 Owner windowedOwner(const QString& weekdays, const QString& start, const QString& end)
 {
     Owner o = testOwner();
-    o.limits.weekdays = weekdays;
-    o.limits.timeWindow = { QStringLiteral("1"), start, end };
+    for (int day = 0; day < 7; ++day)
+        o.limits.weekdays[size_t(day)] = weekdays.at(6 - day) == QLatin1Char('1');
+    o.limits.timeWindow = { true, ParseTimeText(start), ParseTimeText(end) };
     return o;
 }
 
@@ -58,11 +60,11 @@ private slots:
         const Owner night = windowedOwner(
             QStringLiteral("1111111"), QStringLiteral("22:00:00"), QStringLiteral("06:00:00"));
         Owner expiring = testOwner();
-        expiring.limits.validUntil = QStringLiteral("2026-12-15");
+        expiring.limits.validUntil = QDate(2026, 12, 15);
         Owner oneRide = testOwner();
-        oneRide.limits.useCount = QStringLiteral("1");
+        oneRide.limits.useCount = 1;
         Owner noRide = testOwner();
-        noRide.limits.useCount = QStringLiteral("0");
+        noRide.limits.useCount = 0;
 
         QTest::addRow("no limits") << plain << 3 << QList<int>() << at(14, 3, 0) << "ALLOW 1 2 16";
         QTest::addRow("the second slot's floors") << plain << 5 << QList<int>() << at(14, 3, 0) << "ALLOW 1";
@@ -161,7 +163,7 @@ private slots:
         QTest::addColumn<QDateTime>("refused"); // invalid: time never refuses it
 
         Owner expiring = testOwner();
-        expiring.limits.validUntil = QStringLiteral("2027-03-01");
+        expiring.limits.validUntil = QDate(2027, 3, 1);
         QTest::addRow("end of the window")
             << windowedOwner(kWorkdays, QStringLiteral("08:00:00"), QStringLiteral("17:30:00"))
             << at(14, 9, 15) << at(14, 17, 31);
