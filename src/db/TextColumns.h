@@ -47,10 +47,10 @@ namespace Text {
 
 template <typename Record> struct TextColumn {
     QString name;
-    // Empty for a column a save leaves as it is.
     std::function<QString(const Record&)> write;
     // Empty for a column the record does not read back (one derived from other fields).
     std::function<bool(const QString&, Record&)> read;
+    bool kept = false; // a save leaves the column as it is
 };
 
 // The columns a save writes, and those a load reads.
@@ -59,7 +59,7 @@ std::vector<TextColumn<Record>> written(const std::vector<TextColumn<Record>>& c
 {
     std::vector<TextColumn<Record>> out;
     for (const TextColumn<Record>& c : columns)
-        if (c.write)
+        if (!c.kept)
             out.push_back(c);
     return out;
 }
@@ -99,13 +99,13 @@ TextColumn<Record> flagColumn(const char* name, const char* on, const char* off,
 template <typename Record>
 TextColumn<Record> writtenColumn(const char* name, std::function<QString(const Record&)> write)
 {
-    return { QString::fromUtf8(name), std::move(write), {} };
+    return { QString::fromUtf8(name), std::move(write), {}, false };
 }
 
 // A column read into the record that a save leaves as it is.
 template <typename Record> TextColumn<Record> keptColumn(TextColumn<Record> column)
 {
-    column.write = {};
+    column.kept = true;
     return column;
 }
 
@@ -141,14 +141,13 @@ bool readColumns(const QSqlQuery& q, const std::vector<TextColumn<Record>>& colu
     return read;
 }
 
-// The texts of the record's written columns in order, for the values of an INSERT or UPDATE.
+// The texts of the record's columns in order, for the values of an INSERT or UPDATE.
 template <typename Record>
 QVariantList columnValues(const std::vector<TextColumn<Record>>& columns, const Record& record)
 {
     QVariantList values;
     for (const TextColumn<Record>& c : columns)
-        if (c.write)
-            values << Text::of(c.write(record));
+        values << Text::of(c.write(record));
     return values;
 }
 

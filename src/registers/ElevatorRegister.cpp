@@ -1,7 +1,7 @@
 #include "registers/ElevatorRegister.h"
 
 #include "db/Database.h"
-#include "db/TextColumns.h"
+#include "db/RecordColumns.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -14,18 +14,7 @@
 
 namespace {
 
-const std::vector<Db::TextColumn<Elevator>> kColumns = {
-    Db::column<Elevator>("ControlNo", &Elevator::number),
-    Db::column<Elevator>("ControlName", &Elevator::name),
-    Db::column<Elevator>("sxtime", &Elevator::openTime),
-    Db::column<Elevator>("dxtime", &Elevator::autoFloorTime),
-    Db::column<Elevator>("kzqtime", &Elevator::publicTime),
-    Db::column<Elevator>("fkldtime", &Elevator::visitorLinkTime),
-    Db::column<Elevator>("地下楼层", &Elevator::basements),
-    Db::column<Elevator>("顶层楼层", &Elevator::topFloor),
-    Db::column<Elevator>("公共楼层", &Elevator::publicFloor),
-    Db::column<Elevator>("楼层顺序", &Elevator::floorOrder),
-};
+const std::vector<Db::TextColumn<Elevator>>& kColumns = Db::elevatorColumns();
 const QString kSelect
     = QStringLiteral("SELECT ") + Db::columnList(kColumns) + QStringLiteral(", RecordNum FROM controlinfo");
 

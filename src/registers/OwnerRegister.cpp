@@ -3,7 +3,7 @@
 #include "cards/Clock.h"
 #include "cards/DateTimeText.h"
 #include "db/Database.h"
-#include "db/OwnerColumns.h"
+#include "db/RecordColumns.h"
 #include "registers/ElevatorRegister.h"
 #include "registers/OwnerTopUp.h"
 
@@ -149,10 +149,13 @@ namespace {
         return rows;
     }
 
+    // A slot without an elevator keeps what its row holds, so that a save writes it back as it was.
     void lookUpElevator(OwnerElevator& slot, QString* error)
     {
+        if (slot.number.isEmpty())
+            return;
         Elevator e;
-        if (!slot.number.isEmpty() && ElevatorRegister::LoadElevator(slot.number, e, error)) {
+        if (ElevatorRegister::LoadElevator(slot.number, e, error)) {
             slot.name = e.name;
             slot.basements = e.basements;
             slot.topFloor = e.topFloor;

@@ -76,7 +76,8 @@ bool loadRows(const QVector<qint64>& keys, QHash<qint64, ListRow>& rows, QString
 qint64 keyOf(const QString& number, QString* error = nullptr);
 
 // Loads the owner with this number (trimmed) with its elevators looked up in the elevator
-// register (an elevator not there gets no name, 64 floors and no basement) and its issued
+// register (an elevator not there gets no name, 64 floors and no basement; a slot without an
+// elevator keeps what its row holds) and its issued
 // cards (each UID once, at most kMaxCards). Returns false, owner unchanged, when there is no
 // such owner, and false with *error on a database error.
 bool LoadOwner(const QString& number, Owner& owner, QString* error = nullptr);

@@ -3,8 +3,8 @@
 #include "cards/DateTimeText.h"
 #include "cards/PropertyCards.h"
 #include "db/Database.h"
+#include "db/RecordColumns.h"
 #include "db/Settings.h"
-#include "db/TextColumns.h"
 #include "registers/IssueRecords.h"
 
 #include <QSet>
@@ -15,15 +15,7 @@ namespace PropertyRegister {
 
 namespace {
 
-    const std::vector<Db::TextColumn<PropertyCard>> kColumns = {
-        Db::column<PropertyCard>("卡号", &PropertyCard::number),
-        Db::column<PropertyCard>("持卡人姓名", &PropertyCard::name),
-        Db::column<PropertyCard>("持卡人电话", &PropertyCard::phone),
-        Db::column<PropertyCard>("所属部门", &PropertyCard::address),
-        Db::flagColumn<PropertyCard>("注销状态", "1", "0", &PropertyCard::cancelled),
-        Db::column<PropertyCard>("有效期至", &PropertyCard::validUntil),
-        Db::column<PropertyCard>("备注", &PropertyCard::remarks),
-    };
+    const std::vector<Db::TextColumn<PropertyCard>>& kColumns = Db::propertyCardColumns();
     const QString kSelect
         = QStringLiteral("SELECT ") + Db::columnList(kColumns) + QStringLiteral(" FROM wuyecard");
     const QString kUnlimited = QStringLiteral("无限制");

@@ -1,5 +1,5 @@
 #pragma once
-// How an owner is kept in its row of UserIcinfo: every column with its field and its text.
+// How the registers' records are kept in their rows: every column with its field and its text.
 
 #include "db/TextColumns.h"
 
@@ -11,5 +11,9 @@ namespace Db {
 const std::vector<TextColumn<Owner>>& ownerColumns();
 // The columns an owner list row shows, in the list's order.
 const std::vector<TextColumn<Owner>>& ownerListColumns();
+// The columns of an elevator's row of controlinfo that the elevator record holds.
+const std::vector<TextColumn<Elevator>>& elevatorColumns();
+// The columns of a property card's row of wuyecard.
+const std::vector<TextColumn<PropertyCard>>& propertyCardColumns();
 
 } // namespace Db

@@ -1,4 +1,4 @@
-#include "db/OwnerColumns.h"
+#include "db/RecordColumns.h"
 
 namespace Db {
 
@@ -97,6 +97,37 @@ const std::vector<TextColumn<Owner>>& ownerListColumns()
 {
     static const std::vector<TextColumn<Owner>> columns = { number(), name(), address(), phone(), active(),
         useCount(), validUntil(), weekdays(), windowOn(), start(), end() };
+    return columns;
+}
+
+const std::vector<TextColumn<Elevator>>& elevatorColumns()
+{
+    static const std::vector<TextColumn<Elevator>> columns = {
+        column<Elevator>("ControlNo", &Elevator::number),
+        column<Elevator>("ControlName", &Elevator::name),
+        column<Elevator>("sxtime", &Elevator::openTime),
+        column<Elevator>("dxtime", &Elevator::autoFloorTime),
+        column<Elevator>("kzqtime", &Elevator::publicTime),
+        column<Elevator>("fkldtime", &Elevator::visitorLinkTime),
+        column<Elevator>("地下楼层", &Elevator::basements),
+        column<Elevator>("顶层楼层", &Elevator::topFloor),
+        column<Elevator>("公共楼层", &Elevator::publicFloor),
+        column<Elevator>("楼层顺序", &Elevator::floorOrder),
+    };
+    return columns;
+}
+
+const std::vector<TextColumn<PropertyCard>>& propertyCardColumns()
+{
+    static const std::vector<TextColumn<PropertyCard>> columns = {
+        column<PropertyCard>("卡号", &PropertyCard::number),
+        column<PropertyCard>("持卡人姓名", &PropertyCard::name),
+        column<PropertyCard>("持卡人电话", &PropertyCard::phone),
+        column<PropertyCard>("所属部门", &PropertyCard::address),
+        flagColumn<PropertyCard>("注销状态", "1", "0", &PropertyCard::cancelled),
+        column<PropertyCard>("有效期至", &PropertyCard::validUntil),
+        column<PropertyCard>("备注", &PropertyCard::remarks),
+    };
     return columns;
 }
 
