@@ -56,7 +56,8 @@ void AddElevatorDialog::offer(const QVector<Elevator>& elevators, OwnerElevators
     m_slots = target;
     m_elevators->clear();
     for (const Elevator& e : elevators)
-        new QTreeWidgetItem(m_elevators, { e.name, e.number, e.basements, e.topFloor, e.floorOrder });
+        new QTreeWidgetItem(m_elevators,
+            { e.name, e.number, QString::number(e.basements), QString::number(e.topFloor), e.floorOrder });
 }
 
 void AddElevatorDialog::showEvent(QShowEvent* event)
@@ -98,8 +99,6 @@ void AddElevatorDialog::add()
     const int free = m_slots->firstFree();
     if (free >= 0)
         slot.autoValue = m_slots->elevators.at(size_t(free)).autoValue; // carried along unchanged
-    slot.basements = QString::number(elevator.basements.trimmed().toInt());
-    slot.topFloor = QString::number(elevator.topFloor.trimmed().toInt());
     slot.roomNumber = m_room->text();
     slot.floors = OwnerFloorString(m_table, FloorChecks::checked(m_floors));
     // The register refuses a nameless elevator, no floor, a room number a card cannot carry and

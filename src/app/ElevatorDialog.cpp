@@ -148,12 +148,12 @@ void ElevatorDialog::showElevator(const Elevator& device, bool customOrder)
 {
     m_number->setText(device.number);
     m_name->setText(device.name);
-    m_openTime->setValue(device.openTime.toInt());
-    m_selectTime->setValue(device.autoFloorTime.toInt());
-    m_visitorTime->setValue(device.visitorLinkTime.toInt());
-    m_basements->setText(device.basements);
-    m_topFloor->setText(device.topFloor);
-    m_publicFloor->setText(device.publicFloor);
+    m_openTime->setValue(device.openTime);
+    m_selectTime->setValue(device.autoFloorTime);
+    m_visitorTime->setValue(device.visitorLinkTime);
+    m_basements->setText(QString::number(device.basements));
+    m_topFloor->setText(QString::number(device.topFloor));
+    m_publicFloor->setText(QString::number(device.publicFloor));
     m_customOrder->setChecked(customOrder);
     m_floorOrder->setText(customOrder ? device.floorOrder : QString());
 }
@@ -163,13 +163,13 @@ Elevator ElevatorDialog::elevatorFromControls() const
     Elevator d;
     d.number = m_number->text();
     d.name = m_name->text();
-    d.openTime = QString::number(m_openTime->value());
-    d.autoFloorTime = QString::number(m_selectTime->value());
+    d.openTime = m_openTime->value();
+    d.autoFloorTime = m_selectTime->value();
     d.publicTime = d.openTime;
-    d.visitorLinkTime = QString::number(m_visitorTime->value());
-    d.basements = m_basements->text();
-    d.topFloor = m_topFloor->text();
-    d.publicFloor = m_publicFloor->text();
+    d.visitorLinkTime = m_visitorTime->value();
+    d.basements = ElevatorRegister::numberFromText(m_basements->text());
+    d.topFloor = ElevatorRegister::numberFromText(m_topFloor->text());
+    d.publicFloor = ElevatorRegister::numberFromText(m_publicFloor->text());
     d.floorOrder = m_customOrder->isChecked() ? m_floorOrder->text() : QString();
     return d;
 }

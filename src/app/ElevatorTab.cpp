@@ -31,8 +31,10 @@ enum Column {
 
 void showElevator(QTreeWidgetItem* item, const Elevator& d)
 {
-    const QStringList cells { d.name, d.number, QStringLiteral("..."), d.openTime, d.autoFloorTime,
-        d.publicTime, d.visitorLinkTime, d.basements, d.topFloor, d.publicFloor, d.floorOrder };
+    const QStringList cells { d.name, d.number, QStringLiteral("..."), QString::number(d.openTime),
+        QString::number(d.autoFloorTime), QString::number(d.publicTime), QString::number(d.visitorLinkTime),
+        QString::number(d.basements), QString::number(d.topFloor), QString::number(d.publicFloor),
+        d.floorOrder };
     for (int c = 0; c < int(cells.size()); ++c)
         item->setText(c, cells.at(c));
 }

@@ -88,8 +88,7 @@ void NumberCardDialog::confirm()
         return;
     }
     const bool setClock = m_setClock->isChecked();
-    device.clockDate = setClock ? m_date->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
-    device.clockTime = setClock ? m_time->time().toString(QStringLiteral("HH:mm:ss")) : QString();
+    device.clock = setClock ? QDateTime(m_date->date(), m_time->time()) : QDateTime();
 
     const Elevator card = device;
     const CardRoadOutcome outcome = CardCommand::run(

@@ -9,4 +9,4 @@
 // message naming the field when a number (also a piece of the custom floor order), the date
 // or the time does not convert; image is then unchanged.
 bool BuildElevatorNoCard(
-    const LocalSettings& settings, const Elevator& device, CardImage& image, QString* error = nullptr);
+    const LocalSettings& settings, const Elevator& elevator, CardImage& image, QString* error = nullptr);

@@ -4,6 +4,7 @@
 // 0-based: entry 1 of a numbered list (sector 1, password 1, elevator slot 1) is index 0.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 #include <QVector>
@@ -58,16 +59,15 @@ struct LocalSettings {
 struct Elevator {
     QString number;
     QString name;
-    QString openTime;
-    QString autoFloorTime;
-    QString publicTime;
-    QString visitorLinkTime;
-    QString basements;
-    QString topFloor;
-    QString publicFloor;
-    QString floorOrder;
-    QString clockDate; // clock to set with the elevator number card; empty: not set
-    QString clockTime;
+    int openTime = 5; // seconds; each timing is one byte on the elevator number card
+    int autoFloorTime = 1;
+    int publicTime = 5; // follows openTime
+    int visitorLinkTime = 120;
+    int basements = 0;
+    int topFloor = 64;
+    int publicFloor = 0; // -64 to 64
+    QString floorOrder; // floor names by position, "," between them; empty: the plain order
+    QDateTime clock; // to set with the elevator number card; invalid: not set
 };
 
 // The days of the week a time window applies on, Monday first (index 6 is Sunday).

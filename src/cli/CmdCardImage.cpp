@@ -2,6 +2,7 @@
 #include "cli/OwnerJson.h"
 #include "db/TextColumns.h"
 
+#include "cards/DateTimeText.h"
 #include "cards/ElevatorNumberCard.h"
 #include "cards/OwnerCards.h"
 #include "cards/PropertyCards.h"
@@ -93,21 +94,39 @@ bool ownerOf(const QJsonObject& in, Owner& owner, QString* error)
     return true;
 }
 
-Elevator elevatorOf(const QJsonObject& in)
+// The elevator number card's input; false with the message naming the first field that does
+// not convert. The clock is set when both NowDate and NowTime are given.
+bool elevatorOf(const QJsonObject& in, Elevator& d, QString* error)
 {
-    Elevator d;
     d.number = text(in, QStringLiteral("Num"));
-    d.openTime = text(in, QStringLiteral("TOpen"));
-    d.autoFloorTime = text(in, QStringLiteral("TPress"));
-    d.publicTime = text(in, QStringLiteral("TPublic"));
-    d.visitorLinkTime = text(in, QStringLiteral("TUnion"));
-    d.basements = text(in, QStringLiteral("FDown"));
-    d.topFloor = text(in, QStringLiteral("FTop"));
-    d.publicFloor = text(in, QStringLiteral("FPub"));
     d.floorOrder = text(in, QStringLiteral("FDefine"));
-    d.clockDate = text(in, QStringLiteral("NowDate"));
-    d.clockTime = text(in, QStringLiteral("NowTime"));
-    return d;
+    const struct {
+        const char* key;
+        const char* field;
+        int Elevator::*value;
+    } numbers[] = { { "TOpen", "楼层开放时间", &Elevator::openTime },
+        { "TPress", "自动选层时间", &Elevator::autoFloorTime },
+        { "TPublic", "公共开放时间", &Elevator::publicTime },
+        { "TUnion", "访客联动时间", &Elevator::visitorLinkTime },
+        { "FDown", "地下楼层", &Elevator::basements }, { "FTop", "顶层楼层", &Elevator::topFloor },
+        { "FPub", "公共楼层", &Elevator::publicFloor } };
+    for (const auto& n : numbers) {
+        const QString t = text(in, QString::fromLatin1(n.key));
+        if (!Db::Text::read(t, d.*n.value)) {
+            *error = QStringLiteral("%1不是有效的数字：“%2”").arg(QString::fromUtf8(n.field), t);
+            return false;
+        }
+    }
+    const QString date = text(in, QStringLiteral("NowDate"));
+    const QString time = text(in, QStringLiteral("NowTime"));
+    if (date.isEmpty() || time.isEmpty())
+        return true;
+    d.clock = QDateTime(ParseDateText(date), ParseTimeText(time));
+    if (!d.clock.date().isValid())
+        *error = QStringLiteral("系统日期不是有效的日期：“%1”（应为yyyy-MM-dd）").arg(date);
+    else if (!d.clock.time().isValid())
+        *error = QStringLiteral("系统时间不是有效的时间：“%1”（应为HH:mm:ss）").arg(time);
+    return d.clock.isValid();
 }
 
 FunctionChoices functionChoicesOf(const QJsonObject& in)
@@ -261,10 +280,13 @@ const std::vector<CardKind>& cardKinds()
             false },
         { QStringLiteral("elevator-number"),
             [](In in) {
-                return imageOnly(
-                    [device = elevatorOf(in)](const LocalSettings& s, CardImage& image, QString* error) {
-                        return BuildElevatorNoCard(s, device, image, error);
-                    });
+                Elevator device;
+                QString problem;
+                if (!elevatorOf(in, device, &problem))
+                    return imageOnly(failing(problem));
+                return imageOnly([device](const LocalSettings& s, CardImage& image, QString* error) {
+                    return BuildElevatorNoCard(s, device, image, error);
+                });
             },
             true },
         { QStringLiteral("immediate-control"),

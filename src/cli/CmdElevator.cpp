@@ -15,21 +15,23 @@ const char kUsage[]
       "       liftcard-cli elevator card NUM [--clock] [--key-change] [--port NAME]\n"
       "  (每个命令都可加 --database PATH)\n";
 
-// The options of "elevator add" and the fields they set.
+// The options of "elevator add" and the fields they set; a number the register reads, so that
+// a text that is no number is refused with the field's range.
 struct FieldOption {
     const char* name;
-    QString Elevator::*field;
+    QString Elevator::*text;
+    int Elevator::*number;
 };
 const FieldOption kFieldOptions[] = {
-    { "num", &Elevator::number },
-    { "name", &Elevator::name },
-    { "open", &Elevator::openTime },
-    { "press", &Elevator::autoFloorTime },
-    { "visitor", &Elevator::visitorLinkTime },
-    { "basements", &Elevator::basements },
-    { "top", &Elevator::topFloor },
-    { "public", &Elevator::publicFloor },
-    { "order", &Elevator::floorOrder },
+    { "num", &Elevator::number, nullptr },
+    { "name", &Elevator::name, nullptr },
+    { "open", nullptr, &Elevator::openTime },
+    { "press", nullptr, &Elevator::autoFloorTime },
+    { "visitor", nullptr, &Elevator::visitorLinkTime },
+    { "basements", nullptr, &Elevator::basements },
+    { "top", nullptr, &Elevator::topFloor },
+    { "public", nullptr, &Elevator::publicFloor },
+    { "order", &Elevator::floorOrder, nullptr },
 };
 
 int add(const QCommandLineParser& parser, CliStreams& io)
@@ -40,9 +42,16 @@ int add(const QCommandLineParser& parser, CliStreams& io)
         io.err << error << "\n";
         return 1;
     }
-    for (const FieldOption& option : kFieldOptions)
-        if (parser.isSet(QLatin1String(option.name)))
-            d.*option.field = parser.value(QLatin1String(option.name));
+    for (const FieldOption& option : kFieldOptions) {
+        if (!parser.isSet(QLatin1String(option.name)))
+            continue;
+        const QString value = parser.value(QLatin1String(option.name));
+        if (option.text)
+            d.*option.text = value;
+        else
+            d.*option.number = ElevatorRegister::numberFromText(value);
+    }
+    d.publicTime = d.openTime;
     if (!ElevatorRegister::addElevator(d, &error)) {
         io.err << error << "\n";
         return 1;
@@ -63,8 +72,10 @@ int list(CliStreams& io)
               "共楼层\t楼层顺序\n";
     for (const auto& r : rows) {
         const Elevator& d = r.elevator;
-        io.out << QStringList { d.number, d.name, d.openTime, d.autoFloorTime, d.publicTime,
-            d.visitorLinkTime, d.basements, d.topFloor, d.publicFloor, d.floorOrder }
+        io.out << QStringList { d.number, d.name, QString::number(d.openTime),
+            QString::number(d.autoFloorTime), QString::number(d.publicTime),
+            QString::number(d.visitorLinkTime), QString::number(d.basements), QString::number(d.topFloor),
+            QString::number(d.publicFloor), d.floorOrder }
                       .join(QLatin1Char('\t'))
                << "\n";
     }
@@ -80,9 +91,7 @@ int card(const QCommandLineParser& parser, const QString& number, CliStreams& io
         return 1;
     }
     if (parser.isSet(QStringLiteral("clock"))) {
-        const QDateTime now = Clock::now();
-        d.clockDate = now.toString(QStringLiteral("yyyy-MM-dd"));
-        d.clockTime = now.toString(QStringLiteral("HH:mm:ss"));
+        d.clock = Clock::now();
     }
     bool changeKeys = false;
     if (!keyChangeWanted(parser.isSet(QStringLiteral("key-change")), io, &changeKeys))

@@ -22,6 +22,9 @@ namespace Text {
     {
         static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,9}$"));
         const QString t = text.trimmed();
+        // A column an upgrade added holds the empty text: the field keeps its default.
+        if (t.isEmpty())
+            return true;
         if (!number.match(t).hasMatch())
             return false;
         value = t.toInt();

@@ -28,7 +28,8 @@ namespace Text {
         value = text;
         return true;
     }
-    // Decimal; blanks around the digits are allowed when reading.
+    // Decimal; blanks around the digits are allowed when reading, and the empty text leaves
+    // the value as it is.
     QString of(int value);
     bool read(const QString& text, int& value);
     // No value is the empty text.

@@ -66,14 +66,10 @@ void appendControlledFloors(const QString& block, int firstByte, QStringList& li
 
 // " " + name + "层" for every open floor of an owner card slot, floor k open when the slot's
 // floor string sets position k. The names are the elevator's floor table; without a floor
-// order every position above the top floor is a basement floor (-1, -2, ...). A top floor
-// count that is not a number counts as 64.
+// order every position above the top floor is a basement floor (-1, -2, ...).
 QString openFloorsText(const QString& floors, const Elevator& elevator)
 {
-    bool topOk = false;
-    int top = elevator.topFloor.toInt(&topOk);
-    if (!topOk)
-        top = FloorTable::Positions;
+    const int top = elevator.topFloor;
     const FloorTable table = BuildFloorTable(qMax(0, FloorTable::Positions - top), top, elevator.floorOrder);
     QString text;
     for (int k = 1; k <= FloorTable::Positions; ++k) {
@@ -275,8 +271,8 @@ void showOwnerCard(const CardImage& card, const ReadLookups& lookups, Owner& own
         if (!lookups.elevator || !lookups.elevator(slot.number, &elevator))
             continue;
         slot.name = elevator.name;
-        slot.basements = elevator.basements;
-        slot.topFloor = elevator.topFloor;
+        slot.basements = QString::number(elevator.basements);
+        slot.topFloor = QString::number(elevator.topFloor);
         slot.floorOrder = elevator.floorOrder;
         lines << QStringLiteral("电梯名称：") + elevator.name << QStringLiteral("电梯编号：") + slot.number
               << QStringLiteral("可用楼层：") + openFloorsText(slot.floors, elevator);

@@ -18,16 +18,13 @@ const std::vector<Db::TextColumn<Elevator>>& kColumns = Db::elevatorColumns();
 const QString kSelect
     = QStringLiteral("SELECT ") + Db::columnList(kColumns) + QStringLiteral(", RecordNum FROM controlinfo");
 
-ElevatorRegister::Row rowFrom(const QSqlQuery& q)
-{
-    ElevatorRegister::Row r;
-    Db::readColumns(q, kColumns, r.elevator);
-    r.recordNum = q.value(int(kColumns.size())).toString();
-    return r;
-}
+// How a stored text that does not convert is met: a list shows the row with the field's default
+// (a file of an older program may hold anything), the one elevator to be edited is refused, so
+// that a save cannot lose the text.
+enum class Unreadable { Pass, Refuse };
 
-QVector<ElevatorRegister::Row> select(
-    const QString& where, const QVariantList& values, QString* error, int limit = -1)
+QVector<ElevatorRegister::Row> select(const QString& where, const QVariantList& values, QString* error,
+    int limit = -1, Unreadable unreadable = Unreadable::Pass)
 {
     QVector<ElevatorRegister::Row> out;
     QSqlQuery q(Db::connection());
@@ -36,8 +33,17 @@ QVector<ElevatorRegister::Row> select(
         sql += QStringLiteral(" LIMIT %1").arg(limit);
     if (!Db::run(q, sql, values, QStringLiteral("读取电梯信息失败"), error))
         return out;
-    while (q.next())
-        out.append(rowFrom(q));
+    QString problem;
+    while (q.next()) {
+        ElevatorRegister::Row r;
+        if (!Db::readColumns(q, kColumns, r.elevator, &problem) && unreadable == Unreadable::Refuse) {
+            if (error)
+                *error = QStringLiteral("读取电梯信息失败：") + problem;
+            return {};
+        }
+        r.recordNum = q.value(int(kColumns.size())).toString();
+        out.append(r);
+    }
     return out;
 }
 
@@ -61,9 +67,8 @@ QString outOfRange(const QString& field, ElevatorRegister::Range range)
     return QStringLiteral("%1必须是%2到%3之间的整数!").arg(field).arg(range.low).arg(range.high);
 }
 
-bool within(const QString& text, ElevatorRegister::Range range)
+bool within(int value, ElevatorRegister::Range range)
 {
-    const int value = numberValue(text);
     return value >= range.low && value <= range.high;
 }
 
@@ -150,13 +155,6 @@ Elevator ElevatorRegister::newElevator(QString* error)
     d.number = problem.isEmpty() ? QString::number(number) : QString();
     if (error)
         *error = problem;
-    d.openTime = QStringLiteral("5");
-    d.autoFloorTime = QStringLiteral("1");
-    d.publicTime = d.openTime;
-    d.visitorLinkTime = QStringLiteral("120");
-    d.basements = QStringLiteral("0");
-    d.topFloor = QStringLiteral("64");
-    d.publicFloor = QStringLiteral("0");
     return d;
 }
 
@@ -166,7 +164,7 @@ QString ElevatorRegister::validateElevator(const Elevator& elevator)
         return QStringLiteral("电梯编号不能为空，请添加!");
     if (elevator.name.isEmpty())
         return QStringLiteral("电梯名称不能为空，请添加!");
-    if (!within(elevator.number, NumberRange))
+    if (!within(numberValue(elevator.number), NumberRange))
         return outOfRange(QStringLiteral("电梯编号"), NumberRange);
     if (!within(elevator.openTime, OpenTimeRange))
         return outOfRange(QStringLiteral("楼层开放时间"), OpenTimeRange);
@@ -178,17 +176,21 @@ QString ElevatorRegister::validateElevator(const Elevator& elevator)
         elevator.basements, elevator.topFloor, elevator.publicFloor, elevator.floorOrder);
 }
 
-QString ElevatorRegister::validateFloorLayout(
-    const QString& basements, const QString& topFloor, const QString& publicFloor, const QString& floorOrder)
+int ElevatorRegister::numberFromText(const QString& text)
 {
-    int down = 0, top = 0, pub = 0;
-    if (!wholeNumber(basements, &down) || down < 0 || down > FloorTable::Positions)
+    int value = 0;
+    return wholeNumber(text, &value) ? value : kNotANumber;
+}
+
+QString ElevatorRegister::validateFloorLayout(int down, int top, int pub, const QString& floorOrder)
+{
+    if (down < 0 || down > FloorTable::Positions)
         return QStringLiteral("地下楼层必须是0到64之间的整数!");
-    if (!wholeNumber(topFloor, &top) || top < 0 || top > FloorTable::Positions)
+    if (top < 0 || top > FloorTable::Positions)
         return QStringLiteral("顶层楼层必须是0到64之间的整数!");
     if (top + down > FloorTable::Positions)
         return QStringLiteral("顶层楼层与地下楼层之和不能超过64!");
-    if (!wholeNumber(publicFloor, &pub) || pub < -FloorTable::Positions || pub > FloorTable::Positions)
+    if (pub < -FloorTable::Positions || pub > FloorTable::Positions)
         return QStringLiteral("公共楼层必须是-64到64之间的整数!");
     if (floorOrder.isEmpty())
         return QString();
@@ -233,11 +235,11 @@ bool ElevatorRegister::SaveElevator(const Elevator& elevator, const QString& edi
             return false;
         if (taken)
             return refuse(error, QStringLiteral("电梯名称已存在，请重新填写!"));
-        const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
-        QVariantList values = { QString::number(number), text(elevator.name), text(elevator.openTime),
-            text(elevator.autoFloorTime), text(elevator.openTime), text(elevator.visitorLinkTime),
-            text(elevator.basements), text(elevator.topFloor), text(elevator.publicFloor),
-            text(elevator.floorOrder) };
+        // The stored number is plain decimal text, and the public time follows the open time.
+        Elevator stored = elevator;
+        stored.number = QString::number(number);
+        stored.publicTime = stored.openTime;
+        QVariantList values = Db::columnValues(kColumns, stored);
         QString sql;
         if (rid.isValid()) {
             sql = QStringLiteral(
@@ -265,8 +267,8 @@ bool ElevatorRegister::LoadElevator(const QString& num, Elevator& elevator, QStr
     // A number is found by its value as well as by its text: "07" is elevator 7.
     const int value = numberValue(num);
     const QString canonical = value < 0 ? num.trimmed() : QString::number(value);
-    const QVector<Row> rows
-        = select(QStringLiteral(" WHERE trim(ControlNo) IN (?, ?)"), { canonical, num.trimmed() }, error, 1);
+    const QVector<Row> rows = select(QStringLiteral(" WHERE trim(ControlNo) IN (?, ?)"),
+        { canonical, num.trimmed() }, error, 1, Unreadable::Refuse);
     if (rows.isEmpty())
         return false;
     const Elevator& d = rows.first().elevator;
@@ -346,8 +348,7 @@ FloorTable ElevatorRegister::floorTableForName(const QString& elevatorName)
     if (rows.isEmpty())
         return FloorTableFor(0, FloorTable::Positions, QString());
     const Elevator& d = rows.first().elevator;
-    // A stored layout that is not a whole number counts as none rather than stopping the list.
-    return FloorTableFor(d.basements.trimmed().toInt(), d.topFloor.trimmed().toInt(), d.floorOrder);
+    return FloorTableFor(d.basements, d.topFloor, d.floorOrder);
 }
 
 QStringList ElevatorRegister::floorListItems(const FloorTable& table)

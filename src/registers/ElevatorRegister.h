@@ -35,14 +35,18 @@ int proposeElevatorNumber(QString* error = nullptr);
 // On a database error the number is empty and *error says why.
 Elevator newElevator(QString* error = nullptr);
 
+// What an edit holds as a number: its value, or kNotANumber when the text is no whole number,
+// which every range refuses.
+inline constexpr int kNotANumber = -1000000;
+int numberFromText(const QString& text);
+
 // Empty when the elevator may be stored as it is (uniqueness aside); otherwise the message that
 // names the field and its range.
 QString validateElevator(const Elevator& elevator);
 
 // Empty when the floor layout can become a floor list and a card; otherwise the message that
 // says what is wrong.
-QString validateFloorLayout(
-    const QString& basements, const QString& topFloor, const QString& publicFloor, const QString& floorOrder);
+QString validateFloorLayout(int basements, int topFloor, int publicFloor, const QString& floorOrder);
 
 // Saves an elevator that had the number editedNumber when its dialog opened (empty for a new
 // one): kept under the same number it replaces its row, under another number it is appended

@@ -157,8 +157,8 @@ namespace {
         Elevator e;
         if (ElevatorRegister::LoadElevator(slot.number, e, error)) {
             slot.name = e.name;
-            slot.basements = e.basements;
-            slot.topFloor = e.topFloor;
+            slot.basements = QString::number(e.basements);
+            slot.topFloor = QString::number(e.topFloor);
             slot.floorOrder = e.floorOrder;
             return;
         }
@@ -671,8 +671,8 @@ OwnerElevator slotFor(const Elevator& elevator)
     OwnerElevator slot;
     slot.number = elevator.number;
     slot.name = elevator.name;
-    slot.basements = elevator.basements;
-    slot.topFloor = elevator.topFloor;
+    slot.basements = QString::number(elevator.basements);
+    slot.topFloor = QString::number(elevator.topFloor);
     slot.floorOrder = elevator.floorOrder;
     return slot;
 }

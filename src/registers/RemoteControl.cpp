@@ -89,8 +89,7 @@ bool communityNumber(const QString& text, quint16* number, QString* error)
 bool floorPositions(
     const Elevator& elevator, const QStringList& floorNames, QList<int>* positions, QString* error)
 {
-    const FloorTable table = FloorTableFor(
-        elevator.basements.trimmed().toInt(), elevator.topFloor.trimmed().toInt(), elevator.floorOrder);
+    const FloorTable table = FloorTableFor(elevator.basements, elevator.topFloor, elevator.floorOrder);
     positions->clear();
     for (const QString& name : floorNames) {
         const int i = table.FloorList.indexOf(name.trimmed());

@@ -46,9 +46,9 @@ bool controllerStateOf(const QString& elevatorNumber, ControllerState& state, QS
     ControllerState s;
     s.community = numberOr(settings.communityNumber, 0);
     s.number = numberOr(elevator.number, 0);
-    s.floors.basements = numberOr(elevator.basements, 0);
-    s.floors.topFloor = numberOr(elevator.topFloor, 64);
-    s.floors.publicFloor = numberOr(elevator.publicFloor, 0);
+    s.floors.basements = elevator.basements;
+    s.floors.topFloor = elevator.topFloor;
+    s.floors.publicFloor = elevator.publicFloor;
     s.floors.floorOrder = elevator.floorOrder;
     s.propertyCardType = numberOr(settings.propertyCardType, 1);
     if (!readLists(elevator.name, s, error))

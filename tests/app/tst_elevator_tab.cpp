@@ -36,12 +36,8 @@ Elevator elevator(const QString& num, const QString& name, const QString& top = 
     Elevator d;
     d.number = num;
     d.name = name;
-    d.openTime = QStringLiteral("5");
-    d.autoFloorTime = QStringLiteral("1");
-    d.visitorLinkTime = QStringLiteral("120");
-    d.basements = down;
-    d.topFloor = top;
-    d.publicFloor = QStringLiteral("0");
+    d.basements = ElevatorRegister::numberFromText(down);
+    d.topFloor = ElevatorRegister::numberFromText(top);
     d.floorOrder = order;
     return d;
 }

@@ -58,14 +58,7 @@ Elevator elevator3()
 {
     Elevator d;
     d.number = QStringLiteral("3");
-    d.openTime = QStringLiteral("5");
-    d.autoFloorTime = QStringLiteral("1");
-    d.publicTime = QStringLiteral("5");
-    d.visitorLinkTime = QStringLiteral("120");
-    d.basements = QStringLiteral("0");
-    d.topFloor = QStringLiteral("64");
-    d.publicFloor = QStringLiteral("0");
-    return d;
+    return d; // open 5 s, floor select 1 s, public 5 s, visitor 120 s, 64 floors, no basement
 }
 
 // The control bits of the "所有电梯" floor list with the given display items ticked.
@@ -222,24 +215,20 @@ void TestCardBuilders::elevatorNumberCard_data()
             { { 0, "000BFFFE010305010578FFFFFFFFFFFF" }, { 1, "0040000A0A0AFFFFFFFFFFFFFFFFFFFF" } }));
 
     Elevator clock = elevator3();
-    clock.clockDate = QStringLiteral("2017-09-19");
-    clock.clockTime = QStringLiteral("14:05:00");
+    clock.clock = QDateTime(QDate(2017, 9, 19), QTime(14, 5));
     add("clock set on a Tuesday", clock, { { 0, "000BFFFE010305010578110913020E05" } });
-    clock.clockDate = QStringLiteral("1999/12/31");
-    clock.clockTime = QString(); // both are needed
-    add("date without time", clock, { { 0, "000BFFFE010305010578FFFFFFFFFFFF" } });
-    clock.clockTime = QStringLiteral("23:59:59");
+    clock.clock = QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59));
     add("year 1999", clock, { { 0, "000BFFFE010305010578630C1F05173B" } });
 
     Elevator big = elevator3();
-    big.visitorLinkTime = QStringLiteral("300");
+    big.visitorLinkTime = 300;
     big.number = QStringLiteral("260");
     add("low 8 bits", big, { { 0, "000BFFFE01040501052CFFFFFFFFFFFF" } });
 
     Elevator custom = elevator3();
-    custom.topFloor = QStringLiteral("18");
-    custom.basements = QStringLiteral("1");
-    custom.publicFloor = QStringLiteral("1");
+    custom.topFloor = 18;
+    custom.basements = 1;
+    custom.publicFloor = 1;
     custom.floorOrder = QStringLiteral("-2,-1,1,2,3,4,5,0,0,6,7,8,9,10,11,12,13,14,15,16,17,18");
     add("custom floor order", custom,
         same(6, 11, F(32),
@@ -440,12 +429,6 @@ void TestCardBuilders::badInput_data()
     QTest::addRow("custom order piece")
         << Build([s, d](CardImage& i, QString* e) { return BuildElevatorNoCard(s, d, i, e); })
         << "楼层顺序第2项";
-    d = elevator3();
-    d.clockDate = QStringLiteral("2017-02-30");
-    d.clockTime = QStringLiteral("10:00:00");
-    QTest::addRow("elevator clock") << Build([s, d](CardImage& i, QString* e) {
-        return BuildElevatorNoCard(s, d, i, e);
-    }) << "系统日期";
     QTest::addRow("floor bits") << Build([s](CardImage& i, QString* e) {
         return BuildImmediateControlCard(s, false, F(64, '1'), i, e);
     }) << "楼层位";

@@ -28,7 +28,7 @@ Elevator elevator(const char* number, const char* name)
     Elevator e = ElevatorRegister::newElevator();
     e.number = QString::fromLatin1(number);
     e.name = QString::fromUtf8(name);
-    e.topFloor = QStringLiteral("20");
+    e.topFloor = 20;
     return e;
 }
 

@@ -110,8 +110,8 @@ private slots:
         Elevator d = ElevatorRegister::newElevator();
         d.number = QStringLiteral("3");
         d.name = QStringLiteral("A栋");
-        d.topFloor = QStringLiteral("10");
-        d.basements = QStringLiteral("2");
+        d.topFloor = 10;
+        d.basements = 2;
         QVERIFY(ElevatorRegister::SaveElevator(d));
         Clock::setNowForTesting(QDateTime(QDate(2024, 6, 5), QTime(10, 20, 30)));
         openForm();
@@ -219,8 +219,8 @@ private slots:
         Elevator d = ElevatorRegister::newElevator();
         d.number = QStringLiteral("3");
         d.name = QStringLiteral("A栋");
-        d.basements = QStringLiteral("2");
-        d.topFloor = QStringLiteral("10");
+        d.basements = 2;
+        d.topFloor = 10;
         QVERIFY(ElevatorRegister::SaveElevator(d));
         const QString db = m_dir.filePath(QStringLiteral("CardDbase.db"));
         const QString address = m_module->address();

@@ -14,8 +14,8 @@ inline Elevator fixtureElevator(const QString& number, const QString& name,
     Elevator e = ElevatorRegister::newElevator();
     e.number = number;
     e.name = name;
-    e.topFloor = top;
-    e.basements = down;
+    e.topFloor = ElevatorRegister::numberFromText(top);
+    e.basements = ElevatorRegister::numberFromText(down);
     e.floorOrder = order;
     return e;
 }

@@ -35,12 +35,12 @@ ReadLookups lookups()
     l.elevator = [](const QString& controlNo, Elevator* row) {
         if (controlNo == QLatin1String("3")) {
             row->name = QStringLiteral("一号梯");
-            row->topFloor = QStringLiteral("16");
-            row->basements = QStringLiteral("2");
+            row->topFloor = 16;
+            row->basements = 2;
         } else if (controlNo == QLatin1String("5")) {
             row->name = QStringLiteral("二号梯");
-            row->topFloor = QStringLiteral("2");
-            row->basements = QStringLiteral("1");
+            row->topFloor = 2;
+            row->basements = 1;
             row->floorOrder = QStringLiteral("B1,1,2");
         } else {
             return false;

@@ -100,8 +100,8 @@ public:
         };
         l.elevator = [this](const QString&, Elevator* row) {
             row->name = text(8);
-            row->topFloor = number();
-            row->basements = number();
+            row->topFloor = number().toInt();
+            row->basements = number().toInt();
             row->floorOrder = floorOrder();
             return below(4) != 0;
         };

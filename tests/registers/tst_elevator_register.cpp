@@ -12,7 +12,7 @@ static Elevator elevator(const QString& num, const QString& name = QStringLitera
     Elevator d = newElevator();
     d.number = num;
     d.name = name;
-    d.publicTime = QStringLiteral("99"); // saving must replace it with the open time
+    d.publicTime = 99; // saving must replace it with the open time
     return d;
 }
 
@@ -58,13 +58,13 @@ private slots:
         Elevator d = elevator(QStringLiteral("7"), QStringLiteral("o'clock"));
         QVERIFY(addElevator(d));
         d.name = QStringLiteral("renamed");
-        d.openTime = QStringLiteral("9");
+        d.openTime = 9;
         QVERIFY(SaveElevator(d, QStringLiteral("7")));
         QCOMPARE(rowCount(), 1);
         Elevator loaded;
         QVERIFY(LoadElevator(QStringLiteral(" 07 "), loaded));
         QCOMPARE(loaded.name, QStringLiteral("renamed"));
-        QCOMPARE(loaded.publicTime, QStringLiteral("9"));
+        QCOMPARE(loaded.publicTime, 9);
 
         // A new number appends and keeps the old row, which then is another elevator: its name
         // may not be taken along.
@@ -134,14 +134,14 @@ private slots:
         QVERIFY(addElevator(elevator(QStringLiteral("1"), QStringLiteral("Lift"))));
         QVERIFY(addElevator(elevator(QStringLiteral("2"), QStringLiteral("Other"))));
         Elevator d = elevator(editedNumber.isEmpty() ? QStringLiteral("3") : editedNumber, name);
-        d.openTime = QStringLiteral("9");
+        d.openTime = 9;
         QString error;
         QCOMPARE(SaveElevator(d, editedNumber, &error), saved);
         QCOMPARE(error, saved ? QString() : QStringLiteral("电梯名称已存在，请重新填写!"));
         QCOMPARE(rowCount(), editedNumber.isEmpty() && saved ? 3 : 2);
         Elevator stored;
         QVERIFY(LoadElevator(QStringLiteral("2"), stored));
-        QCOMPARE(stored.openTime, QString::fromLatin1(saved && !editedNumber.isEmpty() ? "9" : "5"));
+        QCOMPARE(stored.openTime, saved && !editedNumber.isEmpty() ? 9 : 5);
     }
 
     void duplicatesOfAnOlderFileAreReported()
@@ -214,9 +214,9 @@ private slots:
         QFETCH(QString, order);
         QFETCH(QString, message);
         Elevator d = elevator(QStringLiteral("1"));
-        d.basements = down;
-        d.topFloor = top;
-        d.publicFloor = pub;
+        d.basements = numberFromText(down);
+        d.topFloor = numberFromText(top);
+        d.publicFloor = numberFromText(pub);
         d.floorOrder = order;
         QString error;
         QVERIFY(!SaveElevator(d, &error));
@@ -232,8 +232,8 @@ private slots:
         QCOMPARE(all.FloorPos.at(63), 64);
 
         Elevator d = elevator(QStringLiteral("1"), QStringLiteral("B"));
-        d.topFloor = QStringLiteral("10");
-        d.basements = QStringLiteral("3");
+        d.topFloor = 10;
+        d.basements = 3;
         QVERIFY(addElevator(d));
         FloorTable t = floorTableForName(QStringLiteral("B"));
         QCOMPARE(floorListItems(t).mid(9), QStringList({ "10层", "-1层", "-2层", "-3层" }));

@@ -215,10 +215,12 @@ private slots:
         } else {
             Elevator d = ElevatorRegister::newElevator();
             d.name = QStringLiteral("B栋");
-            (field == QLatin1String("num")           ? d.number
-                    : field == QLatin1String("name") ? d.name
-                                                     : d.visitorLinkTime)
-                = value;
+            if (field == QLatin1String("num"))
+                d.number = value;
+            else if (field == QLatin1String("name"))
+                d.name = value;
+            else
+                d.visitorLinkTime = ElevatorRegister::numberFromText(value);
             QVERIFY(!ElevatorRegister::addElevator(d, &error));
         }
         QCOMPARE(error, message);

@@ -20,10 +20,10 @@ CardImage numberCard(const QString& community, const QString& number, const QStr
 {
     Elevator e;
     e.number = number;
-    e.openTime = e.autoFloorTime = e.publicTime = e.visitorLinkTime = QStringLiteral("5");
-    e.basements = QStringLiteral("1");
-    e.topFloor = QStringLiteral("16");
-    e.publicFloor = QStringLiteral("1");
+    e.openTime = e.autoFloorTime = e.publicTime = e.visitorLinkTime = 5;
+    e.basements = 1;
+    e.topFloor = 16;
+    e.publicFloor = 1;
     e.floorOrder = floorOrder;
     CardImage image;
     BuildElevatorNoCard(communitySettings(community), e, image);
