@@ -134,7 +134,7 @@ void ElevatorDialog::showEvent(QShowEvent* event)
 void ElevatorDialog::prepareToShow()
 {
     m_isSaved = false;
-    const bool modify = m_mode == Mode::Edit;
+    const bool modify = m_mode == SaveMode::Edit;
     QString error;
     const Elevator device = modify ? m_session.currentElevator : ElevatorRegister::newElevator(&error);
     m_editedNumber = modify ? device.number : QString();

@@ -3,6 +3,7 @@
 // mode before showing it and asks afterwards whether it saved.
 
 #include "cards/Records.h"
+#include "registers/SaveMode.h"
 
 #include <QDialog>
 
@@ -21,8 +22,7 @@ public:
 
     // The register keeps an elevator under the number it had when the dialog opened; a new one
     // has none.
-    enum class Mode { Add, Edit };
-    void setEditMode(Mode mode) { m_mode = mode; }
+    void setEditMode(SaveMode mode) { m_mode = mode; }
     bool isSaved() const { return m_isSaved; }
 
     // Add mode: the values of a new elevator and a proposed number; modify mode: the current
@@ -47,7 +47,7 @@ private:
 
     Session& m_session;
     NumberCardDialog* m_numberCard = nullptr;
-    Mode m_mode = Mode::Add;
+    SaveMode m_mode = SaveMode::Add;
     bool m_isSaved = false;
     QString m_editedNumber; // the number of the elevator being edited
     QLineEdit* m_number = nullptr; // devNo

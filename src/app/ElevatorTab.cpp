@@ -182,7 +182,7 @@ void ElevatorTab::refresh()
     fillElevatorList();
 }
 
-bool ElevatorTab::editElevator(ElevatorDialog::Mode mode)
+bool ElevatorTab::editElevator(SaveMode mode)
 {
     m_editForm->setEditMode(mode);
     m_editForm->exec();
@@ -205,7 +205,7 @@ void ElevatorTab::appendCurrentElevator()
 
 void ElevatorTab::addElevator()
 {
-    if (!editElevator(ElevatorDialog::Mode::Add))
+    if (!editElevator(SaveMode::Add))
         return;
     appendCurrentElevator();
 }
@@ -223,7 +223,7 @@ void ElevatorTab::modifyElevator()
         return;
     }
     const QString editedNumber = item->text(NumberColumn);
-    if (!editElevator(ElevatorDialog::Mode::Edit))
+    if (!editElevator(SaveMode::Edit))
         return;
     // A new number was saved as a new elevator next to the old one: the list shows both.
     if (m_context.session.currentElevator.number.trimmed() != editedNumber.trimmed())

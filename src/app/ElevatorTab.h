@@ -52,7 +52,7 @@ private:
     void updateElevatorItem();
     QTreeWidgetItem* selectedRow() const;
     // The dialog "电梯信息" in the given mode; true when it saved.
-    bool editElevator(ElevatorDialog::Mode mode);
+    bool editElevator(SaveMode mode);
 
     TabContext m_context;
     QTreeWidget* m_list = nullptr; // devinfolist

@@ -4,6 +4,7 @@
 
 #include "cards/FloorTable.h"
 #include "cards/Records.h"
+#include "registers/SaveMode.h"
 
 #include <QHash>
 #include <QVector>
@@ -111,7 +112,7 @@ QString slotProblem(const OwnerElevator& slot);
 // eight slots are taken ("不能再添加电梯,数量已达到上限值!").
 bool addElevator(OwnerElevators& owned, const OwnerElevator& elevator, QString* error = nullptr);
 
-enum class SaveMode { Add, Edit };
+using ::SaveMode;
 enum class SaveResult { Saved, Refused, NumberTaken, DatabaseError };
 QString savedText(); // "用户信息保存成功!"
 // Whether the top-up counter is written with the owner: Store writes owner.topUpCounter into

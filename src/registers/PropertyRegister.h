@@ -5,6 +5,7 @@
 
 #include "cards/Records.h"
 #include "registers/CardRoad.h"
+#include "registers/SaveMode.h"
 
 #include <QStringList>
 #include <QVector>
@@ -48,7 +49,7 @@ QString noFreeNumberText();
 // or department longer than its edit allows.
 QString validate(const PropertyCard& card);
 
-enum class SaveMode { Add, Edit };
+using ::SaveMode;
 // Stores the card under its number and makes it active (注销状态 "0"); the date is stored as
 // "yyyy-MM-dd". Adding a number that is already taken is refused with
 // "输入的物业卡号已存在，请重新填写!"; editing a number no row has appends it. false with
