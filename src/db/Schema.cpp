@@ -142,7 +142,8 @@ TableDef recordCardElevator()
 
 const QVector<TableDef>& schemaTables()
 {
-    // The first six are upgraded in this order; login and SaveUser have no upgrade columns.
+    // The first six are upgraded in this order; login, SaveUser and the ride history have no
+    // upgrade columns.
     static const QVector<TableDef> tables = { cardRecord(), controlInfo(), userIcinfo(), config(), wuyecard(),
         userCards(), login(), saveUser(), rideRecord(), recordCardElevator() };
     return tables;
@@ -159,7 +160,6 @@ const QVector<IndexDef>& schemaIndexes()
             { QStringLiteral("控制器号"), QStringLiteral("卡ID") }, true },
         { QStringLiteral("uniq_6"), QStringLiteral("用户发卡"),
             { QStringLiteral("控制器号"), QStringLiteral("存储地址") }, true },
-        // The keys of the issue list come from this narrow index instead of the whole table.
         // A ride read twice (the same card read again, or two cards of one controller) is kept once.
         { QStringLiteral("uniq_ride"), QStringLiteral("RideRecord"),
             { QStringLiteral("控制器号"), QStringLiteral("时间"), QStringLiteral("操作"),
@@ -167,6 +167,7 @@ const QVector<IndexDef>& schemaIndexes()
             true },
         { QStringLiteral("uniq_record_card"), QStringLiteral("RecordCardElevator"), { QStringLiteral("UID") },
             true },
+        // The keys of the issue list come from this narrow index instead of the whole table.
         { QStringLiteral("idx_1"), QStringLiteral("CardRecord"), { QStringLiteral("卡号") }, false },
         // The ride list and its statistics over a range of time, and by owner within it; the
         // unique index above serves an elevator's rides.
