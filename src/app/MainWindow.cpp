@@ -14,6 +14,7 @@
 #include "app/PropertyTab.h"
 #include "app/ReadCardTab.h"
 #include "app/RemoteTab.h"
+#include "app/RideHistoryTab.h"
 #include "app/ServerAddressPanel.h"
 #include "app/TabContext.h"
 #include "cards/Records.h"
@@ -95,6 +96,7 @@ void MainWindow::buildTabs()
     m_floorControl = new FloorControlTab(context);
     m_remote = new RemoteTab(context);
     m_issueRecords = new IssueRecordTab(context);
+    m_rideHistory = new RideHistoryTab(context);
     m_help = new HelpTab;
 
     m_tabs = new QTabWidget(this);
@@ -107,6 +109,7 @@ void MainWindow::buildTabs()
     m_tabs->addTab(m_floorControl, QStringLiteral("楼层管控"));
     m_tabs->addTab(m_remote, QStringLiteral("远程管理"));
     m_tabs->addTab(m_issueRecords, QStringLiteral("发卡记录"));
+    m_tabs->addTab(m_rideHistory, QStringLiteral("乘梯记录"));
     m_tabs->addTab(m_help, QStringLiteral("帮助"));
     m_tabs->setTabVisible(HelpIndex, false);
     setCentralWidget(m_tabs);
@@ -261,6 +264,7 @@ void MainWindow::fillRegisterLists()
     m_elevators->refresh(); // the elevator list is filled row by row: emptied first
     m_owners->FillOwnerList();
     m_properties->FillPropertyList();
+    m_rideHistory->search();
 }
 
 void MainWindow::showElevatorNames(const QStringList& names)

@@ -13,6 +13,7 @@ class LocalSettingsTab;
 class MainStatusBar;
 class OwnerTab;
 class PropertyTab;
+class RideHistoryTab;
 class QProgressBar;
 class QTabWidget;
 class ReadCardTab;
@@ -32,7 +33,8 @@ public:
         FloorControlIndex = 5,
         RemoteIndex = 6,
         IssueRecordIndex = 7,
-        HelpIndex = 8,
+        RideHistoryIndex = 8,
+        HelpIndex = 9,
     };
 
     static constexpr quint16 kLanBusPort = 1039;
@@ -98,6 +100,7 @@ private:
     FloorControlTab* m_floorControl = nullptr;
     RemoteTab* m_remote = nullptr;
     IssueRecordTab* m_issueRecords = nullptr;
+    RideHistoryTab* m_rideHistory = nullptr;
     HelpTab* m_help = nullptr;
     bool m_shown = false;
     QString m_lanBusHost;

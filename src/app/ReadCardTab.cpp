@@ -15,6 +15,7 @@
 #include "registers/ElevatorRegister.h"
 #include "registers/RecordCardReading.h"
 #include "registers/RideCheck.h"
+#include "registers/RideHistory.h"
 #include "registers/Session.h"
 #include "registers/SettingCards.h"
 #include "registers/UsageRecordExport.h"
@@ -33,6 +34,7 @@
 
 namespace {
 
+const QString kRememberedElevator = QStringLiteral("记录卡上次的电梯");
 const QString kNotice = QStringLiteral("提示");
 
 } // namespace
@@ -96,6 +98,9 @@ void ReadCardTab::setElevatorNames(const QStringList& names)
 {
     ElevatorChoice::fillChooser(m_elevatorChooser, names, false);
     ElevatorChoice::fillChooser(m_rideElevator, names, false);
+    m_recordElevator->clear();
+    m_recordElevator->addItem(kRememberedElevator);
+    m_recordElevator->addItems(names);
 }
 
 void ReadCardTab::setRecordLoaders(OwnerLoader owner, PropertyCardLoader propertyCard)
@@ -121,6 +126,9 @@ QWidget* ReadCardTab::buildRecordGroup()
         { { "spSkinButton65", "读记录", [this] { readRecords(); }, true },
             { "spSkinButton16", "保存到EXCEL", [this] { saveRecords(); }, false },
             { "spSkinButton18", "清空", [this] { clearRecords(); }, false } });
+    buttons->addWidget(Controls::label(box, QStringLiteral("采集电梯：")));
+    m_recordElevator = Controls::chooser(box, QStringLiteral("recordElevator"), { kRememberedElevator }, 0);
+    buttons->addWidget(m_recordElevator);
     buttons->addStretch(1);
     auto* layout = new QHBoxLayout(box);
     layout->addWidget(m_recordView, 1);
@@ -268,8 +276,9 @@ void ReadCardTab::readRecords()
     }
     QByteArray area;
     QStringList lines;
+    CardUid uid {};
     const int result = ReadRecordCard(
-        settings, &area, [this](int value) { setProgress(value); }, &lines, &error);
+        settings, &area, [this](int value) { setProgress(value); }, &lines, &error, &uid);
     for (const QString& line : lines)
         appendLine(line);
     if (result == CardResult::SectorFailed)
@@ -280,10 +289,34 @@ void ReadCardTab::readRecords()
         setProgress(0);
         return;
     }
-    m_records->appendRecords(parseRecordArea(area));
+    const QVector<UsageRecord> rides = parseRecordArea(area);
+    m_records->appendRecords(rides);
+    keepRides(rides, uid);
     setProgress(100);
     MessageBox::information(this, kNotice, QStringLiteral("完成"));
     setProgress(0);
+}
+
+// The rides join the ride history under the elevator chosen, or the one this card was
+// collected from last; what became of them is told in the read-card box.
+void ReadCardTab::keepRides(const QVector<UsageRecord>& rides, const CardUid& uid)
+{
+    const QString uidText = recordCardUidText(uid);
+    QString elevator;
+    QString error;
+    if (m_recordElevator->currentIndex() > 0) {
+        const auto rows = ElevatorRegister::search(1, m_recordElevator->currentText(), &error);
+        elevator = rows.isEmpty() ? QString() : rows.first().elevator.number;
+    } else {
+        RideHistory::rememberedElevator(uidText, &elevator, &error);
+    }
+    int added = 0;
+    if (elevator.isEmpty() && error.isEmpty())
+        appendLine(QStringLiteral("记录卡%1未选择采集电梯，乘梯记录未保存").arg(uidText));
+    else if (!error.isEmpty() || !RideHistory::keep(rides, uidText, elevator, &added, &error))
+        appendLine(QStringLiteral("乘梯记录保存失败：") + error);
+    else
+        appendLine(QStringLiteral("记录卡%1（电梯%2）：新增乘梯记录%3条").arg(uidText, elevator).arg(added));
 }
 
 void ReadCardTab::saveRecords()

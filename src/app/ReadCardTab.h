@@ -4,6 +4,7 @@
 
 #include "app/TabContext.h"
 #include "cards/Records.h"
+#include "reading/UsageRecords.h"
 
 #include <QWidget>
 
@@ -55,6 +56,7 @@ private:
     QWidget* buildCardGroup();
     QWidget* buildRecordGroup();
     QWidget* buildRideCheckRow(QWidget* parent);
+    void keepRides(const QVector<UsageRecord>& rides, const CardUid& uid);
     void appendLine(const QString& line);
     void showReading(const CardReading& reading);
     CardReading decode(const CardImage& image, QStringList* databaseErrors);
@@ -70,4 +72,6 @@ private:
     std::optional<CardImage> m_lastImage; // the card read last, when it was read whole
     QTreeView* m_recordView = nullptr; // RecordListView
     UsageRecordModel* m_records = nullptr;
+    // The elevator a record card was collected from; item 0 keeps the one the card had last.
+    QComboBox* m_recordElevator = nullptr;
 };

@@ -244,6 +244,10 @@ static void printUsage(QTextStream& s)
          "(制作电梯编号卡；默认用本地配置的串口)\n"
          "  records list [--search 用户卡号|缴费日期|持卡人姓名 TEXT] [--database PATH]\n"
          "  records export [--format xlsx|tsv] [--output FILE] [--database PATH]\n"
+         "  rides import [--elevator N] [--port NAME] [--database PATH]   (读记录卡并保存乘梯记录)\n"
+         "  rides list [--from D] [--to D] [--elevator N] [--owner N] [--operation OP] [--database PATH]\n"
+         "  rides stats --by day|hour|elevator [--format text|tsv] [--from D] [--to D] ...\n"
+         "  rides chart --by day|hour|elevator|idle --output FILE.png [--from D] [--to D] ...\n"
          "  card issue owner NUM [--yes] [--key-change] [--port NAME] [--database PATH]   (--yes: "
          "已注销也发卡)\n"
          "  owner add|edit [--input FILE] [--database PATH]          (JSON从文件或标准输入读取)\n"
@@ -282,6 +286,8 @@ int runCli(const QStringList& args, CliStreams& io)
         return runBlacklist(args.mid(1), io);
     if (first == QLatin1String("lan"))
         return runLan(args.mid(1), io);
+    if (first == QLatin1String("rides"))
+        return runRides(args.mid(1), io);
     if (first == QLatin1String("scan"))
         return runScan(args.mid(1), io);
     if (first == QLatin1String("card")) {

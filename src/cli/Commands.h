@@ -80,3 +80,7 @@ int runProperty(
 int runCardIssueProperty(const QStringList& args, CliStreams& io); // card issue property NUM [--yes]
 int runBlacklist(const QStringList& args, CliStreams& io); // blacklist add|remove ELEVATOR OWNER...
 int runLan(const QStringList& args, CliStreams& io); // lan floor-action|floor-open|...
+int runRides(const QStringList& args, CliStreams& io); // rides import|list|stats|chart
+// Whether the command line draws a chart, which needs the window system (offscreen will do)
+// and so a QApplication instead of a QCoreApplication.
+bool ridesNeedWindowSystem(const QStringList& args);

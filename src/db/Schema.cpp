@@ -118,13 +118,34 @@ TableDef saveUser()
         {} };
 }
 
+// The rides read from record cards: one row a ride, kept once however often its card is read.
+// 时间 is "yyyy-MM-dd HH:mm", so that text order is time order and a day or an hour is a
+// part of the text; 读取时间 is when the card was read ("yyyy-MM-dd HH:mm:ss").
+TableDef rideRecord()
+{
+    return { QStringLiteral("RideRecord"), QStringLiteral("RideRecord"),
+        { QStringLiteral("时间"), QStringLiteral("控制器号"), QStringLiteral("操作"),
+            QStringLiteral("用户编号"), QStringLiteral("UID密码"), QStringLiteral("楼层"),
+            QStringLiteral("读取时间") },
+        {} };
+}
+
+// The elevator each record card was last collected from, by the card's UID, offered again
+// the next time that card is read.
+TableDef recordCardElevator()
+{
+    return { QStringLiteral("RecordCardElevator"), QStringLiteral("RecordCardElevator"),
+        { QStringLiteral("UID"), QStringLiteral("控制器号") }, {} };
+}
+
 } // namespace
 
 const QVector<TableDef>& schemaTables()
 {
-    // The first six are upgraded in this order; login and SaveUser have no upgrade columns.
+    // The first six are upgraded in this order; login, SaveUser and the ride history have no
+    // upgrade columns.
     static const QVector<TableDef> tables = { cardRecord(), controlInfo(), userIcinfo(), config(), wuyecard(),
-        userCards(), login(), saveUser() };
+        userCards(), login(), saveUser(), rideRecord(), recordCardElevator() };
     return tables;
 }
 
@@ -139,8 +160,20 @@ const QVector<IndexDef>& schemaIndexes()
             { QStringLiteral("控制器号"), QStringLiteral("卡ID") }, true },
         { QStringLiteral("uniq_6"), QStringLiteral("用户发卡"),
             { QStringLiteral("控制器号"), QStringLiteral("存储地址") }, true },
+        // A ride read twice (the same card read again, or two cards of one controller) is kept once.
+        { QStringLiteral("uniq_ride"), QStringLiteral("RideRecord"),
+            { QStringLiteral("控制器号"), QStringLiteral("时间"), QStringLiteral("操作"),
+                QStringLiteral("用户编号") },
+            true },
+        { QStringLiteral("uniq_record_card"), QStringLiteral("RecordCardElevator"), { QStringLiteral("UID") },
+            true },
         // The keys of the issue list come from this narrow index instead of the whole table.
         { QStringLiteral("idx_1"), QStringLiteral("CardRecord"), { QStringLiteral("卡号") }, false },
+        // The ride list and its statistics over a range of time, and by owner within it; the
+        // unique index above serves an elevator's rides.
+        { QStringLiteral("idx_ride_time"), QStringLiteral("RideRecord"), { QStringLiteral("时间") }, false },
+        { QStringLiteral("idx_ride_number"), QStringLiteral("RideRecord"),
+            { QStringLiteral("用户编号"), QStringLiteral("时间") }, false },
     };
     return indexes;
 }

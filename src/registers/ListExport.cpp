@@ -3,6 +3,7 @@
 #include "cards/Clock.h"
 #include "db/Database.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,19 @@ bool wholeNumber(const QString& cell, double* value)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     *value = cell.toDouble();
+    return true;
+}
+
+// A moment as the sheet keeps it; false for a cell that does not read as one.
+bool moment(const QString& cell, lxw_datetime* value)
+{
+    QDateTime at = QDateTime::fromString(cell, QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!at.isValid())
+        at = QDateTime::fromString(cell, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!at.isValid())
+        return false;
+    *value = { at.date().year(), at.date().month(), at.date().day(), at.time().hour(), at.time().minute(),
+        double(at.time().second()) };
     return true;
 }
 
@@ -133,9 +147,16 @@ lxw_error fillSheet(lxw_workbook* book, const QStringList& header, const QVector
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     lxw_format* bold = workbook_add_format(book);
     format_set_bold(bold);
+    lxw_format* minutes = workbook_add_format(book);
+    format_set_num_format(minutes, "yyyy-mm-dd hh:mm");
+    lxw_format* seconds = workbook_add_format(book);
+    format_set_num_format(seconds, "yyyy-mm-dd hh:mm:ss");
     QVector<bool> numbers;
-    for (const QString& head : header)
+    QVector<bool> dates;
+    for (const QString& head : header) {
         numbers << ListExport::isNumberColumn(head);
+        dates << ListExport::isDateColumn(head);
+    }
 
     QVector<double> widths(header.size(), 0);
     const auto put = [&](lxw_row_t row, const QStringList& cells, bool isHeader) {
@@ -144,9 +165,15 @@ lxw_error fillSheet(lxw_workbook* book, const QStringList& header, const QVector
             if (cell.isEmpty())
                 continue;
             double value = 0;
-            const lxw_error written = !isHeader && numbers.value(c) && wholeNumber(cell, &value)
-                ? worksheet_write_number(sheet, row, lxw_col_t(c), value, nullptr)
-                : worksheet_write_string(
+            lxw_datetime at {};
+            lxw_error written;
+            if (!isHeader && numbers.value(c) && wholeNumber(cell, &value))
+                written = worksheet_write_number(sheet, row, lxw_col_t(c), value, nullptr);
+            else if (!isHeader && dates.value(c) && moment(cell, &at))
+                written = worksheet_write_datetime(
+                    sheet, row, lxw_col_t(c), &at, cell.size() > 16 ? seconds : minutes);
+            else
+                written = worksheet_write_string(
                     sheet, row, lxw_col_t(c), cell.toUtf8().constData(), isHeader ? bold : nullptr);
             if (written != LXW_NO_ERROR)
                 return written;
@@ -216,7 +243,13 @@ bool isNumberColumn(const QString& head)
     // (用户编号/扇区/状态 holds the card number of a ride), and use counts.
     static const QSet<QString> heads { QStringLiteral("序号"), QStringLiteral("编号"), QStringLiteral("卡号"),
         QStringLiteral("用户卡号"), QStringLiteral("物业卡号"), QStringLiteral("用户编号/扇区/状态"),
-        QStringLiteral("次数"), QStringLiteral("有效次数") };
+        QStringLiteral("次数"), QStringLiteral("有效次数"), QStringLiteral("电梯编号") };
+    return heads.contains(head);
+}
+
+bool isDateColumn(const QString& head)
+{
+    static const QSet<QString> heads { QStringLiteral("乘梯时间"), QStringLiteral("读取时间") };
     return heads.contains(head);
 }
 

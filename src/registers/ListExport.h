@@ -17,7 +17,11 @@ QString pathNextToDatabase(const QString& listName, const QString& extension = Q
 // workbook its cells that read as whole numbers are number cells; any other cell is text.
 bool isNumberColumn(const QString& head);
 
-// One sheet: the header row frozen, number columns as above and every other cell a text, each
+// Whether the column of this head holds moments ("yyyy-MM-dd HH:mm" or with seconds): in a
+// workbook such cells are date cells, shown as the list shows them.
+bool isDateColumn(const QString& head);
+
+// One sheet: the header row frozen, number and date columns as above, every other cell a text, each
 // column wide enough for its longest text. false with *error ("无法写入文件：<path>（<cause>）")
 // when the file cannot be written; no partial file is left behind.
 bool writeXlsx(const QString& path, const QStringList& header, const QVector<QStringList>& rows,

@@ -22,7 +22,7 @@ void addLine(QStringList* lines, const QString& line)
 } // namespace
 
 int ReadRecordCard(const LocalSettings& settings, QByteArray* area, const CardProgress& progress,
-    QStringList* lines, QString* error)
+    QStringList* lines, QString* error, CardUid* uidRead)
 {
     area->clear();
     CardLinkBusy busy;
@@ -47,6 +47,8 @@ int ReadRecordCard(const LocalSettings& settings, QByteArray* area, const CardPr
         addLine(lines, QStringLiteral("未找到卡"));
         return CardResult::NoCard;
     }
+    if (uidRead)
+        *uidRead = uid;
     // The controllers write record cards under the card's own key, whatever key the owner
     // cards of this installation use.
     const CardKey key = PerCardKey(uid);
@@ -66,4 +68,10 @@ int ReadRecordCard(const LocalSettings& settings, QByteArray* area, const CardPr
     link.SendDoneSignal();
     *area = read;
     return CardResult::Success;
+}
+
+QString recordCardUidText(const CardUid& uid)
+{
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(uid.data()), qsizetype(uid.size())).toHex().toUpper());
 }

@@ -13,5 +13,10 @@
 // what the read-card box shows on the way: "串口<port>:打开成功" or ":打开失败" followed by the
 // system's reason, and "未找到卡".
 // progress moves 10 after the port opened, sector + 3 before each sector, 100 at the end.
+// *uid receives the card's UID once it is found, so that its rides can be kept with the
+// elevator the card was collected from.
 int ReadRecordCard(const LocalSettings& settings, QByteArray* area, const CardProgress& progress = {},
-    QStringList* lines = nullptr, QString* error = nullptr);
+    QStringList* lines = nullptr, QString* error = nullptr, CardUid* uid = nullptr);
+
+// The UID as kept with a record card's elevator: eight hex digits, upper case.
+QString recordCardUidText(const CardUid& uid);

@@ -78,7 +78,7 @@ private slots:
         QVERIFY(m_form->windowTitle().startsWith(QStringLiteral("电梯IC卡发卡管理系统 V")));
         auto* tabs = control<QTabWidget>(QStringLiteral("mpc"));
         const QStringList captions = { "读卡信息", "本地配置", "电梯编号", "用户卡", "物业卡", "楼层管控",
-            "远程管理", "发卡记录", "帮助" };
+            "远程管理", "发卡记录", "乘梯记录", "帮助" };
         QCOMPARE(tabs->count(), captions.size());
         for (int i = 0; i < tabs->count(); ++i) {
             QCOMPARE(tabs->tabText(i), captions.at(i));

@@ -61,7 +61,7 @@ private slots:
         QVERIFY(Db::open(path("new.db")));
         QCOMPARE(Db::tableNames(),
             QStringList({ "CardRecord", "controlinfo", "UserIcinfo", "config", "wuyecard", "用户发卡",
-                "login", "SaveUser" }));
+                "login", "SaveUser", "RideRecord", "RecordCardElevator" }));
         QStringList executed;
         QVERIFY(Db::upgradeSchema(&executed));
         QVERIFY(executed.isEmpty());

@@ -7,7 +7,11 @@
 #include "XlsxRead.h"
 #include "cards/Clock.h"
 
+#include "registers/ElevatorRegister.h"
+#include "registers/RideHistory.h"
+
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -82,7 +86,9 @@ private slots:
             (QVector<QStringList> {
                 row("1", "2017-03-01 11:16", property, "65000"), row("2", "2026-12-12 09:30", owner, "7") }));
         QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box("提示", "完成") });
-        QCOMPARE(m_f.contentLines(), QStringList { QStringLiteral("串口sim0:打开成功") });
+        QCOMPARE(m_f.contentLines(),
+            (QStringList { QStringLiteral("串口sim0:打开成功"),
+                QStringLiteral("记录卡12345678未选择采集电梯，乘梯记录未保存") }));
         QVERIFY(!m_f.issuer->portOpen());
         QCOMPARE(m_f.progress->value(), 0);
 
@@ -90,6 +96,32 @@ private slots:
         m_f.click("spSkinButton65");
         QCOMPARE(column(0), (QStringList { "1", "2", "3", "4" }));
         QCOMPARE(rows().at(3), row("4", "2026-12-12 09:30", owner, "7"));
+    }
+
+    // The rides join the ride history under the elevator chosen; the card remembers it, and
+    // a ride read again is kept once.
+    void ridesKeptUnderTheChosenElevator()
+    {
+        Elevator elevator = ElevatorRegister::newElevator();
+        elevator.number = QStringLiteral("3");
+        elevator.name = QStringLiteral("3号梯");
+        QVERIFY(ElevatorRegister::addElevator(elevator));
+        m_f.tab->setElevatorNames(ElevatorRegister::names());
+        auto* chooser = m_f.tab->findChild<QComboBox*>(QStringLiteral("recordElevator"));
+        QCOMPARE(chooser->itemText(0), QStringLiteral("记录卡上次的电梯"));
+        chooser->setCurrentIndex(1);
+        placeRecordCard(twoRides());
+        m_f.click("spSkinButton65");
+        QCOMPARE(m_f.contentLines().last(), QStringLiteral("记录卡12345678（电梯3）：新增乘梯记录2条"));
+
+        chooser->setCurrentIndex(0);
+        m_f.click("spSkinButton65");
+        QCOMPARE(m_f.contentLines().last(), QStringLiteral("记录卡12345678（电梯3）：新增乘梯记录0条"));
+        int kept = 0;
+        QVERIFY(RideHistory::count({}, &kept));
+        QCOMPARE(kept, 2);
+        QCOMPARE(MessageBox::takeRecords(),
+            (QList<MessageBox::Record> { box("提示", "完成"), box("提示", "完成") }));
     }
 
     void cardThatCannotBeReadWhole()

@@ -1,0 +1,71 @@
+#include "app/RideListModel.h"
+
+RideListModel::RideListModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+bool RideListModel::show(
+    const RideFilter& filter, RideHistory::Column orderBy, bool ascending, QString* error)
+{
+    beginResetModel();
+    m_filter = filter;
+    m_orderBy = orderBy;
+    m_ascending = ascending;
+    m_pages.clear();
+    m_failed = false;
+    m_count = 0;
+    const bool counted = RideHistory::count(filter, &m_count, error);
+    if (!counted)
+        m_count = 0;
+    endResetModel();
+    return counted;
+}
+
+const Ride* RideListModel::ride(int row) const
+{
+    if (row < 0 || row >= m_count)
+        return nullptr;
+    const int number = row / kPageRows;
+    auto it = m_pages.constFind(number);
+    if (it == m_pages.constEnd()) {
+        if (m_failed)
+            return nullptr;
+        QVector<Ride> rides;
+        QString error;
+        if (!RideHistory::page(
+                m_filter, m_orderBy, m_ascending, number * kPageRows, kPageRows, rides, &error)) {
+            m_failed = true;
+            emit readFailed(error);
+            return nullptr;
+        }
+        it = m_pages.insert(number, rides);
+    }
+    const int at = row % kPageRows;
+    return at < it->size() ? &it->at(at) : nullptr;
+}
+
+int RideListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+int RideListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(RideHistory::ColumnCount);
+}
+
+QVariant RideListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return QVariant();
+    const Ride* found = ride(index.row());
+    return found ? RideHistory::cells(*found).value(index.column()) : QVariant();
+}
+
+QVariant RideListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    return RideHistory::listHeads().value(section);
+}

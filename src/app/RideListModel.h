@@ -1,0 +1,46 @@
+#pragma once
+// The ride list as a model: the register counts the rides the filter covers and gives them a
+// page at a time in the order asked for, so that a million rides open, scroll and sort
+// without the list ever holding more than the pages shown.
+
+#include "registers/RideHistory.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+
+class RideListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit RideListModel(QObject* parent = nullptr);
+
+    // Shows the rides of the filter in this order; false with *error when they cannot be counted
+    // (the list is then empty).
+    bool show(
+        const RideFilter& filter, RideHistory::Column orderBy, bool ascending, QString* error = nullptr);
+    const RideFilter& filter() const { return m_filter; }
+    RideHistory::Column orderBy() const { return m_orderBy; }
+    bool ascending() const { return m_ascending; }
+
+    // The ride of a row; nullptr when the register cannot be read.
+    const Ride* ride(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    // Reading a page failed; announced once until the list is shown anew.
+    void readFailed(const QString& error) const;
+
+private:
+    static constexpr int kPageRows = 256;
+
+    RideFilter m_filter;
+    RideHistory::Column m_orderBy = RideHistory::TimeColumn;
+    bool m_ascending = true;
+    int m_count = 0;
+    mutable QHash<int, QVector<Ride>> m_pages; // by page number
+    mutable bool m_failed = false;
+};

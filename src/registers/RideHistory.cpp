@@ -1,0 +1,327 @@
+#include "registers/RideHistory.h"
+
+#include "cards/Clock.h"
+#include "db/Database.h"
+#include "registers/ElevatorRegister.h"
+#include "registers/ListExport.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kTable = QStringLiteral("\"RideRecord\"");
+const QString kColumns = QStringLiteral("rid, \"时间\", \"控制器号\", \"操作\", \"用户编号\", \"UID密码\", "
+                                        "\"楼层\", \"读取时间\"");
+
+// The stored column of each list column; the numbers sort by their value.
+QString orderColumn(RideHistory::Column column)
+{
+    switch (column) {
+    case RideHistory::ElevatorColumn:
+        return QStringLiteral("CAST(\"控制器号\" AS INTEGER)");
+    case RideHistory::OperationColumn:
+        return QStringLiteral("\"操作\"");
+    case RideHistory::NumberColumn:
+        return QStringLiteral("CAST(\"用户编号\" AS INTEGER)");
+    case RideHistory::UidColumn:
+        return QStringLiteral("\"UID密码\"");
+    case RideHistory::FloorColumn:
+        return QStringLiteral("\"楼层\"");
+    case RideHistory::ReadAtColumn:
+        return QStringLiteral("\"读取时间\"");
+    default:
+        return QStringLiteral("\"时间\"");
+    }
+}
+
+// The WHERE clause of the filter (empty when it covers every ride), its values appended.
+// A day's rides are the times from its start up to the next day's start: "yyyy-MM-dd HH:mm"
+// orders as text the way it orders as time.
+QString whereClause(const RideFilter& filter, QVariantList& values)
+{
+    QStringList terms;
+    const auto add = [&](const QString& term, const QVariant& value) {
+        terms << term;
+        values << value;
+    };
+    if (filter.from.isValid())
+        add(QStringLiteral("\"时间\" >= ?"), filter.from.toString(Qt::ISODate));
+    if (filter.to.isValid())
+        add(QStringLiteral("\"时间\" < ?"), filter.to.addDays(1).toString(Qt::ISODate));
+    if (!filter.elevator.trimmed().isEmpty())
+        add(QStringLiteral("\"控制器号\" = ?"), QString::number(filter.elevator.trimmed().toInt()));
+    if (!filter.number.trimmed().isEmpty())
+        add(QStringLiteral("\"用户编号\" = ?"), QString::number(filter.number.trimmed().toInt()));
+    if (!filter.operation.isEmpty())
+        add(QStringLiteral("\"操作\" = ?"), filter.operation);
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+bool wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value >= 0;
+}
+
+// Adds one ride unless it is kept already; *added counts those added.
+bool insertRide(QSqlQuery& q, const UsageRecord& ride, const QString& elevator, const QString& readAt,
+    int* added, QString* error)
+{
+    const QVariantList key = { elevator, ride.time, ride.kind, ride.cardNumber };
+    if (!Db::run(q,
+            QStringLiteral("SELECT count(*) FROM %1 WHERE \"控制器号\" = ? AND \"时间\" = ? AND \"操作\" = ? "
+                           "AND \"用户编号\" = ?")
+                .arg(kTable),
+            key, QStringLiteral("无法保存乘梯记录"), error))
+        return false;
+    if (q.next() && q.value(0).toInt() > 0)
+        return true;
+    if (!Db::run(q,
+            QStringLiteral(
+                "INSERT INTO %1 (\"控制器号\", \"时间\", \"操作\", \"用户编号\", \"UID密码\", \"楼层\", "
+                "\"读取时间\") VALUES (?, ?, ?, ?, '', '', ?)")
+                .arg(kTable),
+            key + QVariantList { readAt }, QStringLiteral("无法保存乘梯记录"), error))
+        return false;
+    ++*added;
+    return true;
+}
+
+bool remember(QSqlQuery& q, const QString& uid, const QString& elevator, QString* error)
+{
+    const QString what = QStringLiteral("无法记住记录卡的电梯");
+    return Db::run(q, QStringLiteral("DELETE FROM \"RecordCardElevator\" WHERE \"UID\" = ?"), { uid }, what,
+               error)
+        && Db::run(q,
+            QStringLiteral("INSERT INTO \"RecordCardElevator\" (\"UID\", \"控制器号\") VALUES (?, ?)"),
+            { uid, elevator }, what, error);
+}
+
+Ride rideFrom(const QSqlQuery& q)
+{
+    Ride r;
+    r.key = q.value(0).toLongLong();
+    r.time = q.value(1).toString();
+    r.elevator = q.value(2).toString();
+    r.operation = q.value(3).toString();
+    r.number = q.value(4).toString();
+    r.uid = q.value(5).toString();
+    r.floor = q.value(6).toString();
+    r.readAt = q.value(7).toString();
+    return r;
+}
+
+} // namespace
+
+namespace RideHistory {
+
+QStringList listHeads()
+{
+    // The times are the workbook's date columns, the elevator and card numbers its number columns.
+    return { QStringLiteral("乘梯时间"), QStringLiteral("电梯编号"), QStringLiteral("操作"),
+        QStringLiteral("用户编号/扇区/状态"), QStringLiteral("UID/密码"), QStringLiteral("楼层"),
+        QStringLiteral("读取时间") };
+}
+
+QStringList cells(const Ride& ride)
+{
+    return { ride.time, ride.elevator, ride.operation, ride.number, ride.uid, ride.floor, ride.readAt };
+}
+
+QStringList operations()
+{
+    return { QStringLiteral("用户卡乘梯"), QStringLiteral("物业卡乘梯") };
+}
+
+bool groupByName(const QString& word, GroupBy* by)
+{
+    if (word == QLatin1String("day"))
+        *by = GroupBy::Day;
+    else if (word == QLatin1String("hour"))
+        *by = GroupBy::Hour;
+    else if (word == QLatin1String("elevator"))
+        *by = GroupBy::Elevator;
+    else
+        return false;
+    return true;
+}
+
+QString validateFilter(const RideFilter& filter)
+{
+    if (filter.from.isValid() && filter.to.isValid() && filter.to < filter.from)
+        return QStringLiteral("截止日期不能早于起始日期！");
+    if (!filter.elevator.trimmed().isEmpty() && !wholeNumber(filter.elevator))
+        return QStringLiteral("电梯编号应为数字：%1").arg(filter.elevator);
+    if (!filter.number.trimmed().isEmpty() && !wholeNumber(filter.number))
+        return QStringLiteral("用户编号应为数字：%1").arg(filter.number);
+    return QString();
+}
+
+bool rememberedElevator(const QString& uid, QString* elevator, QString* error)
+{
+    QSqlQuery q(Db::connection());
+    if (!Db::run(q, QStringLiteral("SELECT \"控制器号\" FROM \"RecordCardElevator\" WHERE \"UID\" = ?"),
+            { uid }, QStringLiteral("无法读取记录卡的电梯"), error))
+        return false;
+    *elevator = q.next() ? q.value(0).toString() : QString();
+    return true;
+}
+
+bool keep(const QVector<UsageRecord>& rides, const QString& uid, const QString& elevator, int* added,
+    QString* error)
+{
+    *added = 0;
+    Elevator found;
+    QString lookupError;
+    if (!ElevatorRegister::LoadElevator(elevator, found, &lookupError)) {
+        if (error)
+            *error = lookupError.isEmpty() ? QStringLiteral("电梯编号%1不存在！").arg(elevator) : lookupError;
+        return false;
+    }
+    const QString number = QString::number(found.number.trimmed().toInt());
+    const QString readAt = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    int newRides = 0;
+    const bool kept = Db::inTransaction(QStringLiteral("无法保存乘梯记录"), error, [&] {
+        QSqlQuery q(Db::connection());
+        for (const UsageRecord& ride : rides)
+            if (!insertRide(q, ride, number, readAt, &newRides, error))
+                return false;
+        return uid.isEmpty() || remember(q, uid, number, error);
+    });
+    if (kept)
+        *added = newRides;
+    return kept;
+}
+
+bool importRecordCard(
+    const QByteArray& area, const QString& uid, const QString& elevator, int* added, QString* error)
+{
+    return keep(parseRecordArea(area), uid, elevator, added, error);
+}
+
+RideQuery countQuery(const RideFilter& filter)
+{
+    RideQuery query;
+    query.sql = QStringLiteral("SELECT count(*) FROM ") + kTable + whereClause(filter, query.values);
+    return query;
+}
+
+RideQuery pageQuery(const RideFilter& filter, Column orderBy, bool ascending, int offset, int limit)
+{
+    RideQuery query;
+    const QString direction = ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+    query.sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM ") + kTable
+        + whereClause(filter, query.values) + QStringLiteral(" ORDER BY ") + orderColumn(orderBy) + direction
+        + QStringLiteral(", rid") + direction + QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(offset);
+    return query;
+}
+
+RideQuery statsQuery(const RideFilter& filter, GroupBy by)
+{
+    // substr counts characters from 1 in both engines: the day is the first ten, the hour two
+    // from the twelfth.
+    QString group;
+    switch (by) {
+    case GroupBy::Day:
+        group = QStringLiteral("substr(\"时间\", 1, 10)");
+        break;
+    case GroupBy::Hour:
+        group = QStringLiteral("substr(\"时间\", 12, 2)");
+        break;
+    case GroupBy::Elevator:
+        group = QStringLiteral("CAST(\"控制器号\" AS INTEGER)");
+        break;
+    }
+    RideQuery query;
+    query.sql = QStringLiteral("SELECT ") + group + QStringLiteral(", count(*) FROM ") + kTable
+        + whereClause(filter, query.values) + QStringLiteral(" GROUP BY ") + group
+        + QStringLiteral(" ORDER BY ") + group;
+    return query;
+}
+
+bool count(const RideFilter& filter, int* rides, QString* error)
+{
+    const RideQuery query = countQuery(filter);
+    QSqlQuery q(Db::connection());
+    if (!Db::run(q, query.sql, query.values, QStringLiteral("无法读取乘梯记录"), error))
+        return false;
+    *rides = q.next() ? q.value(0).toInt() : 0;
+    return true;
+}
+
+bool page(const RideFilter& filter, Column orderBy, bool ascending, int offset, int limit,
+    QVector<Ride>& rides, QString* error)
+{
+    const RideQuery query = pageQuery(filter, orderBy, ascending, offset, limit);
+    QSqlQuery q(Db::connection());
+    q.setForwardOnly(true);
+    if (!Db::run(q, query.sql, query.values, QStringLiteral("无法读取乘梯记录"), error))
+        return false;
+    while (q.next())
+        rides.append(rideFrom(q));
+    return true;
+}
+
+bool stats(const RideFilter& filter, GroupBy by, QVector<QPair<QString, int>>& counts, QString* error)
+{
+    const RideQuery query = statsQuery(filter, by);
+    QSqlQuery q(Db::connection());
+    q.setForwardOnly(true);
+    if (!Db::run(q, query.sql, query.values, QStringLiteral("无法统计乘梯记录"), error))
+        return false;
+    while (q.next())
+        counts.append({ q.value(0).toString(), q.value(1).toInt() });
+    return true;
+}
+
+bool idleOwners(const RideFilter& filter, QVector<QPair<QString, QString>>& idle, int* owners, QString* error)
+{
+    RideFilter range;
+    range.from = filter.from;
+    range.to = filter.to;
+    QVariantList values;
+    QString rides = whereClause(range, values);
+    rides += (rides.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
+        + QStringLiteral("r.\"用户编号\" = u.\"卡号\" AND r.\"操作\" = ?");
+    values << operations().first();
+    const QString what = QStringLiteral("无法读取业主的乘梯记录");
+    QSqlQuery q(Db::connection());
+    q.setForwardOnly(true);
+    if (!Db::run(q,
+            QStringLiteral(
+                "SELECT u.\"卡号\", u.\"姓名\" FROM \"UserIcinfo\" u WHERE NOT EXISTS (SELECT 1 FROM ")
+                + kTable + QStringLiteral(" r") + rides
+                + QStringLiteral(") ORDER BY CAST(u.\"卡号\" AS INTEGER), u.rid"),
+            values, what, error))
+        return false;
+    while (q.next())
+        idle.append({ q.value(0).toString(), q.value(1).toString() });
+    if (!Db::run(q, QStringLiteral("SELECT count(*) FROM \"UserIcinfo\""), {}, what, error))
+        return false;
+    *owners = q.next() ? q.value(0).toInt() : 0;
+    return true;
+}
+
+bool exportList(const RideFilter& filter, Column orderBy, bool ascending, bool tsv, const QString& path,
+    QString* message, QString* error)
+{
+    int total = 0;
+    QVector<Ride> rides;
+    if (!count(filter, &total, error) || !page(filter, orderBy, ascending, 0, total, rides, error))
+        return false;
+    QVector<QStringList> rows;
+    rows.reserve(rides.size());
+    for (const Ride& ride : rides)
+        rows.append(cells(ride));
+    const QString extension = tsv ? QStringLiteral("tsv") : QStringLiteral("xlsx");
+    const QString file
+        = path.isEmpty() ? ListExport::pathNextToDatabase(QStringLiteral("乘梯记录"), extension) : path;
+    const bool written = tsv ? ListExport::writeTsv(file, listHeads(), rows, error)
+                             : ListExport::writeXlsx(file, listHeads(), rows, error);
+    if (written && message)
+        *message = QStringLiteral("乘梯记录保存成功!\n") + file;
+    return written;
+}
+
+} // namespace RideHistory
