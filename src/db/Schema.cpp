@@ -118,13 +118,28 @@ TableDef saveUser()
         {} };
 }
 
+// The card-write journal: one row for every card the program writes, from before the write
+// until its bookkeeping is saved (or the entry is abandoned). image holds the fifteen blocks as a
+// read of the written card gives them, one a line; bookkeeping what the bookkeeping needs (JSON).
+TableDef cardJournal()
+{
+    TableDef t { QStringLiteral("CardJournal"), QStringLiteral("CardJournal"),
+        { QStringLiteral("time"), QStringLiteral("operator"), QStringLiteral("kind"),
+            QStringLiteral("target"), QStringLiteral("controller"), QStringLiteral("uid"),
+            QStringLiteral("image"), QStringLiteral("state"), QStringLiteral("bookkeeping"),
+            QStringLiteral("detail") },
+        {} };
+    t.ownTable = true;
+    return t;
+}
+
 } // namespace
 
 const QVector<TableDef>& schemaTables()
 {
     // The first six are upgraded in this order; login and SaveUser have no upgrade columns.
     static const QVector<TableDef> tables = { cardRecord(), controlInfo(), userIcinfo(), config(), wuyecard(),
-        userCards(), login(), saveUser() };
+        userCards(), login(), saveUser(), cardJournal() };
     return tables;
 }
 
@@ -141,6 +156,8 @@ const QVector<IndexDef>& schemaIndexes()
             { QStringLiteral("控制器号"), QStringLiteral("存储地址") }, true },
         // The keys of the issue list come from this narrow index instead of the whole table.
         { QStringLiteral("idx_1"), QStringLiteral("CardRecord"), { QStringLiteral("卡号") }, false },
+        // The open entries of the journal are looked up at every start.
+        { QStringLiteral("idx_2"), QStringLiteral("CardJournal"), { QStringLiteral("state") }, false },
     };
     return indexes;
 }

@@ -2,6 +2,7 @@
 
 #include "cards/Clock.h"
 #include "db/Database.h"
+#include "registers/CardJournal.h"
 #include "registers/ListExport.h"
 
 #include <QHash>
@@ -167,7 +168,7 @@ bool add(IssueRecord& record, QString* error)
     return true;
 }
 
-bool RecordOwnerIssue(const Owner& owner, const QString& operatorName, QString* error)
+IssueRecord ownerIssueRecord(const Owner& owner, const QString& operatorName)
 {
     IssueRecord r;
     r.number = owner.number;
@@ -180,6 +181,46 @@ bool RecordOwnerIssue(const Owner& owner, const QString& operatorName, QString* 
         : kUnlimited;
     r.created = owner.createdDate + QLatin1Char(' ') + owner.createdTime;
     r.operatorName = operatorName;
+    return r;
+}
+
+bool RecordOwnerIssue(const Owner& owner, const QString& operatorName, QString* error)
+{
+    IssueRecord r = ownerIssueRecord(owner, operatorName);
+    return add(r, error);
+}
+
+namespace {
+
+    // The fields an issue record keeps beyond its date and time, under their column names.
+    QVector<QPair<QString, QString IssueRecord::*>> bookkeepingFields()
+    {
+        return { { QStringLiteral("卡号"), &IssueRecord::number },
+            { QStringLiteral("姓名"), &IssueRecord::name }, { QStringLiteral("住址"), &IssueRecord::address },
+            { QStringLiteral("注销"), &IssueRecord::active },
+            { QStringLiteral("次数限制"), &IssueRecord::useCount },
+            { QStringLiteral("日期限制"), &IssueRecord::validUntil },
+            { QStringLiteral("创建时间"), &IssueRecord::created },
+            { QStringLiteral("操作员"), &IssueRecord::operatorName } };
+    }
+
+} // namespace
+
+CardBookkeeping issueBookkeeping(const IssueRecord& record)
+{
+    CardBookkeeping b;
+    b.operatorName = record.operatorName;
+    b.step = CardJournal::kIssueRecordStep;
+    for (const auto& [column, field] : bookkeepingFields())
+        b.data.insert(column, record.*field);
+    return b;
+}
+
+bool addFromBookkeeping(const QJsonObject& data, QString* error)
+{
+    IssueRecord r;
+    for (const auto& [column, field] : bookkeepingFields())
+        r.*field = data.value(column).toString();
     return add(r, error);
 }
 
