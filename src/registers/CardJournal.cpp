@@ -19,7 +19,8 @@ namespace {
 
     const QString kTable = QStringLiteral("\"CardJournal\"");
     const QString kColumns = QStringLiteral(
-        "rid, time, operator, kind, target, controller, uid, image, state, bookkeeping, detail");
+        "\"rid\", \"time\", \"operator\", \"kind\", \"target\", \"controller\", \"uid\", \"image\", "
+        "\"state\", \"bookkeeping\", \"detail\"");
 
     bool refuse(QString* error, const QString& text)
     {
@@ -78,7 +79,8 @@ namespace {
     bool setState(qint64 id, const QString& state, const QString& detail, const QString& what, QString* error)
     {
         QSqlQuery q(Db::connection());
-        return Db::run(q, QStringLiteral("UPDATE %1 SET state = ?, detail = ? WHERE rid = ?").arg(kTable),
+        return Db::run(q,
+            QStringLiteral("UPDATE %1 SET \"state\" = ?, \"detail\" = ? WHERE \"rid\" = ?").arg(kTable),
             { state, detail, id }, what, error);
     }
 
@@ -101,7 +103,7 @@ namespace {
     bool load(qint64 id, Entry& entry, QString* error)
     {
         QSqlQuery q(Db::connection());
-        if (!Db::run(q, QStringLiteral("SELECT %1 FROM %2 WHERE rid = ?").arg(kColumns, kTable), { id },
+        if (!Db::run(q, QStringLiteral("SELECT %1 FROM %2 WHERE \"rid\" = ?").arg(kColumns, kTable), { id },
                 QStringLiteral("读取制卡记录失败"), error))
             return false;
         if (!q.next())
@@ -137,8 +139,9 @@ bool begin(const CardBookkeeping& card, qint64& id, QString* error)
     QSqlQuery q(Db::connection());
     const QString what = QStringLiteral("数据库无法写入，未写卡");
     if (!Db::run(q,
-            QStringLiteral("INSERT INTO %1 (time, operator, kind, target, controller, uid, image, state, "
-                           "bookkeeping, detail) VALUES (?, ?, ?, ?, ?, '', '', ?, ?, '')")
+            QStringLiteral(
+                "INSERT INTO %1 (\"time\", \"operator\", \"kind\", \"target\", \"controller\", \"uid\", "
+                "\"image\", \"state\", \"bookkeeping\", \"detail\") VALUES (?, ?, ?, ?, ?, '', '', ?, ?, '')")
                 .arg(kTable),
             { Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), card.operatorName, card.kind,
                 card.target, card.controller, kPrepared, bookkeepingText(card) },
@@ -151,7 +154,8 @@ bool begin(const CardBookkeeping& card, qint64& id, QString* error)
 bool noteImage(qint64 id, const CardUid& uid, const std::array<QString, 15>& blocks, QString* error)
 {
     QSqlQuery q(Db::connection());
-    return Db::run(q, QStringLiteral("UPDATE %1 SET uid = ?, image = ? WHERE rid = ?").arg(kTable),
+    return Db::run(q,
+        QStringLiteral("UPDATE %1 SET \"uid\" = ?, \"image\" = ? WHERE \"rid\" = ?").arg(kTable),
         { StorageAddresses::uidText(uid), imageText(blocks), id }, QStringLiteral("数据库无法写入，未写卡"),
         error);
 }
@@ -176,10 +180,10 @@ bool list(bool all, QVector<Entry>& entries, QString* error)
 {
     entries.clear();
     QSqlQuery q(Db::connection());
-    const QString where = all ? QString() : QStringLiteral(" WHERE state IN (?, ?)");
+    const QString where = all ? QString() : QStringLiteral(" WHERE \"state\" IN (?, ?)");
     const QVariantList values = all ? QVariantList() : QVariantList { kPrepared, kWritten };
-    if (!Db::run(q, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY rid").arg(kColumns, kTable, where), values,
-            QStringLiteral("读取制卡记录失败"), error))
+    if (!Db::run(q, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY \"rid\"").arg(kColumns, kTable, where),
+            values, QStringLiteral("读取制卡记录失败"), error))
         return false;
     while (q.next())
         entries.append(entryOf(q));
@@ -208,7 +212,8 @@ bool complete(qint64 id, QString* error)
         // do its bookkeeping once.
         QSqlQuery q(Db::connection());
         if (!Db::run(q,
-                QStringLiteral("UPDATE %1 SET state = ?, detail = '' WHERE rid = ? AND state IN (?, ?)")
+                QStringLiteral(
+                    "UPDATE %1 SET \"state\" = ?, \"detail\" = '' WHERE \"rid\" = ? AND \"state\" IN (?, ?)")
                     .arg(kTable),
                 { kRecorded, id, kPrepared, kWritten }, what, error))
             return false;

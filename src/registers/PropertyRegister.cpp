@@ -361,6 +361,7 @@ AfterCardWritten cancelledFlagsRecorder(
 {
     CardBookkeeping flags;
     flags.kind = QStringLiteral("物业注销卡");
+    flags.target = QStringLiteral("物业卡注销状态");
     flags.step = CardJournal::kPropertyFlagsStep;
     flags.data = { { QStringLiteral("cancelled"), QJsonArray::fromStringList(cancelled) },
         { QStringLiteral("active"), QJsonArray::fromStringList(active) } };

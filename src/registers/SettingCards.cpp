@@ -72,18 +72,6 @@ bool checkSectorKey(const SectorKeyInput& input, int keyType, QString* error)
     return checkSectors(input.sectors, error) && checkFixedKey(keyType, input.keyText, error);
 }
 
-// The bookkeeping of a card that carries settings: the columns, saved once it was written.
-AfterCardWritten saving(const Columns& columns)
-{
-    CardBookkeeping b;
-    b.step = CardJournal::kSettingsStep;
-    QJsonArray pairs;
-    for (const auto& [column, value] : columns)
-        pairs.append(QJsonArray { column, value });
-    b.data.insert(QStringLiteral("columns"), pairs);
-    return b;
-}
-
 QString decimal(int value)
 {
     return QString::number(value);
@@ -131,12 +119,14 @@ SettingCard card(const QString& kind, CardImageBuilder image, bool adminOnly = f
     return c;
 }
 
-// The card carries these settings: they are saved once it was written.
+// The card carries these settings: its bookkeeping saves them once it was written.
 void carry(SettingCard& c, const Columns& columns)
 {
-    const CardBookkeeping settings = saving(columns);
-    c.after.step = settings.step;
-    c.after.data = settings.data;
+    QJsonArray pairs;
+    for (const auto& [column, value] : columns)
+        pairs.append(QJsonArray { column, value });
+    c.after.step = CardJournal::kSettingsStep;
+    c.after.data = { { QStringLiteral("columns"), pairs } };
 }
 
 } // namespace
