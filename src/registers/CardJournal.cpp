@@ -219,7 +219,9 @@ bool complete(qint64 id, QString* error)
             return false;
         if (q.numRowsAffected() != 1)
             return refuse(error, QStringLiteral("制卡记录 %1 已由他人处理").arg(id));
-        return runStep(entry.card, error);
+        CardBookkeeping late = entry.card;
+        late.data.insert(kWrittenAtKey, entry.time);
+        return runStep(late, error);
     });
 }
 

@@ -26,6 +26,9 @@ inline const QString kIssueRecordStep = QStringLiteral("issue-record");
 inline const QString kSettingsStep = QStringLiteral("settings");
 inline const QString kOwnerFlagsStep = QStringLiteral("owner-flags");
 inline const QString kPropertyFlagsStep = QStringLiteral("property-flags");
+// Added to a step's data when it is done from the journal: the entry's time, when the card was
+// written ("yyyy-MM-dd HH:mm:ss").
+inline const QString kWrittenAtKey = QStringLiteral("writtenAt");
 
 struct Entry {
     qint64 id = 0;

@@ -151,8 +151,10 @@ QStringList cells(const IssueRecord& r)
 bool add(IssueRecord& record, QString* error)
 {
     const QDateTime now = Clock::now();
-    record.date = now.toString(QStringLiteral("yyyy-MM-dd"));
-    record.time = now.toString(QStringLiteral("HH:mm:ss"));
+    if (record.date.isEmpty()) {
+        record.date = now.toString(QStringLiteral("yyyy-MM-dd"));
+        record.time = now.toString(QStringLiteral("HH:mm:ss"));
+    }
     QSqlQuery q(Db::connection());
     q.prepare(QStringLiteral(
         "INSERT INTO \"CardRecord\" (\"缴费日期\", \"缴费时间\", \"卡号\", \"姓名\", \"住址\", "
@@ -221,6 +223,13 @@ bool addFromBookkeeping(const QJsonObject& data, QString* error)
     IssueRecord r;
     for (const auto& [column, field] : bookkeepingFields())
         r.*field = data.value(column).toString();
+    // Completed later from the journal, the record keeps the day the card was written.
+    const QDateTime written = QDateTime::fromString(
+        data.value(CardJournal::kWrittenAtKey).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (written.isValid()) {
+        r.date = written.toString(QStringLiteral("yyyy-MM-dd"));
+        r.time = written.toString(QStringLiteral("HH:mm:ss"));
+    }
     return add(r, error);
 }
 

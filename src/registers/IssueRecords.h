@@ -45,8 +45,9 @@ QStringList exportHeads();
 // The ten cells of a record in the list's column order; 注销 reads "已注销" or "否".
 QStringList cells(const IssueRecord& record);
 
-// Adds the record (its key is set) with today's date and the time now from the program's clock,
-// and announces it. false with *error on a database error.
+// Adds the record (its key is set) with today's date and the time now from the program's clock
+// (a record that has a date keeps its date and time), and announces it. false with *error on a database
+// error.
 bool add(IssueRecord& record, QString* error = nullptr);
 // The record of an owner card just written: the owner's number, name, address, 注销 state,
 // limits ("无限制" for none) and creation time, by the operator logged in.

@@ -7,6 +7,7 @@
 #include "CliRun.h"
 #include "InProcessIssuer.h"
 #include "IssuerSimProcess.h"
+#include "cards/Clock.h"
 #include "db/Database.h"
 #include "db/Settings.h"
 
@@ -91,6 +92,7 @@ private slots:
 
     void cleanup()
     {
+        Clock::setNowForTesting(QDateTime());
         m_issuer.reset();
         Db::close();
     }
@@ -140,6 +142,7 @@ private slots:
         QFETCH(QString, saved);
         QFETCH(bool, verify);
 
+        Clock::setNowForTesting(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
         refuseWrites(refused, true);
         const CliRun made = run(args, input);
         QCOMPARE(made.status, 3);
@@ -155,9 +158,14 @@ private slots:
         QStringList complete { "journal", "complete", "1" };
         if (verify)
             complete << "--verify";
+        Clock::setNowForTesting(QDateTime(QDate(2026, 12, 3), QTime(9, 0)));
         const CliRun completed = run(complete);
         QVERIFY2(completed.status == 0, qPrintable(completed.err));
         QCOMPARE(valueOf(effect), saved);
+        // An issue record done days later keeps the day the card was written.
+        const QString day = valueOf(R"(SELECT "缴费日期" || ' ' || "缴费时间" FROM "CardRecord")");
+        QVERIFY2(
+            day == QStringLiteral("(none)") || day == QStringLiteral("2026-12-01 10:00:00"), qPrintable(day));
         QVERIFY(openEntries().isEmpty());
         QCOMPARE(openEntries(true).at(0).at(4), QStringLiteral("已记录"));
 
