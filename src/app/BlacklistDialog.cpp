@@ -268,7 +268,9 @@ void BlacklistDialog::writeCard(
     const Blacklist::CardJob& job, const std::function<void(bool written)>& settle)
 {
     CardCommand::run(m_context, this, [&](bool changeKeys, const CardProgress& progress) {
-        const CardRoadOutcome outcome = makeCard(job.build, changeKeys, progress, job.after);
+        CardBookkeeping flags = job.after;
+        flags.operatorName = m_context.session.loginUser;
+        const CardRoadOutcome outcome = makeCard(job.build, changeKeys, progress, flags);
         // Settled before the result is shown: after a failed write the lists show again what
         // the controllers know.
         settle(outcome.written());

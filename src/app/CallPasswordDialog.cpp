@@ -86,5 +86,6 @@ void CallPasswordDialog::makePasswordCard()
         MessageBox::warning(this, QStringLiteral("警告"), error);
         return;
     }
-    CardCommand::run(m_context, this, BuildPropertyPasswordImage);
+    CardCommand::run(m_context, this, BuildPropertyPasswordImage, CardCommand::Rights::Anyone,
+        cardOfKind(QStringLiteral("物业密码卡")));
 }

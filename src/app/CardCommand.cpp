@@ -1,8 +1,10 @@
 #include "app/CardCommand.h"
 
 #include "app/AdminCheck.h"
+#include "app/CardJournalDialog.h"
 #include "app/Controls.h"
 #include "app/MessageBox.h"
+#include "registers/Session.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -18,6 +20,15 @@ namespace {
             context.progressBar->setValue(value);
     }
 
+    // The journal names the operator logged in as the card's maker.
+    AfterCardWritten byLoginUser(const TabContext& context, const AfterCardWritten& after)
+    {
+        AfterCardWritten card = after;
+        if (card.operatorName.isEmpty())
+            card.operatorName = context.session.loginUser;
+        return card;
+    }
+
 } // namespace
 
 CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardImageBuilder& build, Rights rights,
@@ -26,7 +37,7 @@ CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardImageB
     if (rights == Rights::AdminOnly && !requireAdmin(context.session, parent))
         return CardRoadOutcome();
     return run(context, parent, [&](bool changeKeys, const CardProgress& progress) {
-        return makeCard(build, changeKeys, progress, after);
+        return makeCard(build, changeKeys, progress, byLoginUser(context, after));
     });
 }
 
@@ -37,6 +48,8 @@ CardRoadOutcome run(const TabContext& context, QWidget* parent, const CardRoadRu
     if (!outcome.message.isEmpty())
         MessageBox::information(parent, outcome.caption, outcome.message);
     setProgress(context, 0);
+    if (outcome.afterFailed) // the card is written but not recorded: its entry stays open
+        CardJournalDialog::showWhenOpen(context, parent);
     return outcome;
 }
 
@@ -83,8 +96,10 @@ CardRoadOutcome run(const TabContext& context, QWidget* parent, const SettingCar
         return CardRoadOutcome();
     if (card.adminOnly && !requireAdmin(context.session, parent))
         return CardRoadOutcome();
-    return run(context, parent, [&card](bool changeKeys, const CardProgress& progress) {
-        return makeSettingCard(card, changeKeys, progress);
+    SettingCard byUser = card;
+    byUser.after = byLoginUser(context, card.after);
+    return run(context, parent, [&byUser](bool changeKeys, const CardProgress& progress) {
+        return makeSettingCard(byUser, changeKeys, progress);
     });
 }
 

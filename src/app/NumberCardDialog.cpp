@@ -92,9 +92,12 @@ void NumberCardDialog::confirm()
 
     const Elevator card = device;
     const CardRoadOutcome outcome = CardCommand::run(
-        m_context, this, [card](const LocalSettings& settings, CardImage& image, QString* buildError) {
+        m_context, this,
+        [card](const LocalSettings& settings, CardImage& image, QString* buildError) {
             return BuildElevatorNoCard(settings, card, image, buildError);
-        });
+        },
+        CardCommand::Rights::Anyone,
+        cardOfKind(QStringLiteral("电梯编号卡"), QStringLiteral("电梯 %1").arg(card.number), card.number));
     // A card that could not be built leaves the dialog open for another try; a write's
     // result closes it, written or not.
     if (outcome.result != -1)

@@ -1,3 +1,4 @@
+#include "app/CardJournalDialog.h"
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStyleFactory>
+#include <QTimer>
 
 namespace {
 
@@ -53,5 +55,9 @@ int main(int argc, char* argv[])
 
     MainWindow mainForm(session);
     mainForm.show();
+    // Cards written whose bookkeeping may be missing are shown before anything else is done.
+    QTimer::singleShot(0, &mainForm, [&] {
+        CardJournalDialog::showWhenOpen(TabContext { session, nullptr, {} }, &mainForm);
+    });
     return app.exec();
 }

@@ -72,6 +72,10 @@ bool ConfiguredSectors(
 // The five sector buffers in write order. Any kind but 2: buffer s holds blocks 3(s-1) to
 // 3(s-1)+2. Kind 2: blocks 2,12,13 | 0,1,FF | 3,4,5 | 6,7,8 | 9,10,11 (block 14 not stored).
 SectorBuffers LayOutSectors(const CardBlocks& blocks, quint8 kind);
+// The fifteen blocks as a read of the card gives them back after blocks were written to a card
+// of that kind (upper-case hex): the fixed-area card keeps block 2 where the read finds block 12
+// and does not store block 14.
+std::array<QString, 15> BlocksAsRead(const CardBlocks& blocks, quint8 kind);
 // The sector written with buffer s (0-based): s + 1 for kind 2, else the configured Ss.
 quint8 WriteSectorNumber(int s, quint8 kind, const std::array<quint8, 5>& configured);
 // The sector read for blocks 3i to 3i+2 (i 0-based): for kind 2 the i-th of 2, 3, 4, 5, 1,

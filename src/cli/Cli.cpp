@@ -154,6 +154,10 @@ int finishCardCommand(const CardRoadOutcome& outcome, CliStreams& io)
         io.err << "卡已写入，但以下内容未能保存：\n"
                << (outcome.afterError.isEmpty() ? QStringLiteral("（未给出原因）") : outcome.afterError)
                << "\n";
+        if (outcome.journalEntry > 0)
+            io.err << QStringLiteral(
+                "制卡记录 %1 未完成，核对卡片后补记：liftcard-cli journal complete %1 --verify\n")
+                          .arg(outcome.journalEntry);
         return CardWrittenNotSaved;
     }
     io.out << outcome.message << "\n";
@@ -258,6 +262,8 @@ static void printUsage(QTextStream& s)
          "  property cancel --cancelled N,N,... [--port NAME]       (制作物业注销卡并保存注销状态)\n"
          "  property passwords --input FILE [--port NAME]          ({\"PW\": [十个呼梯密码]}，保存后制卡)\n"
          "  card issue property NUM [--yes] [--port NAME] [--operator NAME] [--database PATH]\n"
+         "  journal list [--all] | journal complete ID [--verify] [--port NAME] | journal drop ID "
+         "[--database PATH]   (未完成的制卡)\n"
          "  lan floor-action ELEVATOR FLOOR | lan floor-open ELEVATOR [FLOOR...]\n"
          "  lan control-state ELEVATOR [--public] [FLOOR...] | lan set-time ELEVATOR | lan clear-recharge "
          "ELEVATOR\n"
@@ -288,6 +294,8 @@ int runCli(const QStringList& args, CliStreams& io)
         return runLan(args.mid(1), io);
     if (first == QLatin1String("rides"))
         return runRides(args.mid(1), io);
+    if (first == QLatin1String("journal"))
+        return runJournal(args.mid(1), io);
     if (first == QLatin1String("scan"))
         return runScan(args.mid(1), io);
     if (first == QLatin1String("card")) {

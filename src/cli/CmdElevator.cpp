@@ -96,9 +96,12 @@ int card(const QCommandLineParser& parser, const QString& number, CliStreams& io
     bool changeKeys = false;
     if (!keyChangeWanted(parser.isSet(QStringLiteral("key-change")), io, &changeKeys))
         return CardNotWritten;
-    return finishCardCommand(makeCard([&d](const LocalSettings& s, CardImage& image,
-                                          QString* error) { return BuildElevatorNoCard(s, d, image, error); },
-                                 changeKeys, {}, {}, portOption(parser)),
+    return finishCardCommand(
+        makeCard([&d](const LocalSettings& s, CardImage& image,
+                     QString* error) { return BuildElevatorNoCard(s, d, image, error); },
+            changeKeys, {},
+            cardOfKind(QStringLiteral("电梯编号卡"), QStringLiteral("电梯 %1").arg(d.number), d.number),
+            portOption(parser)),
         io);
 }
 

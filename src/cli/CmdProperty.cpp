@@ -190,7 +190,9 @@ int passwords(const QJsonObject& input, const QString& port, CliStreams& io)
     bool changeKeys = false;
     if (!keyChangeWanted(false, io, &changeKeys))
         return 1;
-    return finishCardCommand(makeCard(BuildPropertyPasswordImage, changeKeys, {}, {}, port), io);
+    return finishCardCommand(
+        makeCard(BuildPropertyPasswordImage, changeKeys, {}, cardOfKind(QStringLiteral("物业密码卡")), port),
+        io);
 }
 
 } // namespace

@@ -84,3 +84,4 @@ int runRides(const QStringList& args, CliStreams& io); // rides import|list|stat
 // Whether the command line draws a chart, which needs the window system (offscreen will do)
 // and so a QApplication instead of a QCoreApplication.
 bool ridesNeedWindowSystem(const QStringList& args);
+int runJournal(const QStringList& args, CliStreams& io); // journal list|complete|drop

@@ -137,7 +137,7 @@ QStringList missingTables(const QStringList& present)
 {
     QStringList missing;
     for (const TableDef& t : schemaTables())
-        if (!present.contains(t.name, Qt::CaseInsensitive))
+        if (!t.ownTable && !present.contains(t.name, Qt::CaseInsensitive))
             missing << t.name;
     return missing;
 }

@@ -337,12 +337,42 @@ bool Db::begin(const QString& what, QString* error)
     return db.transaction() || fail(error, what, db.lastError());
 }
 
+namespace {
+
+// How many transactions of inTransaction are open on the connection: a step that keeps its
+// own transaction (the flags of a blacklist card) also runs inside the card journal's, where it
+// becomes a savepoint that lands or is undone with the rest.
+int transactionDepth = 0;
+
+bool inSavepoint(const QString& what, QString* error, const std::function<bool()>& work)
+{
+    const QString name = QStringLiteral("step%1").arg(transactionDepth);
+    QSqlQuery q(Db::connection());
+    if (!Db::run(q, QStringLiteral("SAVEPOINT ") + name, {}, what, error))
+        return false;
+    ++transactionDepth;
+    const bool done = work();
+    --transactionDepth;
+    if (done && Db::run(q, QStringLiteral("RELEASE SAVEPOINT ") + name, {}, what, error))
+        return true;
+    q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+    q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+    return false;
+}
+
+} // namespace
+
 bool Db::inTransaction(const QString& what, QString* error, const std::function<bool()>& work)
 {
+    if (transactionDepth > 0)
+        return inSavepoint(what, error, work);
     if (!begin(what, error))
         return false;
     QSqlDatabase db = connection();
-    if (work() && (db.commit() || fail(error, what, db.lastError())))
+    ++transactionDepth;
+    const bool done = work();
+    --transactionDepth;
+    if (done && (db.commit() || fail(error, what, db.lastError())))
         return true;
     db.rollback(); // a commit that failed leaves the transaction open
     return false;

@@ -56,7 +56,8 @@ bool selectByKeys(const QString& table, const QString& columns, const QVector<qi
 bool begin(const QString& what, QString* error = nullptr);
 // Runs work in one transaction: commits when it returns true, rolls back when it returns false
 // (work has set *error) and when the transaction cannot begin or commit (*error = what + "："
-// + cause).
+// + cause). Called inside work, it runs as a savepoint of the open transaction: its work is
+// undone alone when it fails, and lands only when the outer transaction commits.
 bool inTransaction(const QString& what, QString* error, const std::function<bool()>& work);
 
 // The file of the open database.

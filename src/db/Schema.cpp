@@ -123,19 +123,38 @@ TableDef saveUser()
 // part of the text; 读取时间 is when the card was read ("yyyy-MM-dd HH:mm:ss").
 TableDef rideRecord()
 {
-    return { QStringLiteral("RideRecord"), QStringLiteral("RideRecord"),
+    TableDef t { QStringLiteral("RideRecord"), QStringLiteral("RideRecord"),
         { QStringLiteral("时间"), QStringLiteral("控制器号"), QStringLiteral("操作"),
             QStringLiteral("用户编号"), QStringLiteral("UID密码"), QStringLiteral("楼层"),
             QStringLiteral("读取时间") },
         {} };
+    t.ownTable = true;
+    return t;
 }
 
 // The elevator each record card was last collected from, by the card's UID, offered again
 // the next time that card is read.
 TableDef recordCardElevator()
 {
-    return { QStringLiteral("RecordCardElevator"), QStringLiteral("RecordCardElevator"),
+    TableDef t { QStringLiteral("RecordCardElevator"), QStringLiteral("RecordCardElevator"),
         { QStringLiteral("UID"), QStringLiteral("控制器号") }, {} };
+    t.ownTable = true;
+    return t;
+}
+
+// The card-write journal: one row for every card the program writes, from before the write
+// until its bookkeeping is saved (or the entry is abandoned). image holds the fifteen blocks as a
+// read of the written card gives them, one a line; bookkeeping what the bookkeeping needs (JSON).
+TableDef cardJournal()
+{
+    TableDef t { QStringLiteral("CardJournal"), QStringLiteral("CardJournal"),
+        { QStringLiteral("time"), QStringLiteral("operator"), QStringLiteral("kind"),
+            QStringLiteral("target"), QStringLiteral("controller"), QStringLiteral("uid"),
+            QStringLiteral("image"), QStringLiteral("state"), QStringLiteral("bookkeeping"),
+            QStringLiteral("detail") },
+        {} };
+    t.ownTable = true;
+    return t;
 }
 
 } // namespace
@@ -145,7 +164,7 @@ const QVector<TableDef>& schemaTables()
     // The first six are upgraded in this order; login, SaveUser and the ride history have no
     // upgrade columns.
     static const QVector<TableDef> tables = { cardRecord(), controlInfo(), userIcinfo(), config(), wuyecard(),
-        userCards(), login(), saveUser(), rideRecord(), recordCardElevator() };
+        userCards(), login(), saveUser(), rideRecord(), recordCardElevator(), cardJournal() };
     return tables;
 }
 
@@ -174,6 +193,8 @@ const QVector<IndexDef>& schemaIndexes()
         { QStringLiteral("idx_ride_time"), QStringLiteral("RideRecord"), { QStringLiteral("时间") }, false },
         { QStringLiteral("idx_ride_number"), QStringLiteral("RideRecord"),
             { QStringLiteral("用户编号"), QStringLiteral("时间") }, false },
+        // The open entries of the journal are looked up at every start.
+        { QStringLiteral("idx_2"), QStringLiteral("CardJournal"), { QStringLiteral("state") }, false },
     };
     return indexes;
 }

@@ -22,6 +22,9 @@ struct TableDef {
     QString upgradeName; // as the upgrade statements name it
     QStringList baseColumns;
     QVector<ColumnDef> upgradeColumns; // in upgrade order
+    // A table of our own beyond the card database's design: an older file lacks it and is still
+    // a card database; the upgrade adds it.
+    bool ownTable = false;
 };
 
 // In creation order, which is also the order of the upgrade.

@@ -142,7 +142,7 @@ bool RequestCardWithRetry(CardIssuerLink& link, CardUid& uid, quint8& kind, bool
 }
 
 int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys, const CardProgress& progress,
-    QString* error)
+    QString* error, const CardAboutToBeWritten& aboutToWrite)
 {
     CardLinkBusy busy;
     if (!busy.acquired())
@@ -175,6 +175,8 @@ int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys, c
     const bool carried = link.ReadSectorData(fifth, before);
     const CardBlocks blocks
         = PrepareCardImage(image, uid, word, carried ? std::optional(before) : std::nullopt);
+    if (aboutToWrite && !aboutToWrite(uid, BlocksAsRead(blocks, kind), error))
+        return CardResult::NotNoted;
     const SectorBuffers buffers = LayOutSectors(blocks, kind);
 
     int failed = 0;
@@ -231,6 +233,7 @@ constexpr ResultTexts kResultTexts[] = {
     { CardResult::SettingsInvalid, u"扇区或加密字设置有误！", nullptr },
     { CardResult::Busy, u"读写器正忙，请稍后再试！", nullptr },
     { CardResult::CardChanged, u"卡片已更换，请重新制卡！", nullptr },
+    { CardResult::NotNoted, u"数据库无法记录，未写卡！", nullptr },
 };
 
 const ResultTexts* resultTexts(int code)

@@ -23,10 +23,17 @@ constexpr int SectorFailed = 4;
 constexpr int SettingsInvalid = 5; // a sector number or encryption word is not a number
 constexpr int Busy = 6; // another card command is running; the port was not touched
 constexpr int CardChanged = 7; // the card on the reader is not the one the image was made for
+constexpr int NotNoted = 8; // what was to go on the card could not be noted first: nothing written
 } // namespace CardResult
 
 // Receives the progress bar position (0-100) as the transaction moves on.
 using CardProgress = std::function<void(int)>;
+
+// Told what goes on the card once it is prepared, before its first sector is written: the card's
+// UID and the blocks as a read of the written card gives them back. false with *error stops the
+// write with NotNoted.
+using CardAboutToBeWritten
+    = std::function<bool(const CardUid& uid, const std::array<QString, 15>& blocks, QString* error)>;
 
 // Writes the image to the card on the reader. changeKeys is the state of the check box
 // "自动修改IC卡密码": the sector keys are set to the selected key first. An image made for one
@@ -35,7 +42,8 @@ using CardProgress = std::function<void(int)>;
 // *error receives a Chinese explanation for results 1 (why the port failed: missing, in use,
 // not a serial port, no card issuer answering), 5 and 6.
 int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys,
-    const CardProgress& progress = {}, QString* error = nullptr);
+    const CardProgress& progress = {}, QString* error = nullptr,
+    const CardAboutToBeWritten& aboutToWrite = {});
 
 // Reads the card on the reader into image.blocks and sets image.result to the CardResult (never
 // 3). The blocks change only when every sector was read; after a failure they keep what the

@@ -2,6 +2,9 @@
 
 #include "cards/OwnerCards.h"
 #include "db/Database.h"
+#include "registers/CardJournal.h"
+
+#include <QJsonArray>
 
 #include <QSet>
 #include <QSqlError>
@@ -84,6 +87,21 @@ bool setFlags(const QString& elevatorName, const QStringList& numbers, const QSt
     });
 }
 
+// The bookkeeping of a blacklist card: the flags setFlags sets once it was written.
+CardBookkeeping flagsBookkeeping(const QString& elevatorNumber, const QString& elevatorName,
+    const QStringList& numbers, const QString& flag)
+{
+    CardBookkeeping b;
+    b.kind = QStringLiteral("黑名单卡");
+    b.target = QStringLiteral("电梯 %1").arg(elevatorNumber);
+    b.controller = elevatorNumber;
+    b.step = CardJournal::kOwnerFlagsStep;
+    b.data = { { QStringLiteral("elevatorName"), elevatorName },
+        { QStringLiteral("numbers"), QJsonArray::fromStringList(numbers) },
+        { QStringLiteral("flag"), flag } };
+    return b;
+}
+
 CardImageBuilder blacklistCard(const QString& elevatorNumber, const QVector<Blacklist::Entry>& blacklist)
 {
     const QStringList numbers = numbersOf(blacklist);
@@ -140,18 +158,24 @@ QVector<Entry> withAdded(const QVector<Entry>& blacklisted, const QVector<Entry>
 
 CardJob addJob(const QString& elevatorNumber, const QString& elevatorName, const QVector<Entry>& blacklist)
 {
-    const QStringList numbers = numbersOf(blacklist);
-    return { blacklistCard(elevatorNumber, blacklist), [=](const LocalSettings&, QString* error) {
-                return setFlags(elevatorName, numbers, kBlacklisted, error);
-            } };
+    return { blacklistCard(elevatorNumber, blacklist),
+        flagsBookkeeping(elevatorNumber, elevatorName, numbersOf(blacklist), kBlacklisted) };
 }
 
 CardJob removeJob(
     const QString& elevatorNumber, const QVector<Entry>& blacklist, const QVector<Entry>& released)
 {
-    const QStringList numbers = numbersOf(released);
     return { blacklistCard(elevatorNumber, blacklist),
-        [=](const LocalSettings&, QString* error) { return setFlags(QString(), numbers, kActive, error); } };
+        flagsBookkeeping(elevatorNumber, QString(), numbersOf(released), kActive) };
+}
+
+bool saveFlags(const QJsonObject& data, QString* error)
+{
+    QStringList numbers;
+    for (const QJsonValue& v : data.value(QStringLiteral("numbers")).toArray())
+        numbers << v.toString();
+    return setFlags(data.value(QStringLiteral("elevatorName")).toString(), numbers,
+        data.value(QStringLiteral("flag")).toString(), error);
 }
 
 } // namespace Blacklist

@@ -57,4 +57,8 @@ CardJob addJob(const QString& elevatorNumber, const QString& elevatorName, const
 CardJob removeJob(
     const QString& elevatorNumber, const QVector<Entry>& blacklist, const QVector<Entry>& released);
 
+// Sets the flags that a blacklist card's bookkeeping carries, in one transaction as the jobs
+// above do; false with *error.
+bool saveFlags(const QJsonObject& data, QString* error = nullptr);
+
 } // namespace Blacklist

@@ -1,8 +1,21 @@
 #include "registers/CardRoad.h"
 
 #include "db/Settings.h"
+#include "registers/CardJournal.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
 
 namespace {
+
+// A test hook: the process ends right after a card was written, before its bookkeeping, as a
+// program killed at the worst moment would.
+void stopHereWhenAsked()
+{
+    if (qEnvironmentVariableIsSet("LIFTCARD_TEST_EXIT_AFTER_WRITE"))
+        std::_Exit(9);
+}
 
 CardRoadOutcome stopped(const QString& message)
 {
@@ -13,6 +26,15 @@ CardRoadOutcome stopped(const QString& message)
 }
 
 } // namespace
+
+CardBookkeeping cardOfKind(const QString& kind, const QString& target, const QString& controller)
+{
+    CardBookkeeping card;
+    card.kind = kind;
+    card.target = target;
+    card.controller = controller;
+    return card;
+}
 
 CardRoadOutcome cardWriteOutcome(int result, const QString& error)
 {
@@ -43,13 +65,28 @@ CardRoadOutcome makeCard(const CardImageBuilder& build, bool changeKeys, const C
         return stopped(error.isEmpty() ? QStringLiteral("无法生成卡片数据") : error);
     }
 
+    CardBookkeeping card = after;
+    if (card.operatorName.isEmpty())
+        card.operatorName = QCoreApplication::applicationName();
+    qint64 entry = 0;
+    if (!CardJournal::begin(card, entry, &error))
+        return stopped(error);
     error.clear();
-    CardRoadOutcome out = cardWriteOutcome(WriteCard(settings, image, changeKeys, progress, &error), error);
-    if (!out.written())
+    const CardAboutToBeWritten noteImage
+        = [entry](const CardUid& uid, const std::array<QString, 15>& blocks, QString* noteError) {
+              return CardJournal::noteImage(entry, uid, blocks, noteError);
+          };
+    CardRoadOutcome out
+        = cardWriteOutcome(WriteCard(settings, image, changeKeys, progress, &error, noteImage), error);
+    out.journalEntry = entry;
+    if (!out.written()) {
+        CardJournal::markFailed(entry, out.message);
         return out;
+    }
+    stopHereWhenAsked();
     if (progress)
         progress(100);
-    if (after && !after(settings, &error)) {
+    if (!CardJournal::settle(entry, card, &error)) {
         out.afterFailed = true;
         out.afterError = error;
         out.message += QLatin1Char('\n') + error; // the card is written; say what was not recorded

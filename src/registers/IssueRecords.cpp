@@ -2,6 +2,7 @@
 
 #include "cards/Clock.h"
 #include "db/Database.h"
+#include "registers/CardJournal.h"
 #include "registers/ListExport.h"
 
 #include <QHash>
@@ -150,8 +151,10 @@ QStringList cells(const IssueRecord& r)
 bool add(IssueRecord& record, QString* error)
 {
     const QDateTime now = Clock::now();
-    record.date = now.toString(QStringLiteral("yyyy-MM-dd"));
-    record.time = now.toString(QStringLiteral("HH:mm:ss"));
+    if (record.date.isEmpty()) {
+        record.date = now.toString(QStringLiteral("yyyy-MM-dd"));
+        record.time = now.toString(QStringLiteral("HH:mm:ss"));
+    }
     QSqlQuery q(Db::connection());
     q.prepare(QStringLiteral(
         "INSERT INTO \"CardRecord\" (\"缴费日期\", \"缴费时间\", \"卡号\", \"姓名\", \"住址\", "
@@ -167,7 +170,7 @@ bool add(IssueRecord& record, QString* error)
     return true;
 }
 
-bool RecordOwnerIssue(const Owner& owner, const QString& operatorName, QString* error)
+IssueRecord ownerIssueRecord(const Owner& owner, const QString& operatorName)
 {
     IssueRecord r;
     r.number = owner.number;
@@ -180,6 +183,53 @@ bool RecordOwnerIssue(const Owner& owner, const QString& operatorName, QString* 
         : kUnlimited;
     r.created = owner.createdDate + QLatin1Char(' ') + owner.createdTime;
     r.operatorName = operatorName;
+    return r;
+}
+
+bool RecordOwnerIssue(const Owner& owner, const QString& operatorName, QString* error)
+{
+    IssueRecord r = ownerIssueRecord(owner, operatorName);
+    return add(r, error);
+}
+
+namespace {
+
+    // The fields an issue record keeps beyond its date and time, under their column names.
+    QVector<QPair<QString, QString IssueRecord::*>> bookkeepingFields()
+    {
+        return { { QStringLiteral("卡号"), &IssueRecord::number },
+            { QStringLiteral("姓名"), &IssueRecord::name }, { QStringLiteral("住址"), &IssueRecord::address },
+            { QStringLiteral("注销"), &IssueRecord::active },
+            { QStringLiteral("次数限制"), &IssueRecord::useCount },
+            { QStringLiteral("日期限制"), &IssueRecord::validUntil },
+            { QStringLiteral("创建时间"), &IssueRecord::created },
+            { QStringLiteral("操作员"), &IssueRecord::operatorName } };
+    }
+
+} // namespace
+
+CardBookkeeping issueBookkeeping(const IssueRecord& record)
+{
+    CardBookkeeping b;
+    b.operatorName = record.operatorName;
+    b.step = CardJournal::kIssueRecordStep;
+    for (const auto& [column, field] : bookkeepingFields())
+        b.data.insert(column, record.*field);
+    return b;
+}
+
+bool addFromBookkeeping(const QJsonObject& data, QString* error)
+{
+    IssueRecord r;
+    for (const auto& [column, field] : bookkeepingFields())
+        r.*field = data.value(column).toString();
+    // Completed later from the journal, the record keeps the day the card was written.
+    const QDateTime written = QDateTime::fromString(
+        data.value(CardJournal::kWrittenAtKey).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (written.isValid()) {
+        r.date = written.toString(QStringLiteral("yyyy-MM-dd"));
+        r.time = written.toString(QStringLiteral("HH:mm:ss"));
+    }
     return add(r, error);
 }
 

@@ -3,6 +3,7 @@
 // successfully. Records are never changed; they are listed, searched, exported and deleted.
 
 #include "cards/Records.h"
+#include "registers/CardRoad.h"
 
 #include <QHash>
 #include <QObject>
@@ -44,12 +45,19 @@ QStringList exportHeads();
 // The ten cells of a record in the list's column order; 注销 reads "已注销" or "否".
 QStringList cells(const IssueRecord& record);
 
-// Adds the record (its key is set) with today's date and the time now from the program's clock,
-// and announces it. false with *error on a database error.
+// Adds the record (its key is set) with today's date and the time now from the program's clock
+// (a record that has a date keeps its date and time), and announces it. false with *error on a database
+// error.
 bool add(IssueRecord& record, QString* error = nullptr);
 // The record of an owner card just written: the owner's number, name, address, 注销 state,
 // limits ("无限制" for none) and creation time, by the operator logged in.
+IssueRecord ownerIssueRecord(const Owner& owner, const QString& operatorName);
 bool RecordOwnerIssue(const Owner& owner, const QString& operatorName, QString* error = nullptr);
+// The bookkeeping of an owner or property card: its issue record, added once the card is
+// written (kind, target and controller left to the caller).
+CardBookkeeping issueBookkeeping(const IssueRecord& record);
+// Adds the issue record that such bookkeeping carries, as add does; false with *error.
+bool addFromBookkeeping(const QJsonObject& data, QString* error = nullptr);
 
 // Every record in table order; false with *error on a database error.
 bool all(QVector<IssueRecord>& records, QString* error = nullptr);

@@ -42,13 +42,13 @@ CardRoadOutcome MakeOwnerCard(const Owner& owner, const QString& operatorName, b
     }
     if (!owner.limits.active && !(cancelled && cancelled()))
         return out;
+    CardBookkeeping record
+        = IssueRecords::issueBookkeeping(IssueRecords::ownerIssueRecord(owner, operatorName));
+    record.kind = QStringLiteral("用户卡");
+    record.target = QStringLiteral("用户 %1 %2").arg(owner.number, owner.name);
     return makeCard(
         [&owner](const LocalSettings& settings, CardImage& image, QString* error) {
             return BuildOwnerCardWithAddresses(settings, owner, image, error);
         },
-        changeKeys, progress,
-        [&owner, &operatorName](const LocalSettings&, QString* error) {
-            return IssueRecords::RecordOwnerIssue(owner, operatorName, error);
-        },
-        port);
+        changeKeys, progress, record, port);
 }

@@ -5,7 +5,10 @@
 #include "db/Database.h"
 #include "db/RecordColumns.h"
 #include "db/Settings.h"
+#include "registers/CardJournal.h"
 #include "registers/IssueRecords.h"
+
+#include <QJsonArray>
 
 #include <QSet>
 #include <QSqlError>
@@ -274,25 +277,36 @@ CardImageBuilder propertyCardBuilder(const PropertyCard& card)
     };
 }
 
+namespace {
+
+    IssueRecord propertyIssueRecord(const PropertyCard& card, const QString& operatorName)
+    {
+        IssueRecord r;
+        r.number = card.number;
+        r.name = card.name;
+        r.address = card.address;
+        // Property cards keep 注销状态 "1" for cancelled; the record keeps the owners' sense.
+        r.active = QLatin1String(card.cancelled ? "0" : "1");
+        r.useCount = kUnlimited;
+        r.validUntil
+            = card.validUntil.isValid() ? card.validUntil.toString(QStringLiteral("yyyy-MM-dd")) : kUnlimited;
+        r.operatorName = operatorName;
+        return r;
+    }
+
+} // namespace
+
 AfterCardWritten issueRecorder(const PropertyCard& card, const QString& operatorName)
 {
-    return [card, operatorName](const LocalSettings&, QString* error) {
-        return RecordPropertyIssue(card, operatorName, error);
-    };
+    CardBookkeeping record = IssueRecords::issueBookkeeping(propertyIssueRecord(card, operatorName));
+    record.kind = QStringLiteral("物业卡");
+    record.target = QStringLiteral("物业卡 %1 %2").arg(card.number, card.name);
+    return record;
 }
 
 bool RecordPropertyIssue(const PropertyCard& card, const QString& operatorName, QString* error)
 {
-    IssueRecord r;
-    r.number = card.number;
-    r.name = card.name;
-    r.address = card.address;
-    // Property cards keep 注销状态 "1" for cancelled; the record keeps the owners' sense.
-    r.active = QLatin1String(card.cancelled ? "0" : "1");
-    r.useCount = kUnlimited;
-    r.validUntil
-        = card.validUntil.isValid() ? card.validUntil.toString(QStringLiteral("yyyy-MM-dd")) : kUnlimited;
-    r.operatorName = operatorName;
+    IssueRecord r = propertyIssueRecord(card, operatorName);
     return IssueRecords::add(r, error);
 }
 
@@ -337,22 +351,38 @@ CardImageBuilder cancelCardBuilder(const QStringList& cancelled)
 AfterCardWritten cancelledFlagsRecorder(
     const QStringList& cancelled, const QStringList& active, const CardProgress& progress)
 {
-    return [cancelled, active, progress](const LocalSettings&, QString* error) {
-        const auto report = [&progress](int value) {
-            if (progress)
-                progress(value);
-        };
-        const bool saved = Db::inTransaction(QStringLiteral("保存注销状态失败"), error, [&] {
-            QSqlQuery q(Db::connection());
-            report(60);
-            const bool ok = setFlags(q, cancelled, QStringLiteral("1"), error);
-            report(80);
-            return ok && setFlags(q, active, QStringLiteral("0"), error);
-        });
-        if (saved)
-            report(100);
-        return saved;
+    CardBookkeeping flags;
+    flags.kind = QStringLiteral("物业注销卡");
+    flags.target = QStringLiteral("物业卡注销状态");
+    flags.step = CardJournal::kPropertyFlagsStep;
+    flags.data = { { QStringLiteral("cancelled"), QJsonArray::fromStringList(cancelled) },
+        { QStringLiteral("active"), QJsonArray::fromStringList(active) } };
+    flags.progress = progress;
+    return flags;
+}
+
+bool saveCancelledFlags(const QJsonObject& data, const CardProgress& progress, QString* error)
+{
+    const auto report = [&progress](int value) {
+        if (progress)
+            progress(value);
     };
+    const auto numbers = [&data](const QString& key) {
+        QStringList out;
+        for (const QJsonValue& v : data.value(key).toArray())
+            out << v.toString();
+        return out;
+    };
+    const bool saved = Db::inTransaction(QStringLiteral("保存注销状态失败"), error, [&] {
+        QSqlQuery q(Db::connection());
+        report(60);
+        const bool ok = setFlags(q, numbers(QStringLiteral("cancelled")), QStringLiteral("1"), error);
+        report(80);
+        return ok && setFlags(q, numbers(QStringLiteral("active")), QStringLiteral("0"), error);
+    });
+    if (saved)
+        report(100);
+    return saved;
 }
 
 bool cancelLists(QVector<PropertyCard>& cancelled, QVector<PropertyCard>& active, QString* error)

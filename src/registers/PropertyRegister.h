@@ -89,6 +89,8 @@ CardImageBuilder cancelCardBuilder(const QStringList& cancelled);
 // in one transaction; progress reports 60, 80 and 100 as the lists are stored.
 AfterCardWritten cancelledFlagsRecorder(
     const QStringList& cancelled, const QStringList& active, const CardProgress& progress = {});
+// Saves the flags such bookkeeping carries, as above; false with *error.
+bool saveCancelledFlags(const QJsonObject& data, const CardProgress& progress = {}, QString* error = nullptr);
 // The cancelled and active card numbers as the register holds them now, in table order.
 bool cancelLists(QVector<PropertyCard>& cancelled, QVector<PropertyCard>& active, QString* error = nullptr);
 

@@ -3,6 +3,9 @@
 #include "cards/Clock.h"
 #include "cards/DateTimeText.h"
 #include "db/Settings.h"
+#include "registers/CardJournal.h"
+
+#include <QJsonArray>
 
 #include <QRegularExpression>
 
@@ -69,11 +72,6 @@ bool checkSectorKey(const SectorKeyInput& input, int keyType, QString* error)
     return checkSectors(input.sectors, error) && checkFixedKey(keyType, input.keyText, error);
 }
 
-AfterCardWritten saving(const Columns& columns)
-{
-    return [columns](const LocalSettings&, QString* error) { return saveSettings(columns, error); };
-}
-
 QString decimal(int value)
 {
     return QString::number(value);
@@ -110,12 +108,25 @@ QString dateText(const QString& text)
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : text;
 }
 
-SettingCard card(CardImageBuilder image, bool adminOnly = false)
+// kind: the card as the operator knows it, as the card-write journal lists it.
+SettingCard card(const QString& kind, CardImageBuilder image, bool adminOnly = false)
 {
     SettingCard c;
     c.image = std::move(image);
     c.adminOnly = adminOnly;
+    c.after.kind = kind;
+    c.after.target = QStringLiteral("设置卡");
     return c;
+}
+
+// The card carries these settings: its bookkeeping saves them once it was written.
+void carry(SettingCard& c, const Columns& columns)
+{
+    QJsonArray pairs;
+    for (const auto& [column, value] : columns)
+        pairs.append(QJsonArray { column, value });
+    c.after.step = CardJournal::kSettingsStep;
+    c.after.data = { { QStringLiteral("columns"), pairs } };
 }
 
 } // namespace
@@ -132,6 +143,7 @@ namespace SettingCards {
 SettingCard immediateControl(bool mainFloor, const QString& floorBits)
 {
     return card(
+        QStringLiteral("立即管控卡"),
         [mainFloor, floorBits](const LocalSettings& s, CardImage& image, QString* error) {
             return BuildImmediateControlCard(s, mainFloor, floorBits, image, error);
         },
@@ -140,19 +152,22 @@ SettingCard immediateControl(bool mainFloor, const QString& floorBits)
 
 SettingCard timedControl(const TimedControlInput& input)
 {
-    return card([input](const LocalSettings& s, CardImage& image,
-                    QString* error) { return BuildTimedControlCard(s, input, image, error); },
+    return card(
+        QStringLiteral("定时管控卡"),
+        [input](const LocalSettings& s, CardImage& image, QString* error) {
+            return BuildTimedControlCard(s, input, image, error);
+        },
         kAdminOnly);
 }
 
 SettingCard switchCard()
 {
-    return card(BuildSwitchCard, kAdminOnly);
+    return card(QStringLiteral("开关卡"), BuildSwitchCard, kAdminOnly);
 }
 
 SettingCard controlDisable()
 {
-    SettingCard c = card(BuildControlDisableCard);
+    SettingCard c = card(QStringLiteral("管控卡禁止卡"), BuildControlDisableCard);
     c.ownTexts
         = QStringList { QStringLiteral("制作成功！请到电梯内刷卡，长响禁止楼层管控，短响允许楼层管控") };
     for (int result = CardResult::PortNotOpened; result <= CardResult::SectorFailed; ++result)
@@ -162,52 +177,57 @@ SettingCard controlDisable()
 
 SettingCard functionCard1(bool propertyCpuCard, bool ownerDynamicCode)
 {
-    SettingCard c
-        = card([propertyCpuCard, ownerDynamicCode](const LocalSettings& s, CardImage& image, QString* error) {
-              return BuildFunctionCard1(s, propertyCpuCard, ownerDynamicCode, image, error);
-          });
-    c.after = saving({ { QStringLiteral("物业安全级别"),
-                           propertyCpuCard ? QStringLiteral("0") : QStringLiteral("1") },
-        { QStringLiteral("业主安全级别"), ownerDynamicCode ? QStringLiteral("2") : QStringLiteral("1") } });
+    SettingCard c = card(QStringLiteral("功能卡1"),
+        [propertyCpuCard, ownerDynamicCode](const LocalSettings& s, CardImage& image, QString* error) {
+            return BuildFunctionCard1(s, propertyCpuCard, ownerDynamicCode, image, error);
+        });
+    carry(c,
+        { { QStringLiteral("物业安全级别"), propertyCpuCard ? QStringLiteral("0") : QStringLiteral("1") },
+            { QStringLiteral("业主安全级别"),
+                ownerDynamicCode ? QStringLiteral("2") : QStringLiteral("1") } });
     return c;
 }
 
 SettingCard functionCard(const FunctionChoices& choices)
 {
-    SettingCard c = card([choices](const LocalSettings& s, CardImage& image, QString* error) {
-        return BuildFunctionCard(s, choices, image, error);
-    });
-    c.after = saving(functionColumns(choices));
+    SettingCard c
+        = card(QStringLiteral("功能卡"), [choices](const LocalSettings& s, CardImage& image, QString* error) {
+              return BuildFunctionCard(s, choices, image, error);
+          });
+    carry(c, functionColumns(choices));
     return c;
 }
 
 SettingCard clearCard(const std::array<bool, 6>& clearItems)
 {
-    return card([clearItems](const LocalSettings& s, CardImage& image,
-                    QString* error) { return BuildClearCard(s, clearItems, image, error); },
+    return card(
+        QStringLiteral("清零卡"),
+        [clearItems](const LocalSettings& s, CardImage& image, QString* error) {
+            return BuildClearCard(s, clearItems, image, error);
+        },
         kAdminOnly);
 }
 
 SettingCard numberLock()
 {
-    return card(BuildNumberLockCard, kAdminOnly);
+    return card(QStringLiteral("编号锁定卡"), BuildNumberLockCard, kAdminOnly);
 }
 
 SettingCard functionLock()
 {
-    return card(BuildFunctionLockCard, kAdminOnly);
+    return card(QStringLiteral("功能锁定卡"), BuildFunctionLockCard, kAdminOnly);
 }
 
 SettingCard timeCard(const QDateTime& at)
 {
-    return card([at](const LocalSettings& s, CardImage& image, QString* error) {
+    return card(QStringLiteral("时间卡"), [at](const LocalSettings& s, CardImage& image, QString* error) {
         return BuildTimeCard(s, at.isValid() ? at : Clock::now(), image, error);
     });
 }
 
 SettingCard dataWipe()
 {
-    SettingCard c = card([](const LocalSettings&, CardImage& image, QString*) {
+    SettingCard c = card(QStringLiteral("清除卡数据"), [](const LocalSettings&, CardImage& image, QString*) {
         image = BuildDataWipeImage();
         return true;
     });
@@ -220,17 +240,18 @@ SettingCard dataWipe()
 
 SettingCard sectorSetting(const SectorKeyInput& input)
 {
-    SettingCard c = card([input](const LocalSettings& s, CardImage& image, QString* error) {
-        return BuildSectorSettingCard(s, input, image, error);
-    });
+    SettingCard c = card(
+        QStringLiteral("扇区设置卡"), [input](const LocalSettings& s, CardImage& image, QString* error) {
+            return BuildSectorSettingCard(s, input, image, error);
+        });
     c.check = [input](QString* error) { return checkSectorKey(input, input.keyType, error); };
-    c.after = saving(sectorKeyColumns(input, input.keyType));
+    carry(c, sectorKeyColumns(input, input.keyType));
     return c;
 }
 
 SettingCard sectorLock()
 {
-    return card(BuildSectorLockCard, kAdminOnly);
+    return card(QStringLiteral("扇区锁定卡"), BuildSectorLockCard, kAdminOnly);
 }
 
 SettingCard factorySetting(const FactorySettingInput& input)
@@ -239,9 +260,10 @@ SettingCard factorySetting(const FactorySettingInput& input)
     // card carried.
     const int keyType = qMax(0, input.sectorKey.keyType);
     const int blacklistKind = qMax(0, input.blacklistKind);
-    SettingCard c = card([input](const LocalSettings&, CardImage& image, QString* error) {
-        return BuildFactorySettingCard(input, image, error);
-    });
+    SettingCard c
+        = card(QStringLiteral("出厂设置卡"), [input](const LocalSettings&, CardImage& image, QString* error) {
+              return BuildFactorySettingCard(input, image, error);
+          });
     c.check = [input, keyType](QString* error) {
         return fits(input.communityNumber, 2, QStringLiteral("小区号"), error)
             && checkSectorKey(input.sectorKey, keyType, error);
@@ -251,45 +273,54 @@ SettingCard factorySetting(const FactorySettingInput& input)
     columns += functionColumns(input.choices);
     columns.append({ QStringLiteral("黑名单类型"), decimal(blacklistKind) });
     columns.append({ QStringLiteral("使用记录开关"), input.usageLog ? kOn : kOff });
-    c.after = saving(columns);
+    carry(c, columns);
     return c;
 }
 
 SettingCard ownerCardChange(const OwnerCardChangeInput& input)
 {
-    SettingCard c = card([input](const LocalSettings& s, CardImage& image,
-                             QString* error) { return BuildOwnerCardChangeCard(s, input, image, error); },
+    SettingCard c = card(
+        QStringLiteral("用户卡变更卡"),
+        [input](const LocalSettings& s, CardImage& image, QString* error) {
+            return BuildOwnerCardChangeCard(s, input, image, error);
+        },
         kAdminOnly);
     c.check = [input](QString* error) {
         return fits(input.oldCheckWord, 1, QStringLiteral("旧加密字"), error)
             && fits(input.newCheckWord, 1, QStringLiteral("新加密字"), error);
     };
-    c.after = saving({ { QStringLiteral("OldUserCheck"), input.oldCheckWord.trimmed() },
-        { QStringLiteral("UserCheck"), input.newCheckWord.trimmed() },
-        { QStringLiteral("UserEffectDate"), dateText(input.transitionDate) },
-        { QStringLiteral("UserLessThanDate"), dateText(input.dateLimit) },
-        { QStringLiteral("UserLimitedEn"), flag(input.unlimitedAfterTransition) } });
+    carry(c,
+        { { QStringLiteral("OldUserCheck"), input.oldCheckWord.trimmed() },
+            { QStringLiteral("UserCheck"), input.newCheckWord.trimmed() },
+            { QStringLiteral("UserEffectDate"), dateText(input.transitionDate) },
+            { QStringLiteral("UserLessThanDate"), dateText(input.dateLimit) },
+            { QStringLiteral("UserLimitedEn"), flag(input.unlimitedAfterTransition) } });
     return c;
 }
 
 SettingCard propertyCardChange(const QString& encryptionByte, bool unlimited)
 {
     SettingCard c = card(
+        QStringLiteral("物业卡变更卡"),
         [encryptionByte, unlimited](const LocalSettings& s, CardImage& image, QString* error) {
             return BuildPropertyCardChangeCard(s, encryptionByte, unlimited, image, error);
         },
         kAdminOnly);
     c.check = [encryptionByte](
                   QString* error) { return fits(encryptionByte, 1, QStringLiteral("加密字节"), error); };
-    c.after = saving({ { QStringLiteral("AdminCheck"), encryptionByte.trimmed() },
-        { QStringLiteral("AdminLimitedEn"), flag(unlimited) } });
+    carry(c,
+        { { QStringLiteral("AdminCheck"), encryptionByte.trimmed() },
+            { QStringLiteral("AdminLimitedEn"), flag(unlimited) } });
     return c;
 }
 
 SettingCard recordTransfer(const QString& number)
 {
-    SettingCard c = card([number](const LocalSettings& s, CardImage& image,
-                             QString* error) { return BuildRecordTransferCard(s, number, image, error); },
+    SettingCard c = card(
+        QStringLiteral("使用记录转存卡"),
+        [number](const LocalSettings& s, CardImage& image, QString* error) {
+            return BuildRecordTransferCard(s, number, image, error);
+        },
         kAdminOnly);
     c.check = [number](QString* error) { return fits(number, 1, QStringLiteral("转存卡数值"), error); };
     return c;
@@ -297,10 +328,18 @@ SettingCard recordTransfer(const QString& number)
 
 SettingCard recordClear()
 {
-    return card(BuildRecordClearCard, kAdminOnly);
+    return card(QStringLiteral("清除简化使用记录卡"), BuildRecordClearCard, kAdminOnly);
 }
 
 } // namespace SettingCards
+
+bool saveCarriedSettings(const QJsonObject& data, QString* error)
+{
+    Columns columns;
+    for (const QJsonValue& pair : data.value(QStringLiteral("columns")).toArray())
+        columns.append({ pair.toArray().at(0).toString(), pair.toArray().at(1).toString() });
+    return saveSettings(columns, error);
+}
 
 CardRoadOutcome makeSettingCard(
     const SettingCard& card, bool changeKeys, const CardProgress& progress, const QString& port)

@@ -67,5 +67,8 @@ SettingCard recordClear();
 // after a good write (afterFailed when they could not be saved), and its own texts where it has
 // them. port names a card issuer port to use instead of the configured one (empty: the
 // configured one).
+// Saves the settings a setting card's bookkeeping carries, in one transaction; false with *error.
+bool saveCarriedSettings(const QJsonObject& data, QString* error = nullptr);
+
 CardRoadOutcome makeSettingCard(const SettingCard& card, bool changeKeys, const CardProgress& progress = {},
     const QString& port = QString());

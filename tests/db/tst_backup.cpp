@@ -68,6 +68,8 @@ void olderLayout(const QString& path)
 {
     QStringList statements;
     for (const TableDef& t : schemaTables()) {
+        if (t.ownTable) // no older version had it
+            continue;
         QStringList columns;
         for (const QString& c : t.baseColumns.mid(0, 4))
             columns << Db::quoted(c) + QStringLiteral(" TEXT");

@@ -39,7 +39,7 @@ private slots:
         Elevator e;
         QVERIFY(ElevatorRegister::LoadElevator(QStringLiteral("6"), e));
         QCOMPARE(e.name, QStringLiteral("--database"));
-        QCOMPARE(e.publicFloor, QStringLiteral("-1"));
+        QCOMPARE(e.publicFloor, -1);
 
         run = runCliInProcess({ "elevator", "list", "--database" });
         QCOMPARE(run.status, 2);

@@ -61,7 +61,7 @@ private slots:
         QVERIFY(Db::open(path("new.db")));
         QCOMPARE(Db::tableNames(),
             QStringList({ "CardRecord", "controlinfo", "UserIcinfo", "config", "wuyecard", "用户发卡",
-                "login", "SaveUser", "RideRecord", "RecordCardElevator" }));
+                "login", "SaveUser", "RideRecord", "RecordCardElevator", "CardJournal" }));
         QStringList executed;
         QVERIFY(Db::upgradeSchema(&executed));
         QVERIFY(executed.isEmpty());
@@ -152,18 +152,29 @@ private slots:
         QVERIFY2(error.startsWith(what + QStringLiteral("：")), qPrintable(error));
         QCOMPARE(rows(), qMakePair(0, 0));
 
-        error.clear();
-        QVERIFY(!Db::inTransaction(what, &error, [&] {
-            // The inner transaction cannot begin; its reason is the outer work's failure.
-            return Db::inTransaction(QStringLiteral("嵌套"), &error, [] { return true; });
-        }));
-        QVERIFY2(error.startsWith(QStringLiteral("嵌套：")), qPrintable(error));
-
         QVERIFY(Db::inTransaction(what, &error, [&] {
             return insert(QStringLiteral("INSERT INTO parent VALUES (5)"), &error)
                 && insert(QStringLiteral("INSERT INTO child VALUES (5)"), &error);
         }));
         QCOMPARE(rows(), qMakePair(1, 1));
+
+        // Inside a transaction another one is a savepoint: undone alone when it fails, landing
+        // only when the outer one commits.
+        const QString inner = QStringLiteral("嵌套");
+        QVERIFY(!Db::inTransaction(what, &error, [&] {
+            return Db::inTransaction(inner, &error, [&] {
+                return insert(QStringLiteral("INSERT INTO parent VALUES (6)"), &error);
+            }) && insert(QStringLiteral("INSERT INTO nowhere VALUES (1)"), &error);
+        }));
+        QCOMPARE(rows(), qMakePair(1, 1));
+        QVERIFY(Db::inTransaction(what, &error, [&] {
+            const bool failed = !Db::inTransaction(inner, &error, [&] {
+                return insert(QStringLiteral("INSERT INTO parent VALUES (7)"), &error)
+                    && insert(QStringLiteral("INSERT INTO nowhere VALUES (1)"), &error);
+            });
+            return failed && insert(QStringLiteral("INSERT INTO parent VALUES (8)"), &error);
+        }));
+        QCOMPARE(rows(), qMakePair(2, 1));
     }
 
     void notADatabaseIsAClearError()
