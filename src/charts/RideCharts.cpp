@@ -29,8 +29,14 @@ QValueAxis* countAxis(const Counts& counts)
     for (const auto& c : counts)
         most = std::max(most, c.second);
     auto* axis = new QValueAxis;
-    axis->setRange(0, std::max(most, 1));
+    const int top = std::max(most, 1);
+    axis->setRange(0, top);
     axis->setLabelFormat(QStringLiteral("%d"));
+    // Whole numbers only: a tick for each count up to five, else rounded steps.
+    if (top <= 5)
+        axis->setTickCount(top + 1);
+    else
+        axis->applyNiceNumbers();
     axis->setTitleText(QStringLiteral("乘梯次数"));
     return axis;
 }
@@ -47,6 +53,7 @@ void addDays(QChart* chart, const Counts& counts)
     auto* days = new QDateTimeAxis;
     days->setFormat(QStringLiteral("yyyy-MM-dd"));
     days->setTitleText(QStringLiteral("日期"));
+    days->setLabelsVisible(!counts.isEmpty()); // without a ride the axis has no dates to show
     chart->addAxis(days, Qt::AlignBottom);
     series->attachAxis(days);
     QValueAxis* rides = countAxis(counts);
