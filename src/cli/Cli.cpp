@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Settings.h"
+#include "registers/RecordCardReading.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -131,6 +132,20 @@ bool loadSettings(LocalSettings& settings, CliStreams& io)
         return true;
     io.err << error << "\n";
     return false;
+}
+
+bool readRecordCard(const LocalSettings& settings, CliStreams& io, QByteArray* area, CardUid* uid)
+{
+    QString error;
+    QStringList lines;
+    const int result = ReadRecordCard(settings, area, {}, &lines, &error, uid);
+    for (const QString& line : lines)
+        io.err << line << "\n";
+    if (result == CardResult::SectorFailed)
+        io.err << "读卡失败\n";
+    else if (!error.isEmpty())
+        io.err << error << "\n";
+    return result == CardResult::Success;
 }
 
 bool keyChangeWanted(bool asked, CliStreams& io, bool* changeKeys)

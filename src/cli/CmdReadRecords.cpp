@@ -49,17 +49,8 @@ int runCardReadRecords(const QStringList& args, CliStreams& io)
     if (parser.isSet(QStringLiteral("port")))
         settings.port = parser.value(QStringLiteral("port"));
 
-    QString error;
     QByteArray area;
-    QStringList lines;
-    const int result = ReadRecordCard(settings, &area, {}, &lines, &error);
-    for (const QString& line : lines)
-        io.err << line << "\n";
-    if (result == CardResult::SectorFailed)
-        io.err << "读卡失败\n";
-    else if (!error.isEmpty())
-        io.err << error << "\n";
-    if (result != CardResult::Success)
+    if (!readRecordCard(settings, io, &area))
         return 1;
 
     QVector<QStringList> rows;
@@ -70,6 +61,7 @@ int runCardReadRecords(const QStringList& args, CliStreams& io)
     io.err << "完成\n";
     if (!parser.isSet(QStringLiteral("save")) && !parser.isSet(QStringLiteral("output")))
         return 0;
+    QString error;
     const QString path
         = saveUsageRecords(rows, format == QLatin1String("tsv") ? ExportFormat::Tsv : ExportFormat::Xlsx,
             parser.value(QStringLiteral("output")), &error);

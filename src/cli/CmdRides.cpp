@@ -87,20 +87,12 @@ int runImport(const QStringList& args, CliStreams& io)
     if (!portOption(parser).isEmpty())
         settings.port = portOption(parser);
 
-    QString error;
     QByteArray area;
-    QStringList lines;
     CardUid uid {};
-    const int result = ReadRecordCard(settings, &area, {}, &lines, &error, &uid);
-    for (const QString& line : lines)
-        io.err << line << "\n";
-    if (result == CardResult::SectorFailed)
-        io.err << "读卡失败\n";
-    else if (!error.isEmpty())
-        io.err << error << "\n";
-    if (result != CardResult::Success)
+    if (!readRecordCard(settings, io, &area, &uid))
         return 1;
 
+    QString error;
     const QString uidText = recordCardUidText(uid);
     QString elevator = parser.value(QStringLiteral("elevator"));
     if (elevator.isEmpty() && !RideHistory::rememberedElevator(uidText, &elevator, &error)) {

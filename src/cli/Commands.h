@@ -54,6 +54,10 @@ int finishCardCommand(const CardRoadOutcome& outcome, CliStreams& io);
 // first fault.
 bool readBlockLines(QTextStream& in, CardImage& image, bool exactlyFifteen, QString* error);
 
+// Reads the record card on the reader into area (and the card's UID into *uid when given),
+// printing the reading's lines and any failure on standard error; false when no card was read.
+bool readRecordCard(const LocalSettings& settings, CliStreams& io, QByteArray* area, CardUid* uid = nullptr);
+
 // Reads one JSON object from the file, or from the standard input when path is empty. On error
 // prints the message and returns false.
 bool readInputObject(const QString& path, CliStreams& io, QJsonObject& object);

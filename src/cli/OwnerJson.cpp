@@ -20,17 +20,22 @@ bool jsonText(const QJsonValue& v, const QString& key, QString* text, QString* e
 
 namespace {
 
+// The text of the key: false when the object lacks the key (text untouched) or its value is no
+// text (with the message in *error, which is then set).
+bool keyText(const QJsonObject& o, const QString& key, QString* text, QString* error)
+{
+    return o.contains(key) && jsonText(o.value(key), key, text, error);
+}
+
 // Sets field from the key's text when the object has it; false with the message made from
 // refusal (%1 the text) when the text does not convert.
 template <typename T>
 bool take(const QJsonObject& o, const char* key, T& field, const QString& refusal, QString* error)
 {
     const QString k = QString::fromLatin1(key);
-    if (!o.contains(k))
-        return true;
     QString text;
-    if (!jsonText(o.value(k), k, &text, error))
-        return false;
+    if (!keyText(o, k, &text, error))
+        return !o.contains(k);
     if (Db::Text::read(text, field))
         return true;
     *error = refusal.arg(text);
@@ -49,11 +54,9 @@ bool takeCount(const QJsonObject& o, std::optional<int>& count, QString* error)
 bool takeFlag(const QJsonObject& o, const char* key, const char* field, bool& value, QString* error)
 {
     const QString k = QString::fromLatin1(key);
-    if (!o.contains(k))
-        return true;
     QString text;
-    if (!jsonText(o.value(k), k, &text, error))
-        return false;
+    if (!keyText(o, k, &text, error))
+        return !o.contains(k);
     if (text != QLatin1String("0") && text != QLatin1String("1")) {
         *error = QStringLiteral("%1必须是0或1!").arg(QString::fromUtf8(field));
         return false;
