@@ -100,7 +100,7 @@ void AddElevatorDialog::add()
     if (free >= 0)
         slot.autoValue = m_slots->elevators.at(size_t(free)).autoValue; // carried along unchanged
     slot.roomNumber = m_room->text();
-    slot.floors = OwnerFloorString(m_table, FloorChecks::checked(m_floors));
+    slot.floors = OwnerFloors(m_table, FloorChecks::checked(m_floors));
     // The register refuses a nameless elevator, no floor, a room number a card cannot carry and
     // a ninth elevator, here where they are typed.
     QString problem;

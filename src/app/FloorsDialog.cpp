@@ -43,7 +43,8 @@ void FloorsDialog::prepareToShow()
     if (!m_slot)
         return;
     const FloorTable table = OwnerRegister::floorTableOf(*m_slot);
-    FloorChecks::fill(m_floors, table, OwnerRegister::checkedEntries(table, m_slot->floors));
+    FloorChecks::fill(
+        m_floors, table, OwnerRegister::checkedEntries(table, m_slot->floors.value_or(FloorSet())));
     m_room->setText(m_slot->roomNumber);
 }
 
@@ -52,7 +53,7 @@ void FloorsDialog::apply()
     if (!m_slot)
         return;
     OwnerElevator changed = *m_slot;
-    changed.floors = OwnerFloorString(OwnerRegister::floorTableOf(changed), FloorChecks::checked(m_floors));
+    changed.floors = OwnerFloors(OwnerRegister::floorTableOf(changed), FloorChecks::checked(m_floors));
     changed.roomNumber = m_room->text();
     // Refused here, where the floors and the room number are typed, with the register's words.
     const QString problem = OwnerRegister::slotProblem(changed);

@@ -66,25 +66,14 @@ QString ControlFloorBits(const FloorTable& table, const QList<int>& tickedItems)
     return bits + QString(16, QLatin1Char('1'));
 }
 
-int FloorStringIndex(int position)
+FloorSet OwnerFloors(const FloorTable& table, const QList<int>& checkedItems)
 {
-    return 8 * ((position - 1) / 8) + 7 - (position - 1) % 8;
-}
-
-QString OwnerFloorString(const FloorTable& table, const QList<int>& checkedItems)
-{
-    QString floors(FloorTable::Positions, QLatin1Char('0'));
+    FloorSet floors;
     for (const int item : checkedItems) {
         if (item >= 0 && item < table.FloorPos.size())
-            floors[FloorStringIndex(table.FloorPos.at(item))] = QLatin1Char('1');
+            floors.set(table.FloorPos.at(item));
     }
     return floors;
-}
-
-bool OwnerFloorStringHas(const QString& floors, int position)
-{
-    const int index = FloorStringIndex(position);
-    return position >= 1 && index < floors.size() && floors.at(index) == QLatin1Char('1');
 }
 
 QString FloorBitsToHex(const QString& bits)

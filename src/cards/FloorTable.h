@@ -6,6 +6,8 @@
 // The display list is 0-based: item i of a floor list is entry i of FloorList and FloorPos.
 // Floor positions run from 1 to 64.
 
+#include "cards/FloorSet.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,15 +44,8 @@ QString TickedPositionBits(const FloorTable& table, const QList<int>& tickedItem
 // for positions 65 to 80.
 QString ControlFloorBits(const FloorTable& table, const QList<int>& tickedItems);
 
-// The 0-based character of the 64-character owner floor string that holds floor position p
-// (1-64): each byte of the bitmap is written most significant bit first, so position 1 is
-// character 7, position 8 character 0 and position 9 character 15.
-int FloorStringIndex(int position);
-// The owner floor string (64 characters "0"/"1") with the position of every checked display
-// entry set.
-QString OwnerFloorString(const FloorTable& table, const QList<int>& checkedItems);
-// Whether the owner floor string sets floor position p.
-bool OwnerFloorStringHas(const QString& floors, int position);
+// The owner floors with the position of every checked display entry set.
+FloorSet OwnerFloors(const FloorTable& table, const QList<int>& checkedItems);
 
 // A floor bit text as card bytes: the characters 8 at a time, the first of each group being
 // bit 0 of its byte, each byte two upper-case hex digits. A last shorter group is read as it

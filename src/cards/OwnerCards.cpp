@@ -73,7 +73,7 @@ bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
         const QString room = slot.roomNumber.isEmpty()
             ? QStringLiteral("FFFF")
             : f.hex4(slot.roomNumber, QStringLiteral("电梯%1门牌号").arg(s + 1));
-        const QString floors = slot.floors.isEmpty() ? Repeat('0', 20) : OwnerFloorBytes(slot.floors);
+        const QString floors = slot.floors ? OwnerFloorBytes(slot.floors->text()) : Repeat('0', 20);
         built.blocks[4 + s] = floors + room + QStringLiteral("FFFFFFFF");
     }
 

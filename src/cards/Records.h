@@ -3,6 +3,8 @@
 // Fields carry their values typed; the database's texts are converted in db/ alone. Arrays are
 // 0-based: entry 1 of a numbered list (sector 1, password 1, elevator slot 1) is index 0.
 
+#include "cards/FloorSet.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -91,11 +93,13 @@ struct OwnerLimits {
 struct OwnerElevator {
     QString number; // elevator number (kzqno<i>)
     QString autoValue; // auto<i>, carried along unchanged
-    QString floors; // floor string, 64 characters "0"/"1" (lc<i>)
-    QString roomNumber; // room number (门牌号<i>)
-    QString name; // from controlinfo
-    QString basements;
-    QString topFloor;
+    std::optional<FloorSet> floors; // the floors it opens (lc<i>); no value: the slot keeps none
+    QString roomNumber; // room number (门牌号<i>), kept as typed ("0201")
+    // The elevator's name and floor layout, copied from the elevator register when loaded; a
+    // slot without an elevator keeps what its row holds (no value: nothing).
+    QString name;
+    std::optional<int> basements;
+    std::optional<int> topFloor;
     QString floorOrder;
 };
 

@@ -88,7 +88,7 @@ bool ownerOf(const QJsonObject& in, Owner& owner, QString* error)
     for (int s = 0; s < 8 && s < devs.size(); ++s) {
         const QJsonObject dev = devs.at(s).toObject();
         owner.elevators[s].number = text(dev, QStringLiteral("Num"));
-        owner.elevators[s].floors = text(dev, QStringLiteral("Floors"));
+        owner.elevators[s].floors = FloorSet::fromLooseText(text(dev, QStringLiteral("Floors")));
         owner.elevators[s].roomNumber = text(dev, QStringLiteral("PassNum"));
     }
     return true;

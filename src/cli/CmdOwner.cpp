@@ -56,15 +56,22 @@ bool slotOf(const QJsonObject& dev, OwnerElevator* slot, QString* error)
         return false;
     const char* floorsKey = dev.contains(QStringLiteral("Floors")) ? "Floors" : "floors";
     const QJsonValue floors = dev.value(QString::fromLatin1(floorsKey));
-    if (!floors.isArray())
-        return take(dev, floorsKey, &slot->floors, error);
+    if (!floors.isArray()) {
+        QString floorText;
+        return take(dev, floorsKey, &floorText, error)
+            && OwnerRegister::floorsFromText(floorText, &slot->floors, error);
+    }
     QStringList names;
     for (const QJsonValue& name : floors.toArray()) {
         names << QString();
         if (!jsonText(name, QStringLiteral("floors"), &names.last(), error))
             return false;
     }
-    return OwnerRegister::floorStringFromNames(*slot, names, &slot->floors, error);
+    FloorSet set;
+    if (!OwnerRegister::floorsFromNames(*slot, names, &set, error))
+        return false;
+    slot->floors = set;
+    return true;
 }
 
 // The owner with the input's keys laid over it; a key left out keeps the owner's value.
@@ -102,9 +109,10 @@ QJsonObject ownerJson(const Owner& o)
         QJsonArray floors;
         for (const QString& name : OwnerRegister::floorDisplay(e))
             floors.append(name.chopped(1)); // without "层"
-        devs.append(QJsonObject { { "Num", e.number }, { "CtrNum", e.autoValue }, { "Floors", e.floors },
-            { "floors", floors }, { "PassNum", e.roomNumber }, { "Name", e.name }, { "FDown", e.basements },
-            { "FTop", e.topFloor }, { "FDefine", e.floorOrder } });
+        devs.append(QJsonObject { { "Num", e.number }, { "CtrNum", e.autoValue },
+            { "Floors", Db::Text::of(e.floors) }, { "floors", floors }, { "PassNum", e.roomNumber },
+            { "Name", e.name }, { "FDown", Db::Text::of(e.basements) }, { "FTop", Db::Text::of(e.topFloor) },
+            { "FDefine", e.floorOrder } });
     }
     QJsonArray cards;
     for (const IssuedCard& c : o.cards)

@@ -34,7 +34,28 @@ namespace Text {
     bool read(const QString& text, int& value);
     QString of(qint64 value);
     bool read(const QString& text, qint64& value);
-    // No value is the empty text.
+    // The 64 "0"/"1" of the owner table.
+    inline QString of(const FloorSet& value)
+    {
+        return value.text();
+    }
+    inline bool read(const QString& text, FloorSet& value)
+    {
+        const std::optional<FloorSet> set = FloorSet::fromText(text);
+        if (set)
+            value = *set;
+        return set.has_value();
+    }
+    // Seven "0"/"1", Sunday first and Monday last; the empty text is no day.
+    QString of(const Weekdays& value);
+    bool read(const QString& text, Weekdays& value);
+    // "yyyy-MM-dd"; "yyyy/MM/dd" is read too. A null date is the empty text.
+    QString of(const QDate& value);
+    bool read(const QString& text, QDate& value);
+    // "HH:mm:ss". A null time is the empty text.
+    QString of(const QTime& value);
+    bool read(const QString& text, QTime& value);
+    // No value is the empty text (declared after every overload it may use).
     template <typename T> QString of(const std::optional<T>& value)
     {
         return value ? of(*value) : QString();
@@ -45,21 +66,12 @@ namespace Text {
             value.reset();
             return true;
         }
-        T v = 0;
+        T v {};
         if (!read(text, v))
             return false;
         value = v;
         return true;
     }
-    // "yyyy-MM-dd"; "yyyy/MM/dd" is read too. A null date is the empty text.
-    QString of(const QDate& value);
-    bool read(const QString& text, QDate& value);
-    // "HH:mm:ss". A null time is the empty text.
-    QString of(const QTime& value);
-    bool read(const QString& text, QTime& value);
-    // Seven "0"/"1", Sunday first and Monday last; the empty text is no day.
-    QString of(const Weekdays& value);
-    bool read(const QString& text, Weekdays& value);
 } // namespace Text
 
 template <typename Record> struct TextColumn {

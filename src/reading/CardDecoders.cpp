@@ -67,14 +67,14 @@ void appendControlledFloors(const QString& block, int firstByte, QStringList& li
 // " " + name + "层" for every open floor of an owner card slot, floor k open when the slot's
 // floor string sets position k. The names are the elevator's floor table; without a floor
 // order every position above the top floor is a basement floor (-1, -2, ...).
-QString openFloorsText(const QString& floors, const Elevator& elevator)
+QString openFloorsText(const FloorSet& floors, const Elevator& elevator)
 {
     const int top = elevator.topFloor;
     const FloorTable table = BuildFloorTable(qMax(0, FloorTable::Positions - top), top, elevator.floorOrder);
     QString text;
     for (int k = 1; k <= FloorTable::Positions; ++k) {
         const QString& name = table.FloorNames[k - 1];
-        if (OwnerFloorStringHas(floors, k) && name != QLatin1String("0"))
+        if (floors.has(k) && name != QLatin1String("0"))
             text += QLatin1Char(' ') + name + QStringLiteral("层");
     }
     return text;
@@ -266,16 +266,16 @@ void showOwnerCard(const CardImage& card, const ReadLookups& lookups, Owner& own
             continue;
         OwnerElevator& slot = owner.elevators[s];
         slot.number = HexToDecText(slotByte);
-        slot.floors = HexToBitsMsbFirst(blockBytes(card.blocks[4 + s], 0, 7));
+        slot.floors = FloorSet::fromText(HexToBitsMsbFirst(blockBytes(card.blocks[4 + s], 0, 7)));
         Elevator elevator;
         if (!lookups.elevator || !lookups.elevator(slot.number, &elevator))
             continue;
         slot.name = elevator.name;
-        slot.basements = QString::number(elevator.basements);
-        slot.topFloor = QString::number(elevator.topFloor);
+        slot.basements = elevator.basements;
+        slot.topFloor = elevator.topFloor;
         slot.floorOrder = elevator.floorOrder;
         lines << QStringLiteral("电梯名称：") + elevator.name << QStringLiteral("电梯编号：") + slot.number
-              << QStringLiteral("可用楼层：") + openFloorsText(slot.floors, elevator);
+              << QStringLiteral("可用楼层：") + openFloorsText(slot.floors.value_or(FloorSet()), elevator);
     }
 
     if (blockByte(card.blocks[14], 1).at(1) == u'1')

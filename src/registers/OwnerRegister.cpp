@@ -41,7 +41,7 @@ void OwnerElevators::clear(int slot)
     OwnerElevator& e = elevators.at(slot);
     e.name.clear();
     e.number.clear();
-    e.floors.clear();
+    e.floors.reset();
     e.roomNumber.clear();
 }
 
@@ -157,14 +157,14 @@ namespace {
         Elevator e;
         if (ElevatorRegister::LoadElevator(slot.number, e, error)) {
             slot.name = e.name;
-            slot.basements = QString::number(e.basements);
-            slot.topFloor = QString::number(e.topFloor);
+            slot.basements = e.basements;
+            slot.topFloor = e.topFloor;
             slot.floorOrder = e.floorOrder;
             return;
         }
         slot.name.clear();
-        slot.basements = QStringLiteral("0");
-        slot.topFloor = QStringLiteral("64");
+        slot.basements = 0;
+        slot.topFloor = FloorTable::Positions;
         slot.floorOrder.clear();
     }
 
@@ -202,12 +202,6 @@ namespace {
         if (value)
             *value = v;
         return v >= low && v <= high;
-    }
-
-    bool isFloorString(const QString& floors)
-    {
-        static const QRegularExpression bits(QStringLiteral("^[01]{64}$"));
-        return bits.match(floors).hasMatch();
     }
 
     // Tab, newline, NUL and the like: they would break the lists, the exports and the lines of
@@ -497,9 +491,7 @@ void advanceCandidate(int& candidate, const QString& number)
 
 QString slotProblem(const OwnerElevator& slot)
 {
-    if (!slot.floors.isEmpty() && !isFloorString(slot.floors))
-        return QStringLiteral("楼层必须是64位0/1字符!");
-    if (!slot.floors.contains(QLatin1Char('1')))
+    if (!slot.floors || slot.floors->isEmpty())
         return QStringLiteral("楼层不能为空,请添加!");
     if (!slot.roomNumber.isEmpty() && !digitsWithin(slot.roomNumber, 0, 65535))
         return QStringLiteral("门牌号必须是0到65535之间的整数!");
@@ -609,14 +601,27 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error, TopUpCou
 
 FloorTable floorTableOf(const OwnerElevator& slot)
 {
-    return FloorTableFor(slot.basements.trimmed().toInt(), slot.topFloor.trimmed().toInt(), slot.floorOrder);
+    return FloorTableFor(slot.basements.value_or(0), slot.topFloor.value_or(0), slot.floorOrder);
 }
 
-QList<int> checkedEntries(const FloorTable& table, const QString& floors)
+bool floorsFromText(const QString& text, std::optional<FloorSet>* floors, QString* error)
+{
+    if (text.trimmed().isEmpty()) {
+        floors->reset();
+        return true;
+    }
+    *floors = FloorSet::fromText(text);
+    if (floors->has_value())
+        return true;
+    setError(error, QStringLiteral("楼层必须是64位0/1字符!"));
+    return false;
+}
+
+QList<int> checkedEntries(const FloorTable& table, const FloorSet& floors)
 {
     QList<int> entries;
     for (int i = 0; i < table.FloorPos.size(); ++i)
-        if (OwnerFloorStringHas(floors, table.FloorPos.at(i)))
+        if (floors.has(table.FloorPos.at(i)))
             entries << i;
     return entries;
 }
@@ -625,10 +630,10 @@ QStringList floorDisplay(const OwnerElevator& slot)
 {
     const QStringList order
         = slot.floorOrder.isEmpty() ? QStringList() : slot.floorOrder.split(QLatin1Char(','));
-    const int top = slot.topFloor.trimmed().toInt();
+    const int top = slot.topFloor.value_or(0);
     QStringList shown;
     for (int p = 1; p <= FloorTable::Positions; ++p) {
-        if (!OwnerFloorStringHas(slot.floors, p))
+        if (!slot.floors || !slot.floors->has(p))
             continue;
         QString name;
         if (slot.floorOrder.isEmpty())
@@ -641,8 +646,7 @@ QStringList floorDisplay(const OwnerElevator& slot)
     return shown;
 }
 
-bool floorStringFromNames(
-    const OwnerElevator& slot, const QStringList& names, QString* floors, QString* error)
+bool floorsFromNames(const OwnerElevator& slot, const QStringList& names, FloorSet* floors, QString* error)
 {
     const FloorTable table = floorTableOf(slot);
     QList<int> entries;
@@ -657,7 +661,7 @@ bool floorStringFromNames(
         }
         entries << entry;
     }
-    *floors = OwnerFloorString(table, entries);
+    *floors = OwnerFloors(table, entries);
     return true;
 }
 
@@ -666,8 +670,8 @@ OwnerElevator slotFor(const Elevator& elevator)
     OwnerElevator slot;
     slot.number = elevator.number;
     slot.name = elevator.name;
-    slot.basements = QString::number(elevator.basements);
-    slot.topFloor = QString::number(elevator.topFloor);
+    slot.basements = elevator.basements;
+    slot.topFloor = elevator.topFloor;
     slot.floorOrder = elevator.floorOrder;
     return slot;
 }

@@ -104,8 +104,8 @@ void advanceCandidate(int& candidate, const QString& number);
 // once and passing slotProblem.
 QString validateOwner(const Owner& owner);
 
-// Empty when an elevator slot's floors and room number can be saved: a floor string of 64
-// "0"/"1" with at least one floor ("楼层不能为空,请添加!"), a room number of digits from 0 to
+// Empty when an elevator slot's floors and room number can be saved: at least one floor
+// ("楼层不能为空,请添加!"), a room number of digits from 0 to
 // 65535, kept as typed ("0201"). The message names the field, not the elevator.
 QString slotProblem(const OwnerElevator& slot);
 // Puts the elevator, with its floors and room number, in the first free slot. False, slots
@@ -135,15 +135,17 @@ SaveResult checkSave(const Owner& owner, SaveMode mode, QString* error = nullptr
 
 // The floor table of a slot's elevator (its top floor, basements and floor order).
 FloorTable floorTableOf(const OwnerElevator& slot);
-// The display entries (indexes into the floor table's list) whose positions the floor string
-// sets.
-QList<int> checkedEntries(const FloorTable& table, const QString& floors);
-// The floors the slot's floor string opens, in position order, each name followed by "层".
+// The floors of a text as the owner table keeps it (64 "0"/"1"); the empty text is no floors.
+// False with the message for any other text.
+bool floorsFromText(const QString& text, std::optional<FloorSet>* floors, QString* error = nullptr);
+// The display entries (indexes into the floor table's list) whose positions the floors set.
+QList<int> checkedEntries(const FloorTable& table, const FloorSet& floors);
+// The floors the slot opens, in position order, each name followed by "层".
 QStringList floorDisplay(const OwnerElevator& slot);
-// The floor string of floor names ("1", "-1") of the slot's elevator; false with *error when a
-// name is not a floor of that elevator.
-bool floorStringFromNames(
-    const OwnerElevator& slot, const QStringList& names, QString* floors, QString* error = nullptr);
+// The floors of floor names ("1", "-1") of the slot's elevator; false with *error when a name is
+// not a floor of that elevator.
+bool floorsFromNames(
+    const OwnerElevator& slot, const QStringList& names, FloorSet* floors, QString* error = nullptr);
 
 // A slot for the elevator: its number, name and floor layout.
 OwnerElevator slotFor(const Elevator& elevator);

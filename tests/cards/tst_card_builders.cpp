@@ -140,10 +140,10 @@ void TestCardBuilders::ownerCards_data()
     }) << Blocks { { 3, "FBFBFB" + F(10, '0') + "005ED0B200FFFFFF" } };
 
     Owner floors = owner123();
-    floors.elevators[0].floors = F(7, '0') + "1" + F(56, '0'); // position 1
+    floors.elevators[0].floors = FloorSet::fromText(F(7, '0') + "1" + F(56, '0')); // position 1
     floors.elevators[0].roomNumber = QStringLiteral("0201");
-    floors.elevators[1].floors = "1" + F(63, '0'); // position 8
-    floors.elevators[2].floors = QStringLiteral("101"); // short: the characters taken move down
+    floors.elevators[1].floors = FloorSet::fromText("1" + F(63, '0')); // position 8
+    floors.elevators[2].floors = FloorSet::fromText(F(5, '0') + "101" + F(56, '0')); // positions 1 and 3
     QTest::addRow("floor bytes and room")
         << Build([s, floors](
                      CardImage& i, QString* e) { return BuildOwnerCardImage(s, floors, kAddresses, i, e); })

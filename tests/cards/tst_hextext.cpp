@@ -178,20 +178,27 @@ void TestHexText::ownerFloorString()
 {
     // 16 floors and 2 basements: 1层 and -1层 are positions 1 and 17.
     const FloorTable t = FloorTableFor(2, 16, QString());
-    QCOMPARE(OwnerFloorString(t, { 0, 16 }),
+    QCOMPARE(OwnerFloors(t, { 0, 16 }).text(),
         QStringLiteral("00000001"
                        "00000000"
                        "00000001")
             + QString(40, QLatin1Char('0')));
     const FloorTable custom = FloorTableFor(0, 0, QStringLiteral("-2,-1,1,2,3,4,5,0,0,6"));
-    QCOMPARE(OwnerFloorString(custom, { 0, 5 }).left(16), QStringLiteral("0000010000000010"));
+    QCOMPARE(OwnerFloors(custom, { 0, 5 }).text().left(16), QStringLiteral("0000010000000010"));
     QCOMPARE(FloorStringIndex(1), 7);
     QCOMPARE(FloorStringIndex(8), 0);
     QCOMPARE(FloorStringIndex(9), 15);
-    const QString floors = OwnerFloorString(custom, { 5 });
-    QVERIFY(OwnerFloorStringHas(floors, 10));
-    QVERIFY(!OwnerFloorStringHas(floors, 3));
-    QVERIFY(!OwnerFloorStringHas(QString(), 1));
+    const FloorSet floors = OwnerFloors(custom, { 5 });
+    QVERIFY(floors.has(10));
+    QVERIFY(!floors.has(3));
+    QVERIFY(!FloorSet().has(1));
+    // The table's text reads back as it was written; any other text is no floor set.
+    const QString text = QStringLiteral("10000001") + QString(55, QLatin1Char('0')) + QLatin1Char('1');
+    QCOMPARE(FloorSet::fromText(text)->text(), text);
+    QVERIFY(FloorSet::fromText(text)->has(57)); // the last character: bit 0 of the eighth byte
+    QVERIFY(FloorSet::fromLooseText(QStringLiteral("00000001...")) == OwnerFloors(t, { 0 }));
+    QVERIFY(!FloorSet::fromText(QStringLiteral("101")));
+    QVERIFY(!FloorSet::fromText(QString(63, QLatin1Char('0')) + QLatin1Char('2')));
 }
 
 void TestHexText::floorBitsToHex()

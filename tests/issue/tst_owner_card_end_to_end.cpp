@@ -42,10 +42,12 @@ Owner owner()
     o.limits.validUntil = QDate(2027, 6, 30);
     o.elevators[0].number = QStringLiteral("3");
     o.elevators[0].name = QStringLiteral("3号梯");
-    o.elevators[0].floors = QStringLiteral("00000101").leftJustified(64, QLatin1Char('0')); // floors 1 and 3
+    o.elevators[0].floors = FloorSet::fromText(
+        QStringLiteral("00000101").leftJustified(64, QLatin1Char('0'))); // floors 1 and 3
     o.elevators[1].number = QStringLiteral("5");
     o.elevators[1].name = QStringLiteral("5号梯");
-    o.elevators[1].floors = QStringLiteral("1").leftJustified(64, QLatin1Char('0')); // floor 8
+    o.elevators[1].floors
+        = FloorSet::fromText(QStringLiteral("1").leftJustified(64, QLatin1Char('0'))); // floor 8
     return o;
 }
 

@@ -35,9 +35,11 @@ Owner ownerWithTwoElevators()
     o.createdDate = QDate(2026, 12, 1);
     o.createdTime = QTime(8, 0);
     o.elevators[0].number = QStringLiteral("3");
-    o.elevators[0].floors = QStringLiteral("00000001").leftJustified(64, QLatin1Char('0'));
+    o.elevators[0].floors
+        = FloorSet::fromText(QStringLiteral("00000001").leftJustified(64, QLatin1Char('0')));
     o.elevators[1].number = QStringLiteral("5");
-    o.elevators[1].floors = QStringLiteral("10000000").leftJustified(64, QLatin1Char('0'));
+    o.elevators[1].floors
+        = FloorSet::fromText(QStringLiteral("10000000").leftJustified(64, QLatin1Char('0')));
     return o;
 }
 

@@ -30,7 +30,7 @@ inline Owner fixtureOwner(const QString& number, const QString& name = QStringLi
     o.phone = QStringLiteral("13800000000");
     o.elevators[0].number = QStringLiteral("1");
     o.elevators[0].name = QStringLiteral("A梯");
-    o.elevators[0].floors = QStringLiteral("00000001") + QString(56, QLatin1Char('0'));
+    o.elevators[0].floors = FloorSet::fromText(QStringLiteral("00000001") + QString(56, QLatin1Char('0')));
     return o;
 }
 

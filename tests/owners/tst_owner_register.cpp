@@ -29,10 +29,10 @@ OwnerElevator slot(const QString& top, const QString& down, const QString& order
     OwnerElevator e;
     e.number = QStringLiteral("1");
     e.name = QStringLiteral("A梯");
-    e.topFloor = top;
-    e.basements = down;
+    e.topFloor = numberFromText(top);
+    e.basements = numberFromText(down);
     e.floorOrder = order;
-    e.floors = floors;
+    e.floors = FloorSet::fromText(floors);
     return e;
 }
 
@@ -78,9 +78,9 @@ private slots:
         QFETCH(OwnerElevator, elevator);
         QFETCH(QStringList, checked);
         QFETCH(QString, floors);
-        QString built;
-        QVERIFY(floorStringFromNames(elevator, checked, &built));
-        QCOMPARE(built, floors);
+        FloorSet built;
+        QVERIFY(floorsFromNames(elevator, checked, &built));
+        QCOMPARE(built.text(), floors);
         // And back: the entries the string checks are the floors named.
         const FloorTable table = floorTableOf(elevator);
         QStringList names;
@@ -93,8 +93,9 @@ private slots:
 
     void floorNamesNotOfTheElevatorAreRefused()
     {
-        QString floors, error;
-        QVERIFY(!floorStringFromNames(slot("16", "0", {}), { "17" }, &floors, &error));
+        FloorSet floors;
+        QString error;
+        QVERIFY(!floorsFromNames(slot("16", "0", {}), { "17" }, &floors, &error));
         QVERIFY(error.contains(QStringLiteral("17")));
     }
 
@@ -253,11 +254,14 @@ private slots:
             o.password = optionalNumberFromText(value);
         else if (field == QLatin1String("room"))
             o.elevators[0].roomNumber = value;
-        else if (field == QLatin1String("floors"))
-            o.elevators[0].floors = value;
-        else
+        else if (field != QLatin1String("floors"))
             o.elevators[0] = OwnerElevator();
         QString error;
+        // A floor text that is no floor set is refused as it is read.
+        if (field == QLatin1String("floors") && !floorsFromText(value, &o.elevators[0].floors, &error)) {
+            QVERIFY2(error.contains(message), qPrintable(error));
+            return;
+        }
         QCOMPARE(SaveOwner(o, SaveMode::Add, &error), SaveResult::Refused);
         QVERIFY2(error.contains(message), qPrintable(error));
         QCOMPARE(ownerRowCount(), 0);
@@ -276,8 +280,8 @@ private slots:
         o.limits.weekdays = { true, false, false, false, false, false, true }; // stored Sunday first
         o.elevators[0].roomNumber = QStringLiteral("0101");
         o.elevators[0].autoValue = QStringLiteral("auto");
-        o.elevators[0].basements = QStringLiteral("2");
-        o.elevators[0].topFloor = QStringLiteral("16");
+        o.elevators[0].basements = 2;
+        o.elevators[0].topFloor = 16;
         o.elevators[2] = o.elevators[0]; // slot 3; slot 2 stays empty
         o.elevators[2].number = QStringLiteral("9");
         QString error;
@@ -304,7 +308,7 @@ private slots:
             { "注销", "1" },
             { "kzqname1", "A梯" },
             { "kzqno1", "1" },
-            { "lc1", o.elevators[0].floors },
+            { "lc1", o.elevators[0].floors->text() },
             { "auto1", "auto" },
             { "地下楼层1", "2" },
             { "顶层楼层1", "16" },
@@ -370,8 +374,8 @@ private slots:
         QCOMPARE(loaded.elevators[0].name, QStringLiteral("A梯"));
         QCOMPARE(loaded.elevators[0].floorOrder, QStringLiteral("1,2,3"));
         QCOMPARE(loaded.elevators[1].name, QString());
-        QCOMPARE(loaded.elevators[1].topFloor, QStringLiteral("64"));
-        QCOMPARE(loaded.elevators[1].basements, QStringLiteral("0"));
+        QCOMPARE(loaded.elevators[1].topFloor, 64);
+        QCOMPARE(loaded.elevators[1].basements, 0);
         QCOMPARE(loaded.elevators[1].floors, o.elevators[0].floors);
         QVERIFY(loaded.limits.active);
         QCOMPARE(loaded.cardCount, 2);

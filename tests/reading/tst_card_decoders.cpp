@@ -298,9 +298,9 @@ private slots:
         QVERIFY(user.limits.timeWindow.enabled);
         QCOMPARE(user.elevators[0].number, QStringLiteral("3"));
         QCOMPARE(user.elevators[0].name, QStringLiteral("一号梯"));
-        QCOMPARE(user.elevators[0].topFloor, QStringLiteral("16"));
-        QCOMPARE(user.elevators[0].basements, QStringLiteral("2"));
-        QCOMPARE(user.elevators[0].floors,
+        QCOMPARE(user.elevators[0].topFloor, 16);
+        QCOMPARE(user.elevators[0].basements, 2);
+        QCOMPARE(user.elevators[0].floors->text(),
             QStringLiteral("000000011000000000000001") + QString(40, QLatin1Char('0')));
         QCOMPARE(user.elevators[1].number, QStringLiteral("5"));
         QCOMPARE(user.elevators[1].floorOrder, QStringLiteral("B1,1,2"));

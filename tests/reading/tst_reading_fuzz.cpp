@@ -141,8 +141,6 @@ private slots:
             if (reading.typeCode == QLatin1String("02")) {
                 QVERIFY(reading.lines.size() >= 8);
                 QCOMPARE(reading.dialog, ReadDialog::Owner);
-                for (const OwnerElevator& dev : user.elevators)
-                    QVERIFY(dev.floors.isEmpty() || dev.floors.size() == 64);
             }
             if (reading.typeCode == QLatin1String("06"))
                 QCOMPARE(reading.lines.size(), 12);

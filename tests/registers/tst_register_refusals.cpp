@@ -77,7 +77,9 @@ OwnerElevator slotOfA()
     Elevator a;
     ElevatorRegister::LoadElevator(QStringLiteral("3"), a);
     OwnerElevator slot = OwnerRegister::slotFor(a);
-    OwnerRegister::floorStringFromNames(slot, { QStringLiteral("1") }, &slot.floors);
+    FloorSet floors;
+    OwnerRegister::floorsFromNames(slot, { QStringLiteral("1") }, &floors);
+    slot.floors = floors;
     return slot;
 }
 
@@ -109,7 +111,7 @@ Owner ownerWith(const QString& key, const QJsonValue& value)
     else if (key == QLatin1String("PassNum"))
         o.elevators[0].roomNumber = text;
     else if (key == QLatin1String("floors"))
-        o.elevators[0].floors = text;
+        OwnerRegister::floorsFromText(text, &o.elevators[0].floors);
     return o;
 }
 
