@@ -30,7 +30,8 @@ bool read(const QString& path, Sheet* sheet, QString* error = nullptr, Encoding 
 bool readXlsx(const QString& path, Sheet* sheet, QString* cause);
 bool readXls(const QString& path, Sheet* sheet, QString* cause);
 // Text: cells separated by tabs, commas or semicolons (whichever the first line has most of,
-// outside quotes), a cell in double quotes may hold separators, line breaks and "" for a quote.
+// outside quotes); a cell that begins with a double quote may hold separators, line breaks and ""
+// for a quote, and a quote further into a cell is an ordinary character.
 void readText(const QByteArray& bytes, Encoding encoding, Sheet* sheet);
 
 // The column letters of a 0-based column index ("A", "AB"), as the spreadsheet names columns.

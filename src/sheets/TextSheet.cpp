@@ -82,6 +82,7 @@ void readText(const QByteArray& bytes, Encoding encoding, Sheet* sheet)
     QString cell;
     bool quoted = false;
     bool rowStarted = false;
+    bool cellStarted = false; // a quote opens a quoted cell only as its first character
     const auto endRow = [&] {
         row << cell;
         // A row of one empty cell is an empty row of the sheet.
@@ -89,6 +90,7 @@ void readText(const QByteArray& bytes, Encoding encoding, Sheet* sheet)
         row.clear();
         cell.clear();
         rowStarted = false;
+        cellStarted = false;
     };
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -102,17 +104,20 @@ void readText(const QByteArray& bytes, Encoding encoding, Sheet* sheet)
             continue;
         }
         rowStarted = true;
-        if (c == u'"') {
+        if (c == u'"' && !cellStarted) {
             quoted = true;
+            cellStarted = true;
         } else if (c == separator) {
             row << cell;
             cell.clear();
+            cellStarted = false;
         } else if (c == u'\n' || c == u'\r') {
             if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
                 ++i;
             endRow();
         } else {
             cell += c;
+            cellStarted = true;
         }
     }
     if (rowStarted)

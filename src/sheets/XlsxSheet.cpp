@@ -1,16 +1,16 @@
-// An .xlsx workbook: a zip of XML parts. The first sheet is found through the workbook and its
-// relations; cells keep text in the shared strings, and a date is a number whose style's number
-// format shows a date.
+// An .xlsx workbook: a zip of XML parts, read with minizip and Qt's XML reader. The first sheet is
+// found through the workbook and its relations; cells keep text in the shared strings, and a date
+// is a number whose style's number format shows a date.
 
 #include "sheets/CellText.h"
 #include "sheets/Sheet.h"
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <minizip/unzip.h>
 
 #include <optional>
 
@@ -18,18 +18,44 @@ namespace Sheets {
 
 namespace {
 
-    // The bytes of one member of the zip; false when it is missing or unreadable.
-    bool member(QuaZip& zip, const QString& name, QByteArray* bytes)
-    {
-        if (!zip.setCurrentFile(name))
-            return false;
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        *bytes = file.readAll();
-        file.close();
-        return file.getZipError() == UNZ_OK;
-    }
+    // The workbook's zip, closed with this value.
+    class Zip {
+    public:
+        explicit Zip(const QString& path)
+            : m_file(unzOpen64(QFile::encodeName(path).constData()))
+        {
+        }
+        ~Zip()
+        {
+            if (m_file)
+                unzClose(m_file);
+        }
+        Zip(const Zip&) = delete;
+        Zip& operator=(const Zip&) = delete;
+        bool isOpen() const { return m_file != nullptr; }
+
+        // The bytes of one member (its name compared without regard to case, as writers differ);
+        // false when it is missing or damaged.
+        bool member(const QString& name, QByteArray* bytes)
+        {
+            if (unzLocateFile(m_file, name.toUtf8().constData(), 2) != UNZ_OK
+                || unzOpenCurrentFile(m_file) != UNZ_OK)
+                return false;
+            QByteArray out;
+            char chunk[65536];
+            int read = 0;
+            while ((read = unzReadCurrentFile(m_file, chunk, sizeof chunk)) > 0)
+                out.append(chunk, read);
+            // Closing checks the member's CRC.
+            if (unzCloseCurrentFile(m_file) != UNZ_OK || read < 0)
+                return false;
+            *bytes = out;
+            return true;
+        }
+
+    private:
+        unzFile m_file;
+    };
 
     // Skips to the end of the element the reader stands on, collecting the text of its <t>
     // children outside phonetic runs (<rPh>), as the sheet shows the string.
@@ -125,11 +151,11 @@ namespace {
 
     // The zip path of the workbook's first sheet ("xl/worksheets/sheet1.xml" when the workbook
     // does not say otherwise) and whether its dates count from 1904.
-    QString firstSheetPath(QuaZip& zip, bool* system1904)
+    QString firstSheetPath(Zip& zip, bool* system1904)
     {
         QByteArray workbook, relations;
         QString relation;
-        if (member(zip, QStringLiteral("xl/workbook.xml"), &workbook)) {
+        if (zip.member(QStringLiteral("xl/workbook.xml"), &workbook)) {
             QXmlStreamReader xml(workbook);
             while (!xml.atEnd()) {
                 xml.readNext();
@@ -145,7 +171,7 @@ namespace {
                 }
             }
         }
-        if (!relation.isEmpty() && member(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), &relations)) {
+        if (!relation.isEmpty() && zip.member(QStringLiteral("xl/_rels/workbook.xml.rels"), &relations)) {
             QXmlStreamReader xml(relations);
             while (!xml.atEnd()) {
                 xml.readNext();
@@ -241,19 +267,19 @@ namespace {
 
 bool readXlsx(const QString& path, Sheet* sheet, QString* cause)
 {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    Zip zip(path);
+    if (!zip.isOpen()) {
         *cause = QStringLiteral("不是有效的 .xlsx 工作簿");
         return false;
     }
     Context context;
     QByteArray bytes;
-    if (member(zip, QStringLiteral("xl/sharedStrings.xml"), &bytes))
+    if (zip.member(QStringLiteral("xl/sharedStrings.xml"), &bytes))
         context.strings = sharedStrings(bytes);
-    if (member(zip, QStringLiteral("xl/styles.xml"), &bytes))
+    if (zip.member(QStringLiteral("xl/styles.xml"), &bytes))
         context.styles = cellStyles(bytes);
     const QString sheetPath = firstSheetPath(zip, &context.system1904);
-    if (!member(zip, sheetPath, &bytes)) {
+    if (!zip.member(sheetPath, &bytes)) {
         *cause = QStringLiteral("工作簿中没有工作表");
         return false;
     }

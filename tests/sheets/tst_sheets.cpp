@@ -61,6 +61,8 @@ private slots:
         QTest::addRow("UTF-16 text with tabs")
             << QByteArray(utf16.encode(QStringLiteral("姓名\t住址\r\n张三\t1,2栋\r\n"))) << "UTF-16LE"
             << Rows { { "姓名", "住址" }, { "张三", "1,2栋" } };
+        QTest::addRow("a quote inside a cell") << QByteArray("a\tb\n1\tO'Neil \"B\"\n") << "UTF-8"
+                                               << Rows { { "a", "b" }, { "1", "O'Neil \"B\"" } };
         QTest::addRow("semicolons") << QByteArray("a;b\r\n1;2") << "UTF-8"
                                     << Rows { { "a", "b" }, { "1", "2" } };
     }
