@@ -3,13 +3,12 @@
 // one: the columns are mapped to the owner sheet's heads by their headers, a dry run checks every
 // row with the owner register's own rules, and the import adds every row or none.
 
+#include "cards/Records.h"
 #include "sheets/Sheet.h"
 
 #include <QMap>
 #include <QStringList>
 #include <QVector>
-
-struct Owner;
 
 namespace OwnerImport {
 
