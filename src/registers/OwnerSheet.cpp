@@ -201,7 +201,9 @@ bool ownerFrom(const QHash<QString, QString>& cells, const Elevators& elevators,
     o.password = cell("乘梯密码");
     o.remarks = cell("备注");
     OwnerLimits& l = o.limits;
-    if (!Db::Text::read(cell("有效日期"), l.validUntil))
+    // A date cell that also holds a time of day ("2027-01-31 00:00:00") gives its day.
+    const QString date = cell("有效日期").section(QLatin1Char(' '), 0, 0);
+    if (!Db::Text::read(date, l.validUntil))
         return fail("有效日期", QStringLiteral("“%1”不是有效的日期(年-月-日)!").arg(cell("有效日期")));
     if (!cell("有效次数").isEmpty()) {
         // A count that is no whole number is out of every range: the register refuses it so.
