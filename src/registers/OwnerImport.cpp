@@ -129,11 +129,10 @@ namespace {
         QVector<int> without;
         QSet<int> given;
         for (int i = 0; i < run->owners.size(); ++i) {
-            bool number = false;
-            const int n = run->owners.at(i).number.toInt(&number);
-            if (run->owners.at(i).number.isEmpty())
+            const int n = run->owners.at(i).number;
+            if (n == 0)
                 without << i;
-            else if (number)
+            else
                 given.insert(n);
         }
         if (without.isEmpty())
@@ -150,7 +149,7 @@ namespace {
                     QStringLiteral("卡号1到65535已全部使用，无法建议卡号!") });
                 continue;
             }
-            run->owners[without.at(i)].number = QString::number(numbers.at(i));
+            run->owners[without.at(i)].number = numbers.at(i);
             ++run->proposed;
         }
     }
@@ -313,7 +312,7 @@ bool exportOwners(bool tsv, const QString& path, QString* message, QString* erro
     for (int i = 0; i < list.size() && readError.isEmpty(); ++i) {
         Owner owner;
         // An owner deleted meanwhile by another workstation is passed over.
-        if (!OwnerRegister::LoadOwner(list.at(i)[OwnerRegister::NumberColumn], owner, &readError))
+        if (!OwnerRegister::LoadOwner(list.at(i)[OwnerRegister::NumberColumn].toInt(), owner, &readError))
             continue;
         slotCount = std::max(slotCount, OwnerSheet::slotsUsed(owner));
         owners << owner;

@@ -2,6 +2,7 @@
 
 #include "db/TextColumns.h"
 #include "registers/ElevatorRegister.h"
+#include "registers/NumberText.h"
 #include "registers/OwnerRegister.h"
 
 #include <QRegularExpression>
@@ -145,10 +146,11 @@ QStringList cells(const Owner& o, int slotCount)
 {
     const OwnerLimits& l = o.limits;
     const bool window = l.timeWindow.enabled;
-    QStringList out { o.number, o.name, o.address, o.phone, Db::Text::of(l.validUntil),
+    QStringList out { QString::number(o.number), o.name, o.address, o.phone, Db::Text::of(l.validUntil),
         Db::Text::of(l.useCount), window ? OwnerRegister::weekdayCell(l.weekdays).trimmed() : QString(),
         window ? Db::Text::of(l.timeWindow.start) : QString(),
-        window ? Db::Text::of(l.timeWindow.end) : QString(), o.password, o.remarks };
+        window ? Db::Text::of(l.timeWindow.end) : QString(),
+        o.password ? QString::number(*o.password) : QString(), o.remarks };
     for (int s = 0; s < slotCount; ++s) {
         const OwnerElevator& e = o.elevators.at(size_t(s));
         QStringList floors = OwnerRegister::floorDisplay(e);
@@ -194,11 +196,16 @@ bool ownerFrom(const QHash<QString, QString>& cells, const Elevators& elevators,
         return false;
     };
     Owner o;
-    o.number = cell("卡号");
+    // An empty 卡号 is none given (0); a 0 given is out of range like any number the register
+    // refuses, and a text that is no number is too.
+    const QString number = cell("卡号");
+    o.number = number.isEmpty() ? 0 : numberFromText(number);
+    if (!number.isEmpty() && o.number == 0)
+        o.number = kNotANumber;
     o.name = cell("姓名");
     o.address = cell("住址");
     o.phone = cell("电话");
-    o.password = cell("乘梯密码");
+    o.password = optionalNumberFromText(cell("乘梯密码"));
     o.remarks = cell("备注");
     OwnerLimits& l = o.limits;
     // A date cell that also holds a time of day ("2027-01-31 00:00:00") gives its day.

@@ -41,8 +41,8 @@ private:
     QHash<QString, int> m_byName;
 };
 
-// The owner of a row's cells (by head; a head the row lacks is an empty cell). An empty 卡号 stays
-// empty. False at the first cell that is no value of its column, with *head naming it and *error
+// The owner of a row's cells (by head; a head the row lacks is an empty cell). An empty 卡号 gives
+// number 0, none yet. False at the first cell that is no value of its column, with *head naming it and *error
 // the message; what the register decides (ranges, floors needed) is left to the register.
 bool ownerFrom(const QHash<QString, QString>& cells, const Elevators& elevators, Owner* owner, QString* head,
     QString* error);

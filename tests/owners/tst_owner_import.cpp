@@ -31,7 +31,7 @@ QVector<Owner> community()
     Owner a = fixtureOwner(QStringLiteral("1"), QStringLiteral("张三"));
     a.limits.validUntil = QDate(2027, 1, 31);
     a.limits.useCount = 10;
-    a.password = QStringLiteral("123456");
+    a.password = 123456;
     a.remarks = QStringLiteral("业委会");
     a.elevators[0] = slotWith(QStringLiteral("1"), { "1", "16", "-1" });
     a.elevators[0].roomNumber = QStringLiteral("0201");
@@ -51,8 +51,8 @@ QVector<Owner> community()
 // Every field the sheet carries, as the register gives it back.
 QString fields(const Owner& o)
 {
-    QStringList f { o.number, o.password, o.name, o.phone, o.address, o.remarks,
-        o.limits.validUntil.toString(Qt::ISODate),
+    QStringList f { QString::number(o.number), o.password ? QString::number(*o.password) : "-", o.name,
+        o.phone, o.address, o.remarks, o.limits.validUntil.toString(Qt::ISODate),
         o.limits.useCount ? QString::number(*o.limits.useCount) : "-",
         QString::number(o.limits.timeWindow.enabled), o.limits.timeWindow.start.toString(),
         o.limits.timeWindow.end.toString(), OwnerRegister::weekdayCell(o.limits.weekdays) };
@@ -220,10 +220,9 @@ private slots:
         QCOMPARE(run.report(), QStringList { "可以导入3个业主，其中2个未填卡号，将使用建议的卡号。" });
         QVERIFY(OwnerImport::import(s, nullptr));
         QCOMPARE(
-            OwnerRegister::keyOf("4") > 0 && OwnerRegister::keyOf("3") > 0 && OwnerRegister::keyOf("5") > 0,
-            true);
+            OwnerRegister::keyOf(4) > 0 && OwnerRegister::keyOf(3) > 0 && OwnerRegister::keyOf(5) > 0, true);
         Owner third;
-        QVERIFY(OwnerRegister::LoadOwner("5", third));
+        QVERIFY(OwnerRegister::LoadOwner(5, third));
         QCOMPARE(third.name, QStringLiteral("丙"));
     }
 
@@ -242,7 +241,7 @@ private slots:
         QVERIFY(OwnerImport::applyMapping({ { "籍贯", "备注" }, { "手机号", "" } }, &s, &error));
         QVERIFY(OwnerImport::import(s, nullptr, &error));
         Owner o;
-        QVERIFY(OwnerRegister::LoadOwner("1", o));
+        QVERIFY(OwnerRegister::LoadOwner(1, o));
         QCOMPARE(o.remarks, QStringLiteral("湖南"));
         QCOMPARE(o.phone, QString());
 
