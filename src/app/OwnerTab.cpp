@@ -4,11 +4,14 @@
 #include "app/BlacklistDialog.h"
 #include "app/CardCommand.h"
 #include "app/Controls.h"
+#include "app/FileDialog.h"
 #include "app/ListSort.h"
 #include "app/MessageBox.h"
 #include "app/OwnerCardCommand.h"
 #include "app/OwnerDialog.h"
+#include "app/OwnerImportDialog.h"
 #include "app/OwnerListModel.h"
+#include "registers/OwnerImport.h"
 #include "registers/OwnerRegister.h"
 #include "registers/Session.h"
 
@@ -77,7 +80,9 @@ QWidget* OwnerTab::buildListPanel()
             { "spSkinButtonReEdityz", "修改", [this] { editOwner(); }, false },
             { "spSkinButtonDELyz", "删除", [this] { deleteOwner(); }, false },
             { "spSkinButtonMakeyz", "制卡", [this] { makeOwnerCard(); }, true },
-            { "spSkinButton54", "黑名单", [this] { openBlacklist(); }, false } });
+            { "spSkinButton54", "黑名单", [this] { openBlacklist(); }, false },
+            { "ownerImportButton", "导入业主", [this] { importOwners(); }, false },
+            { "ownerExportButton", "导出业主", [this] { exportOwners(); }, false } });
 
     auto* layout = new QVBoxLayout(box);
     layout->addLayout(searchBar);
@@ -266,6 +271,29 @@ void OwnerTab::openBlacklist()
         m_blacklist = new BlacklistDialog(m_context, this);
     m_blacklist->exec();
     FillOwnerList();
+}
+
+void OwnerTab::importOwners()
+{
+    if (!requireAdmin(m_context.session, this))
+        return;
+    const QString path = FileDialog::openFileName(
+        this, QStringLiteral("导入业主"), QString(), QStringLiteral("表格 (*.xlsx *.xls *.csv *.tsv *.txt)"));
+    if (path.isEmpty())
+        return;
+    if (!m_import)
+        m_import = new OwnerImportDialog(this);
+    if (m_import->importFile(path))
+        FillOwnerList();
+}
+
+void OwnerTab::exportOwners()
+{
+    QString message, error;
+    if (OwnerImport::exportOwners(false, QString(), &message, &error))
+        MessageBox::information(this, kNotice, message);
+    else
+        MessageBox::warning(this, kNotice, error);
 }
 
 void OwnerTab::deleteOwner()

@@ -9,6 +9,7 @@
 
 class BlacklistDialog;
 class OwnerDialog;
+class OwnerImportDialog;
 class OwnerListModel;
 class QComboBox;
 class QLineEdit;
@@ -41,6 +42,10 @@ public:
     void makeOwnerCard(); // "制卡": the selected owner's card
     // "黑名单": the blacklist dialog; the owner list is filled again once it has closed.
     void openBlacklist();
+    // "导入业主" (administrators): a spreadsheet chosen, its columns mapped and checked in the
+    // import dialog; the owner list is filled again once owners were imported.
+    void importOwners();
+    void exportOwners(); // "导出业主": the owner sheet as a workbook next to the database
 
     // The dialog "用户信息", for the tabs that open an owner in it.
     OwnerDialog* ownerDialog() const { return m_dialog; }
@@ -60,6 +65,7 @@ private:
     OwnerListModel* m_model = nullptr;
     OwnerDialog* m_dialog = nullptr;
     BlacklistDialog* m_blacklist = nullptr;
+    OwnerImportDialog* m_import = nullptr;
     int m_numberCandidate = 1; // where the proposal for a new owner's number starts
     QComboBox* m_searchField = nullptr; // searchtj
     QLineEdit* m_searchText = nullptr; // searchcon

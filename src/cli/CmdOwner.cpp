@@ -1,5 +1,6 @@
 // owner add|edit --input FILE, owner show NUM, owner list [--search FIELD TEXT],
-// owner delete NUM: the owner register with the keys of the owner record.
+// owner delete NUM: the owner register with the keys of the owner record; owner import and
+// owner export are CmdOwnerSheet's.
 
 #include "cli/Commands.h"
 #include "cli/OwnerJson.h"
@@ -17,7 +18,7 @@ namespace {
 
 const QString kUsage
     = QStringLiteral("用法: liftcard-cli owner add|edit [--input FILE] | show NUM | list [--search "
-                     "卡号|姓名|住址 TEXT] | delete NUM [--database PATH]\n");
+                     "卡号|姓名|住址 TEXT] | delete NUM | import FILE | export [--database PATH]\n");
 
 QString text(const QJsonObject& o, const QString& key)
 {
@@ -215,6 +216,10 @@ int remove(const QString& number, CliStreams& io)
 
 int runOwner(const QStringList& args, CliStreams& io)
 {
+    if (args.value(0) == QLatin1String("import"))
+        return runOwnerImport(args.mid(1), io);
+    if (args.value(0) == QLatin1String("export"))
+        return runOwnerExport(args.mid(1), io);
     QCommandLineParser parser;
     addDatabaseOption(parser);
     parser.addOption(

@@ -78,7 +78,10 @@ int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
 int runRecords(const QStringList& args, CliStreams& io); // records list|export
 int runCardIssueOwner(const QStringList& args, CliStreams& io); // card issue owner NUM [--yes]
-int runOwner(const QStringList& args, CliStreams& io); // owner add|edit|show|list|delete
+int runOwner(const QStringList& args, CliStreams& io); // owner add|edit|show|list|delete|import|export
+int runOwnerImport(const QStringList& args, CliStreams& io); // owner import FILE [--dry-run] [--mapping FILE]
+int runOwnerExport(
+    const QStringList& args, CliStreams& io); // owner export [--format xlsx|tsv] [--output FILE]
 int runProperty(
     const QStringList& args, CliStreams& io); // property add|edit|show|list|delete|cancel|passwords
 int runCardIssueProperty(const QStringList& args, CliStreams& io); // card issue property NUM [--yes]

@@ -212,8 +212,16 @@ namespace {
             text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
     }
 
+    // The refusal message, with *field set to the field it names when field is given.
+    QString refuse(QString* field, const QString& name, const QString& message)
+    {
+        if (field)
+            *field = name;
+        return message;
+    }
+
     // The first refusal of the owner's own texts and flags, empty when there is none.
-    QString textProblem(const Owner& owner)
+    QString textProblem(const Owner& owner, QString* field)
     {
         const struct {
             const QString& text;
@@ -221,30 +229,36 @@ namespace {
         } texts[] = { { owner.name, "姓名" }, { owner.address, "住址" }, { owner.phone, "电话" } };
         for (const auto& t : texts)
             if (hasControlCharacter(t.text))
-                return QStringLiteral("%1不能包含制表符、换行等控制字符!").arg(QString::fromUtf8(t.field));
+                return refuse(field, QString::fromUtf8(t.field),
+                    QStringLiteral("%1不能包含制表符、换行等控制字符!").arg(QString::fromUtf8(t.field)));
         if (owner.topUpCounter && (*owner.topUpCounter < 0 || *owner.topUpCounter > 255))
-            return QStringLiteral("充值次数必须是0到255之间的整数!");
+            return refuse(
+                field, QStringLiteral("充值次数"), QStringLiteral("充值次数必须是0到255之间的整数!"));
         return QString();
     }
 
     // The owner as it is stored: validated, numbers without leading zeros, dates "yyyy-MM-dd",
-    // times "HH:mm:ss". Returns the refusal message, empty when the owner can be saved.
-    QString normalize(const Owner& in, Owner& out)
+    // times "HH:mm:ss". Returns the refusal message, empty when the owner can be saved; *field
+    // (when given) names the field refused: 卡号, 姓名, 有效次数, ..., 电梯i, 楼层i, 门牌号i of slot i.
+    QString normalize(const Owner& in, Owner& out, QString* field = nullptr)
     {
         out = in;
         if (in.number < 1 || in.number > kMaxOwnerNumber)
-            return QStringLiteral("卡号必须是1到65535之间的整数!");
-        const QString problem = textProblem(in);
+            return refuse(field, QStringLiteral("卡号"), QStringLiteral("卡号必须是1到65535之间的整数!"));
+        const QString problem = textProblem(in, field);
         if (!problem.isEmpty())
             return problem;
         OwnerLimits& l = out.limits;
         if (l.useCount && (*l.useCount < 0 || *l.useCount > kMaxUseCount))
-            return QStringLiteral("有效次数必须是0到9999之间的整数!");
+            return refuse(
+                field, QStringLiteral("有效次数"), QStringLiteral("有效次数必须是0到9999之间的整数!"));
         if (l.timeWindow.enabled) {
             if (!l.timeWindow.start.isValid())
-                return QStringLiteral("起始时间不是有效的时间(时:分:秒)!");
+                return refuse(
+                    field, QStringLiteral("起始时间"), QStringLiteral("起始时间不是有效的时间(时:分:秒)!"));
             if (!l.timeWindow.end.isValid())
-                return QStringLiteral("截止时间不是有效的时间(时:分:秒)!");
+                return refuse(
+                    field, QStringLiteral("截止时间"), QStringLiteral("截止时间不是有效的时间(时:分:秒)!"));
         } else {
             // Without a window the row keeps no day and the whole day.
             l.weekdays = {};
@@ -252,10 +266,11 @@ namespace {
             l.timeWindow.end = QTime(23, 59, 59);
         }
         if (out.password && (*out.password < 0 || *out.password > 0xFFFFFFFFLL))
-            return QStringLiteral("乘梯密码必须是0到4294967295之间的数字!");
+            return refuse(
+                field, QStringLiteral("乘梯密码"), QStringLiteral("乘梯密码必须是0到4294967295之间的数字!"));
         OwnerElevators taken { out.elevators };
         if (taken.takenCount() == 0)
-            return QStringLiteral("请为此用户添加可用电梯!");
+            return refuse(field, QStringLiteral("电梯1"), QStringLiteral("请为此用户添加可用电梯!"));
         QSet<QString> numbers;
         for (int s = 0; s < kMaxElevators; ++s) {
             if (!taken.isTaken(s))
@@ -263,38 +278,56 @@ namespace {
             OwnerElevator& e = out.elevators[s];
             const QString which = e.name.isEmpty() ? QStringLiteral("电梯%1").arg(s + 1) : e.name;
             if (numbers.contains(e.number.trimmed()))
-                return QStringLiteral("%1重复添加!").arg(which);
+                return refuse(
+                    field, QStringLiteral("电梯%1").arg(s + 1), QStringLiteral("%1重复添加!").arg(which));
             numbers.insert(e.number.trimmed());
-            const QString problem = slotProblem(e);
+            QString slotField;
+            const QString problem = slotProblem(e, &slotField);
             if (!problem.isEmpty())
-                return which + QStringLiteral("的") + problem;
+                return refuse(
+                    field, slotField + QString::number(s + 1), which + QStringLiteral("的") + problem);
             // The room number keeps its digits as typed ("0201"); the card carries its value.
             e.roomNumber = e.roomNumber.trimmed();
         }
         return QString();
     }
 
-    // Writes the row: an UPDATE of rid when it is valid, else an INSERT.
-    bool writeRow(QSqlQuery& q, const Owner& o, const QVariant& rid)
+    // The statement that writes a row: an UPDATE of a rid bound last, or an INSERT.
+    QString rowSql(bool update)
     {
-        const std::vector<Db::TextColumn<Owner>> columns = Db::written(Db::ownerColumns());
         QStringList names, marks;
-        for (const Db::TextColumn<Owner>& c : columns) {
-            names << Db::quoted(c.name) + (rid.isValid() ? QStringLiteral(" = ?") : QString());
+        for (const Db::TextColumn<Owner>& c : Db::written(Db::ownerColumns())) {
+            names << Db::quoted(c.name) + (update ? QStringLiteral(" = ?") : QString());
             marks << QStringLiteral("?");
         }
-        const QString sql = rid.isValid() ? QStringLiteral("UPDATE ") + Db::quoted(kTable)
-                + QStringLiteral(" SET ") + names.join(QLatin1Char(',')) + QStringLiteral(" WHERE rid = ?")
-                                          : QStringLiteral("INSERT INTO ") + Db::quoted(kTable)
-                + QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        if (!q.prepare(sql))
-            return false;
+        return update ? QStringLiteral("UPDATE ") + Db::quoted(kTable) + QStringLiteral(" SET ")
+                + names.join(QLatin1Char(',')) + QStringLiteral(" WHERE rid = ?")
+                      : QStringLiteral("INSERT INTO ") + Db::quoted(kTable) + QStringLiteral(" (")
+                + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(','))
+                + QLatin1Char(')');
+    }
+
+    // Runs the prepared statement of rowSql for the owner.
+    bool execRow(QSqlQuery& q, const Owner& o, const QVariant& rid = QVariant())
+    {
+        static const std::vector<Db::TextColumn<Owner>> columns = Db::written(Db::ownerColumns());
         for (const QVariant& v : Db::columnValues(columns, o))
             q.addBindValue(v);
         if (rid.isValid())
             q.addBindValue(rid);
         return q.exec();
+    }
+
+    // Writes the row: an UPDATE of rid when it is valid, else an INSERT.
+    bool writeRow(QSqlQuery& q, const Owner& o, const QVariant& rid)
+    {
+        return q.prepare(rowSql(rid.isValid())) && execRow(q, o, rid);
+    }
+
+    void stampCreation(Owner& o, const QDateTime& now)
+    {
+        o.createdDate = now.date();
+        o.createdTime = now.time();
     }
 
     QSet<int> usedNumbers(int* rows, QString* error)
@@ -489,12 +522,12 @@ void advanceCandidate(int& candidate, const QString& number)
         candidate = n + 1;
 }
 
-QString slotProblem(const OwnerElevator& slot)
+QString slotProblem(const OwnerElevator& slot, QString* field)
 {
     if (!slot.floors || slot.floors->isEmpty())
-        return QStringLiteral("楼层不能为空,请添加!");
+        return refuse(field, QStringLiteral("楼层"), QStringLiteral("楼层不能为空,请添加!"));
     if (!slot.roomNumber.isEmpty() && !digitsWithin(slot.roomNumber, 0, 65535))
-        return QStringLiteral("门牌号必须是0到65535之间的整数!");
+        return refuse(field, QStringLiteral("门牌号"), QStringLiteral("门牌号必须是0到65535之间的整数!"));
     return QString();
 }
 
@@ -516,10 +549,10 @@ bool addElevator(OwnerElevators& owned, const OwnerElevator& elevator, QString* 
     return true;
 }
 
-QString validateOwner(const Owner& owner)
+QString validateOwner(const Owner& owner, QString* field)
 {
     Owner stored;
-    return normalize(owner, stored);
+    return normalize(owner, stored, field);
 }
 
 QString savedText()
@@ -577,9 +610,7 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error, TopUpCou
             result = SaveResult::NumberTaken;
             return false;
         }
-        const QDateTime now = Clock::now();
-        o.createdDate = now.date();
-        o.createdTime = now.time();
+        stampCreation(o, Clock::now());
         if (!writeRow(q, o, rid)) {
             setError(error, dbError(what, q.lastError()));
             newRowRefused = !rid.isValid();
@@ -597,6 +628,94 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error, TopUpCou
         return SaveResult::NumberTaken;
     }
     return result;
+}
+
+QVector<int> proposeNumbers(int count, const QSet<int>& taken, QString* error)
+{
+    int rows = 0;
+    QString readError;
+    QSet<int> used = usedNumbers(&rows, &readError);
+    if (!readError.isEmpty()) {
+        setError(error, readError);
+        return {};
+    }
+    used.unite(taken);
+    int candidate = 1;
+    for (const int n : std::as_const(used))
+        candidate = std::max(candidate, n + 1);
+    QVector<int> numbers;
+    // From the candidate on, then, past what a card carries, the lowest numbers no owner has.
+    for (const int start : { candidate, 1 })
+        for (int n = start; n <= kMaxOwnerNumber && numbers.size() < count; ++n)
+            if (!used.contains(n)) {
+                numbers << n;
+                used.insert(n);
+            }
+    return numbers;
+}
+
+QVector<NewOwnerRefusal> checkNewOwners(const QVector<Owner>& owners, QString* error)
+{
+    int rows = 0;
+    QString readError;
+    const QSet<int> stored = usedNumbers(&rows, &readError);
+    if (!readError.isEmpty()) {
+        setError(error, readError);
+        return {};
+    }
+    QVector<NewOwnerRefusal> refusals;
+    QHash<int, int> firstWith;
+    for (int i = 0; i < owners.size(); ++i) {
+        Owner o;
+        QString field;
+        const QString refusal = normalize(owners.at(i), o, &field);
+        const int number = o.number;
+        if (!refusal.isEmpty())
+            refusals.append({ i, field, refusal });
+        else if (stored.contains(number))
+            refusals.append({ i, QStringLiteral("卡号"), kNumberTaken });
+        else if (firstWith.contains(number))
+            refusals.append({ i, QStringLiteral("卡号"), QStringLiteral("卡号%1重复!").arg(number),
+                firstWith.value(number) });
+        else
+            firstWith.insert(number, i);
+    }
+    return refusals;
+}
+
+SaveResult addOwners(const QVector<Owner>& owners, QString* error)
+{
+    QVector<Owner> stored(owners.size());
+    for (int i = 0; i < owners.size(); ++i) {
+        const QString refusal = normalize(owners.at(i), stored[i]);
+        if (!refusal.isEmpty()) {
+            setError(error, QStringLiteral("卡号%1：").arg(owners.at(i).number) + refusal);
+            return SaveResult::Refused;
+        }
+    }
+    const QString what = QStringLiteral("保存用户信息失败");
+    const QDateTime now = Clock::now();
+    SaveResult result = SaveResult::DatabaseError;
+    const bool saved = Db::inTransaction(what, error, [&] {
+        QSqlQuery q(Db::connection());
+        if (!q.prepare(rowSql(false))) {
+            setError(error, dbError(what, q.lastError()));
+            return false;
+        }
+        for (Owner& o : stored) {
+            stampCreation(o, now);
+            if (execRow(q, o))
+                continue;
+            const QString cause = dbError(what, q.lastError());
+            // Another workstation, or an owner before in the list, may have the number.
+            const bool taken = keyOf(o.number) != 0;
+            setError(error, taken ? QStringLiteral("卡号%1：").arg(o.number) + kNumberTaken : cause);
+            result = taken ? SaveResult::NumberTaken : SaveResult::DatabaseError;
+            return false;
+        }
+        return true;
+    });
+    return saved ? SaveResult::Saved : result;
 }
 
 FloorTable floorTableOf(const OwnerElevator& slot)

@@ -8,6 +8,7 @@
 #include "registers/SaveMode.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVector>
 #include <array>
 
@@ -101,13 +102,16 @@ void advanceCandidate(int& candidate, const QString& number);
 // the first failure winning. Numbers are whole numbers of digits (never rounded); name, address
 // and phone hold no control character (tab, newline, NUL); a count limit 0 to kMaxUseCount; a
 // time window with both times; PayDayTimes 0 to 255 when given; one to eight elevators, each
-// once and passing slotProblem.
-QString validateOwner(const Owner& owner);
+// once and passing slotProblem. *field, when given, names the field of the first failure as the
+// owner sheet heads it: 卡号, 姓名, 住址, 电话, 有效次数, 起始时间, 截止时间, 乘梯密码, 充值次数, or
+// 电梯i, 楼层i, 门牌号i of slot i (电梯1 for an owner without an elevator).
+QString validateOwner(const Owner& owner, QString* field = nullptr);
 
 // Empty when an elevator slot's floors and room number can be saved: at least one floor
-// ("楼层不能为空,请添加!"), a room number of digits from 0 to
-// 65535, kept as typed ("0201"). The message names the field, not the elevator.
-QString slotProblem(const OwnerElevator& slot);
+// ("楼层不能为空,请添加!"), a room number of digits from 0 to 65535, kept as typed ("0201").
+// The message names the field, not the elevator; *field, when given, is set to that field
+// ("楼层", "门牌号").
+QString slotProblem(const OwnerElevator& slot, QString* field = nullptr);
 // Puts the elevator, with its floors and room number, in the first free slot. False, slots
 // unchanged, with the message when it has no name, when slotProblem refuses it, or when all
 // eight slots are taken ("不能再添加电梯,数量已达到上限值!").
@@ -132,6 +136,24 @@ SaveResult SaveOwner(
 // it would write, DatabaseError when the table cannot be read. Writes nothing: the owner dialog
 // asks before it tells the controllers.
 SaveResult checkSave(const Owner& owner, SaveMode mode, QString* error = nullptr);
+
+// Owners added many at once (an import): the same rules as SaveOwner adding them one by one.
+// Numbers for count new owners that no stored owner has and taken (numbers given to others of
+// the batch) does not hold: from the largest of both + 1 on, then the lowest free ones; fewer
+// than count when the numbers run out. Empty with *error on a database error.
+QVector<int> proposeNumbers(int count, const QSet<int>& taken, QString* error = nullptr);
+// What adding these owners would refuse, each owner's first failure: validateOwner's refusals,
+// a number a stored owner has, a number an owner before in the list has (sameAs its index).
+struct NewOwnerRefusal {
+    int index;
+    QString field; // as validateOwner names it
+    QString message;
+    int sameAs = -1;
+};
+QVector<NewOwnerRefusal> checkNewOwners(const QVector<Owner>& owners, QString* error = nullptr);
+// Adds the owners as one transaction, all of them or none, 创建日期 and 创建时间 now. Refused
+// (validation) or NumberTaken with *error naming the owner's number; DatabaseError otherwise.
+SaveResult addOwners(const QVector<Owner>& owners, QString* error = nullptr);
 
 // The floor table of a slot's elevator (its top floor, basements and floor order).
 FloorTable floorTableOf(const OwnerElevator& slot);

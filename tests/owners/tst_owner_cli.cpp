@@ -1,5 +1,5 @@
 // liftcard-cli owner: an owner added with floor names and read back, edited, listed, searched,
-// refused and deleted.
+// refused and deleted; the register exported and imported into another database.
 
 #include "CliRun.h"
 #include "db/Database.h"
@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,11 +22,21 @@ class TestOwnerCli : public QObject {
         return runCliInProcess(args, input);
     }
 
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+        return path;
+    }
+
 private slots:
     void init()
     {
         m_db = m_dir.filePath(QStringLiteral("c.db"));
         QFile::remove(m_db);
+        QFile::remove(m_db + QStringLiteral(".owner-columns.json")); // the remembered mapping
         QCOMPARE(runCliInProcess({ "db", "init", "--database", m_db }).status, 0);
         QCOMPARE(run({ "elevator", "add", "--num", "1", "--name", "A梯", "--top", "16", "--basements", "2" })
                      .status,
@@ -108,6 +119,77 @@ private slots:
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(run({ "owner", "list" }).out, QString());
+    }
+
+    // The export of one database, checked by a dry run and imported into another, lists the same.
+    void exportImportsIntoAnotherDatabase()
+    {
+        QCOMPARE(run({ "owner", "add" },
+                     R"({"Name":"张三","Devs":[{"Num":"1","floors":["1","-2"],"PassNum":"0201"}]})")
+                     .status,
+            0);
+        QCOMPARE(
+            run({ "owner", "add" },
+                R"({"ID":"9","Name":"李四","UEnable":{"Times":"3"},"Devs":[{"Num":"1","floors":["16"]}]})")
+                .status,
+            0);
+        const QString list = run({ "owner", "list" }).out;
+        const QString sheet = m_dir.filePath(QStringLiteral("业主.tsv"));
+        CliRun r = run({ "owner", "export", "--format", "tsv", "--output", sheet });
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QStringLiteral("业主信息导出成功!\n") + sheet + QLatin1Char('\n'));
+
+        cleanup();
+        init(); // another database with the same elevator
+        r = run({ "owner", "import", sheet, "--dry-run" });
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("表头：第1行（编码 UTF-8）\nA列“卡号” → 卡号\n")),
+            qPrintable(r.out));
+        QVERIFY(r.out.endsWith(QStringLiteral("可以导入2个业主。\n")));
+        QCOMPARE(run({ "owner", "list" }).out, QString());
+        r = run({ "owner", "import", sheet });
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.endsWith(QStringLiteral("已导入2个业主。\n")));
+        QCOMPARE(run({ "owner", "list" }).out, list);
+    }
+
+    // A mapping file and an encoding given by hand; the faults of the file, the mapping and the rows.
+    void importOptions_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("output");
+        const QByteArray plain = "住户,电梯,楼层\n张三,1,1\n";
+        const QByteArray gbk = QStringEncoder("GB18030").encode(QStringLiteral("姓名,电梯,楼层\n张三,1,1\n"));
+        QTest::addRow("mapping file")
+            << QStringList { "--mapping", "mapping.json" } << plain << 0 << "A列“住户” → 姓名";
+        QTest::addRow("encoding given")
+            << QStringList { "--encoding", "GBK" } << gbk << 0 << "（编码 GB18030）";
+        QTest::addRow("unknown encoding")
+            << QStringList { "--encoding", "big5" } << plain << 1 << "不支持的编码“big5”";
+        QTest::addRow("bad mapping") << QStringList { "--mapping", "sheet.csv" } << plain << 1
+                                     << "列对应不是一个JSON对象";
+        QTest::addRow("bad row") << QStringList() << QByteArray("姓名,电梯,楼层\n张三,9,1\n") << 1
+                                 << "第2行 电梯1: 没有编号或名称为“9”的电梯!";
+        QTest::addRow("no file") << QStringList { "--encoding", "utf-8" } << QByteArray() << 1
+                                 << "文件不存在";
+    }
+    void importOptions()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, sheet);
+        QFETCH(int, status);
+        QFETCH(QString, output);
+        file(QStringLiteral("mapping.json"), R"({"住户": "姓名"})");
+        const QString path = sheet.isEmpty() ? m_dir.filePath(QStringLiteral("none.csv"))
+                                             : file(QStringLiteral("sheet.csv"), sheet);
+        for (QString& o : options)
+            if (o.endsWith(QLatin1String(".json")) || o.endsWith(QLatin1String(".csv")))
+                o = m_dir.filePath(o);
+        const CliRun r = run(QStringList { "owner", "import", path, "--dry-run" } + options);
+        QCOMPARE(r.status, status);
+        QVERIFY2((status == 0 ? r.out : r.err).contains(output), qPrintable(r.out + r.err));
     }
 };
 

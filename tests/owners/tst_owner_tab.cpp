@@ -1,11 +1,13 @@
 // The tab "用户卡" in the real main window: an owner added with two elevators through the
 // dialogs, shown, edited, searched, sorted and deleted; the refusals of the dialogs; the card
-// made from the dialog listed among the owner's cards.
+// made from the dialog listed among the owner's cards; owners imported from a spreadsheet with
+// its columns mapped in the import dialog, and exported.
 
 #include "../app/AppTestSupport.h"
 #include "InProcessIssuer.h"
 #include "OwnerFixtures.h"
 
+#include "app/FileDialog.h"
 #include "app/MainWindow.h"
 #include "app/OwnerDialog.h"
 #include "app/OwnerListModel.h"
@@ -18,7 +20,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QSqlRecord>
+#include <QTableWidget>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -385,6 +389,61 @@ private slots:
         click("spSkinButton2"); // "显示全部": table order, no arrow
         QCOMPARE(numbers(), (QStringList { "2", "10", "1" }));
         QVERIFY(!header->isSortIndicatorShown());
+    }
+
+    // A column not recognised is mapped by hand, a column left out makes rows fail and turns
+    // "导入" off until it is mapped again; the import fills the list. Operators may not import.
+    void importMappedInTheDialog()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("业主.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("住户,籍贯,电梯,楼层\n张三,湖南,A梯,1 2\n李四,湖北,2,6\n");
+        file.close();
+        openForm(QStringLiteral("0"));
+        click("ownerImportButton");
+        QCOMPARE(MessageBox::takeRecords(),
+            QList<MessageBox::Record> { box(kNotice, "您没有权限操作，请使用管理员账户登录!") });
+
+        openForm();
+        FileDialog::setNextFileName(path);
+        onNextModal([this](QDialog* dialog) {
+            auto* columns = control<QTableWidget>("ownerImportColumns", dialog);
+            auto* report = control<QPlainTextEdit>("ownerImportReport", dialog);
+            auto* run = control<QPushButton>("ownerImportRun", dialog);
+            const auto choose = [&](int row, const QString& head) {
+                auto* combo = qobject_cast<QComboBox*>(columns->cellWidget(row, 2));
+                combo->setCurrentText(head);
+                emit combo->activated(combo->currentIndex());
+            };
+            QCOMPARE(
+                qobject_cast<QComboBox*>(columns->cellWidget(2, 2))->currentText(), QStringLiteral("电梯1"));
+            QCOMPARE(report->toPlainText(),
+                QStringLiteral("不导入的列：A列“住户”、B列“籍贯”\n可以导入2个业主，其中2个未填卡号，将使用建"
+                               "议的卡号。"));
+            choose(2, QStringLiteral("不导入"));
+            QVERIFY(report->toPlainText().contains(
+                QStringLiteral("第3行 电梯1: 填写了楼层或门牌号，却没有填写电梯!")));
+            QVERIFY(!run->isEnabled());
+            choose(2, QStringLiteral("电梯1"));
+            choose(0, QStringLiteral("姓名"));
+            choose(1, QStringLiteral("备注"));
+            QVERIFY(run->isEnabled());
+            run->click();
+        });
+        click("ownerImportButton");
+        QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(kNotice, "已导入2个业主。") });
+        QCOMPARE(numbers(), QStringList({ "1", "2" }));
+        QCOMPARE(model()->row(1)[OwnerRegister::NameColumn], QStringLiteral("李四"));
+        QCOMPARE(stored("1", QStringLiteral("备注信息")), QStringLiteral("湖南"));
+
+        click("ownerExportButton");
+        const QList<MessageBox::Record> exported = MessageBox::takeRecords();
+        QCOMPARE(exported.size(), 1);
+        const QString workbook = exported.first().text.section(QLatin1Char('\n'), 1);
+        QVERIFY2(exported.first().text.startsWith(QStringLiteral("业主信息导出成功!\n"))
+                && QFile::exists(workbook),
+            qPrintable(exported.first().text));
     }
 };
 

@@ -23,7 +23,7 @@ test "$(dpkg-deb -f "$deb" Version)" = "$version"
 test "$(dpkg-deb -f "$deb" Architecture)" = amd64
 depends=$(dpkg-deb -f "$deb" Depends)
 for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6network6 libqt6serialport6 \
-  libxlsxwriter4 libsqlite3-0 libqt6sql6-sqlite libqt6sql6-psql fonts-noto-cjk; do
+  libxlsxwriter4 libminizip1 libfreexl1 libsqlite3-0 libqt6sql6-sqlite libqt6sql6-psql fonts-noto-cjk; do
   grep -Eq "(^|, )$dep( |,|\$)" <<<"$depends" || { echo "not a dependency: $dep ($depends)"; exit 1; }
 done
 
