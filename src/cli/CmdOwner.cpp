@@ -137,7 +137,12 @@ int save(const QCommandLineParser& parser, bool add, CliStreams& io)
     }
     if (add && owner.number.trimmed().isEmpty()) {
         int candidate = OwnerRegister::numberCandidate(&error);
-        owner.number = QString::number(OwnerRegister::NextOwnerNumber(candidate, &error));
+        const int number = OwnerRegister::NextOwnerNumber(candidate, &error);
+        if (number == 0) {
+            io.err << (error.isEmpty() ? OwnerRegister::noFreeNumberText() : error) << "\n";
+            return 1;
+        }
+        owner.number = QString::number(number);
     }
     const auto mode = add ? OwnerRegister::SaveMode::Add : OwnerRegister::SaveMode::Edit;
     if (OwnerRegister::SaveOwner(owner, mode, &error) != OwnerRegister::SaveResult::Saved) {
