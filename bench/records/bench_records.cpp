@@ -80,10 +80,12 @@ bool measureExport(const QString& database, const QString& file, double* seconds
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--export-child"), database, file });
+    child.start(
+        QCoreApplication::applicationFilePath(), { QStringLiteral("--export-child"), database, file });
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return false;
-    const QStringList parts = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    const QStringList parts
+        = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
     *seconds = parts.value(0).toDouble() / 1000;
     *mb = parts.value(1).toDouble();
     return true;
@@ -137,7 +139,8 @@ int main(int argc, char* argv[])
     const int middle = records / 2;
     QVector<QPair<QString, IssueRecordQuery>> lists { { QStringLiteral("all records"), IssueRecordQuery() } };
     const QStringList names = { QStringLiteral("number"), QStringLiteral("date"), QStringLiteral("name") };
-    const QStringList texts = { QString::number(middle + 1), QStringLiteral("2026-12-%1").arg(middle % 28 + 1, 2, 10, QLatin1Char('0')),
+    const QStringList texts = { QString::number(middle + 1),
+        QStringLiteral("2026-12-%1").arg(middle % 28 + 1, 2, 10, QLatin1Char('0')),
         QStringLiteral("业主%1").arg(middle) };
     for (int field = IssueRecords::ByNumber; field <= IssueRecords::ByName; ++field) {
         IssueRecordQuery query;
@@ -182,7 +185,8 @@ int main(int argc, char* argv[])
     }
     out << "records: " << records << "\n";
     out << "export to a workbook s: " << QString::number(exportSeconds, 'f', 2) << "\n";
-    out << "sqlite3 writing the rows as tab-separated text s: " << QString::number(tsvSeconds, 'f', 2) << "\n";
+    out << "sqlite3 writing the rows as tab-separated text s: " << QString::number(tsvSeconds, 'f', 2)
+        << "\n";
     out << "export to a workbook / sqlite3 tab-separated text (limit 4): "
         << QString::number(exportSeconds / tsvSeconds, 'f', 3) << "\n";
     out << "peak resident MB of the export (limit 150): " << QString::number(exportMb, 'f', 1) << "\n";

@@ -6,11 +6,10 @@
 #include "registers/CardJournal.h"
 #include "registers/ListExport.h"
 
-#include <QHash>
 #include <QSqlError>
-
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -66,8 +65,8 @@ QString condition(const IssueRecordQuery& query, QVariantList* values)
         return QString();
     static const char* const columns[] = { "卡号", "缴费日期", "姓名" };
     *values << query.text;
-    return QStringLiteral(" WHERE ") + Db::quoted(QString::fromUtf8(columns[query.field]))
-        + QStringLiteral(" = ?");
+    const int field = std::clamp(int(query.field), 0, int(std::size(columns)) - 1);
+    return QStringLiteral(" WHERE ") + Db::quoted(QString::fromUtf8(columns[field])) + QStringLiteral(" = ?");
 }
 
 // " ORDER BY ..." ending with the key, so that equal records keep table order.
@@ -77,9 +76,10 @@ QString order(const IssueRecordQuery& query)
     if (column < 0 || column >= int(std::size(kListColumns)))
         return QStringLiteral(" ORDER BY rid");
     const QString name = QString::fromUtf8(kListColumns[column]);
+    // lower() rather than a collation: both database engines the registers are written for know it.
     const QString key = column == IssueRecords::NumberColumn
         ? numberExpression(name)
-        : Db::quoted(name) + QStringLiteral(" COLLATE NOCASE");
+        : QStringLiteral("lower(") + Db::quoted(name) + QLatin1Char(')');
     return QStringLiteral(" ORDER BY ") + key + (query.ascending ? QString() : QStringLiteral(" DESC"))
         + QStringLiteral(", rid");
 }

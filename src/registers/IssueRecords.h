@@ -6,7 +6,6 @@
 #include "db/Database.h"
 #include "registers/CardRoad.h"
 
-#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVector>

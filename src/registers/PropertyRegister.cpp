@@ -10,7 +10,6 @@
 
 #include <QJsonArray>
 
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -40,6 +39,7 @@ namespace {
     {
         cards.clear();
         QSqlQuery q(Db::connection());
+        q.setForwardOnly(true); // the rows are read once, in order
         if (!Db::run(q, kSelect + where + QStringLiteral(" ORDER BY rid"), values,
                 QStringLiteral("读取物业卡信息失败"), error))
             return false;

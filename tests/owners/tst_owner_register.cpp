@@ -201,8 +201,11 @@ private slots:
         QCOMPARE(DeleteOwner(QStringLiteral("40000")), 1);
         QCOMPARE(NextOwnerNumber(candidate), 40000);
 
-        QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN ")
+        QVERIFY(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
             + Db::lowestFreeNumberSql(QStringLiteral("UserIcinfo"), QStringLiteral("卡号"))));
+        for (const int value : { 1, 1, 1, kMaxOwnerNumber })
+            q.addBindValue(value);
+        QVERIFY(q.exec());
         QStringList scans; // every look-up a search through the index; no table read whole
         while (q.next())
             if (q.value(3).toString().startsWith(QStringLiteral("SCAN"))
