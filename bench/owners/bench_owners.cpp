@@ -1,17 +1,25 @@
-// The owner list on a register of 20,000 owners with up to eight elevators each, against the
-// sqlite3 command-line tool reading the same rows from the same file in the same run:
+// The owner list on a register of owners with up to eight elevators each (20,000 unless
+// --owners says otherwise; a card carries up to 65,535), against the sqlite3 command-line tool
+// on the same file in the same run:
 // - filling the list (the query to the first screen of rows ready to paint) / sqlite3 reading
-//   every row;
-// - a search by 姓名 / sqlite3 running the same query.
-// Each figure is the best of several runs of each side. The limit of both is 3.
+//   every row (limit 3);
+// - a search by 卡号, by 姓名 and by 住址 / sqlite3 running the same query (limit 2);
+// - the lowest free owner number from 1, a walk over every number taken / sqlite3 running the
+//   register's statement (limit 2);
+// - the property card number proposal with --property cards from 65001 on (500: every number
+//   taken) / sqlite3 running the register's statement (limit 2).
+// Each figure is the best of several runs of each side. Options: --owners N, --property N,
+// --runs N.
 
 #include "BestOf.h"
+#include "Sqlite3.h"
 #include "app/OwnerListModel.h"
 #include "db/Database.h"
 #include "registers/OwnerRegister.h"
+#include "registers/PropertyRegister.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -21,12 +29,8 @@
 
 namespace {
 
-constexpr int kOwners = 20000;
-constexpr int kRuns = 15;
-const QString kSearchedName = QStringLiteral("业主12345");
-
-// Owners 1..kOwners, owner n with (n mod 8) + 1 elevators and every column filled.
-bool fillRegister(QString* error)
+// Owners 1..owners, owner n with (n mod 8) + 1 elevators and every column filled.
+bool fillRegister(int owners, QString* error)
 {
     QSqlDatabase db = Db::connection();
     db.transaction();
@@ -47,7 +51,7 @@ bool fillRegister(QString* error)
     q.prepare(QStringLiteral("INSERT INTO \"UserIcinfo\" (") + names.join(QLatin1Char(','))
         + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
     const QString floors = QStringLiteral("0101010111111111") + QString(48, QLatin1Char('0'));
-    for (int n = 1; n <= kOwners; ++n) {
+    for (int n = 1; n <= owners; ++n) {
         const bool window = n % 3 == 0;
         q.addBindValue(QString::number(n));
         q.addBindValue(QStringLiteral("业主%1").arg(n));
@@ -80,20 +84,17 @@ bool fillRegister(QString* error)
     return db.commit();
 }
 
-// The best wall time of runs of the action, in seconds.
-double best(const std::function<bool()>& action, bool* ok)
+// Property cards 65001 on, written directly: the benchmark measures reading.
+bool fillPropertyCards(int cards, QString* error)
 {
-    return bestOf(kRuns, [&] { return secondsOf(action, ok); });
-}
-
-// sqlite3 runs the statement on the file; its output is read whole.
-bool runSqlite(const QString& path, const QString& sql, int expectedLines)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), { path, sql });
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return false;
-    return p.readAllStandardOutput().count('\n') >= expectedLines;
+    QSqlQuery q(Db::connection());
+    if (q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                              "INSERT INTO wuyecard (\"卡号\", \"持卡人姓名\", \"注销状态\") "
+                              "SELECT 65001 + i, '物业' || i, '0' FROM n")
+                   .arg(cards - 1)))
+        return true;
+    *error = q.lastError().text();
+    return false;
 }
 
 } // namespace
@@ -101,12 +102,29 @@ bool runSqlite(const QString& path, const QString& sql, int expectedLines)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const auto option = [&](const char* name, const char* value) {
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name),
+            QStringLiteral("N"), QString::fromLatin1(value)));
+    };
+    option("owners", "20000");
+    option("property", "500");
+    option("runs", "15");
+    parser.process(app);
+    const int owners
+        = std::clamp(parser.value(QStringLiteral("owners")).toInt(), 1, OwnerRegister::kMaxOwnerNumber);
+    const int cards = std::max(1, parser.value(QStringLiteral("property")).toInt());
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const auto best = [runs](const std::function<bool()>& action, bool* ok) {
+        return bestOf(runs, [&] { return secondsOf(action, ok); });
+    };
+
     QTextStream out(stdout);
     QTextStream err(stderr);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("CardDbase.db"));
     QString error;
-    if (!Db::open(path, &error) || !fillRegister(&error)) {
+    if (!Db::open(path, &error) || !fillRegister(owners, &error) || !fillPropertyCards(cards, &error)) {
         err << "无法建立测试数据库：" << error << "\n";
         return 1;
     }
@@ -118,31 +136,76 @@ int main(int argc, char* argv[])
             int candidate = 1;
             model.setKeys(OwnerRegister::allKeys(&candidate, &error));
             // The first screen of rows, as the list paints it.
-            return model.rowCount() == kOwners && candidate == kOwners + 1
+            return model.ownerCount() == owners && candidate == owners + 1
                 && model.number(0) == QLatin1String("1");
         },
         &ok);
     const double sqliteAll
-        = best([&] { return runSqlite(path, QStringLiteral("select * from \"UserIcinfo\""), kOwners); }, &ok);
-    const double search = best(
+        = best([&] { return runSqlite(path, QStringLiteral("select * from \"UserIcinfo\""), owners); }, &ok);
+
+    // The owner in the middle of the register, searched by each field.
+    const int middle = owners / 2 + 1;
+    const QStringList searched = { QString::number(middle), QStringLiteral("业主%1").arg(middle),
+        QStringLiteral("%1栋%2室").arg(middle % 40 + 1).arg(middle % 300 + 101) };
+    QVector<double> searchRatios;
+    for (int field = OwnerRegister::ByNumber; field <= OwnerRegister::ByAddress; ++field) {
+        const QString text = searched.at(field);
+        const double search = best(
+            [&] {
+                model.setKeys(OwnerRegister::searchKeys(OwnerRegister::SearchField(field), text, &error));
+                return model.rowCount() >= 1 && model.row(0)[field] == text;
+            },
+            &ok);
+        const QString sql = QStringLiteral("select * from \"UserIcinfo\" where %1 = '%2'")
+                                .arg(Db::quoted(OwnerRegister::searchFields().at(field)), text);
+        searchRatios << search / best([&] { return runSqlite(path, sql, 1); }, &ok);
+    }
+
+    // From 1 on every number up to the last owner is taken: the walk goes over all of them.
+    const int freeOwner = owners < OwnerRegister::kMaxOwnerNumber ? owners + 1 : 0;
+    const double nextOwner = best(
         [&] {
-            model.setKeys(OwnerRegister::searchKeys(OwnerRegister::ByName, kSearchedName, &error));
-            return model.rowCount() == 1 && model.row(0)[OwnerRegister::NameColumn] == kSearchedName;
+            int candidate = 1;
+            return OwnerRegister::NextOwnerNumber(candidate, &error) == freeOwner;
         },
         &ok);
-    const double sqliteSearch = best(
+    const auto numberSql = [](const QString& table, int first, int last) {
+        return inlined(
+            { Db::lowestFreeNumberSql(table, QStringLiteral("卡号")), { first, first, first, last } });
+    };
+    const double sqliteNextOwner = best(
+        [&] {
+            return runSqlite(
+                path, numberSql(QStringLiteral("UserIcinfo"), 1, OwnerRegister::kMaxOwnerNumber), 1);
+        },
+        &ok);
+    const int freeCard = cards < 500 ? PropertyRegister::kFirstNumber + cards : 0;
+    const double nextCard
+        = best([&] { return PropertyRegister::NextPropertyNumber(&error) == freeCard; }, &ok);
+    const double sqliteNextCard = best(
         [&] {
             return runSqlite(path,
-                QStringLiteral("select * from \"UserIcinfo\" where \"姓名\" = '%1'").arg(kSearchedName), 1);
+                numberSql(QStringLiteral("wuyecard"), PropertyRegister::kFirstNumber,
+                    PropertyRegister::kLastNumber),
+                1);
         },
         &ok);
     if (!ok) {
         err << "读取失败（是否已安装 sqlite3？）" << error << "\n";
         return 1;
     }
-    out << "owners: " << kOwners << "\n";
-    out << "owner list fill / sqlite3 select all: " << QString::number(fill / sqliteAll, 'f', 3) << "\n";
-    out << "owner search by name / sqlite3 same query: " << QString::number(search / sqliteSearch, 'f', 3)
+    const auto figure = [](double value) { return QString::number(value, 'f', 3); };
+    out << "owners: " << owners << "\n";
+    out << "property cards: " << cards << "\n";
+    out << "owner list fill / sqlite3 select all (limit 3): " << figure(fill / sqliteAll) << "\n";
+    out << "owner search by number / sqlite3 same query (limit 2): " << figure(searchRatios.at(0)) << "\n";
+    out << "owner search by name / sqlite3 same query (limit 2): " << figure(searchRatios.at(1)) << "\n";
+    out << "owner search by address / sqlite3 same query (limit 2): " << figure(searchRatios.at(2)) << "\n";
+    out << "lowest free owner number ms: " << QString::number(nextOwner * 1000, 'f', 2) << "\n";
+    out << "lowest free owner number / sqlite3 same query (limit 2): " << figure(nextOwner / sqliteNextOwner)
+        << "\n";
+    out << "property number proposal ms: " << QString::number(nextCard * 1000, 'f', 2) << "\n";
+    out << "property number proposal / sqlite3 same query (limit 2): " << figure(nextCard / sqliteNextCard)
         << "\n";
     return 0;
 }

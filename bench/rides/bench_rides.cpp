@@ -7,13 +7,13 @@
 // Options: --rides N, --elevators N, --owners N, --runs N.
 
 #include "BestOf.h"
+#include "Sqlite3.h"
 #include "app/RideListModel.h"
 #include "db/Database.h"
 #include "registers/RideHistory.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -53,33 +53,6 @@ bool fillRides(int rides, int elevators, int owners, QString* error)
         }
     }
     return db.commit();
-}
-
-// The statement with its values written in, as sqlite3 takes it.
-QString inlined(const RideQuery& query)
-{
-    QString sql;
-    int next = 0;
-    for (const QChar c : query.sql) {
-        if (c != QLatin1Char('?')) {
-            sql += c;
-            continue;
-        }
-        QString value = query.values.value(next++).toString();
-        value.replace(QLatin1Char('\''), QStringLiteral("''"));
-        sql += QLatin1Char('\'') + value + QLatin1Char('\'');
-    }
-    return sql;
-}
-
-// sqlite3 runs the statements on the file; its output is read whole.
-bool runSqlite(const QString& path, const QString& sql, int expectedLines)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), { path, sql });
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return false;
-    return p.readAllStandardOutput().count('\n') >= expectedLines;
 }
 
 } // namespace

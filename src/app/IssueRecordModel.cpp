@@ -1,47 +1,49 @@
 #include "app/IssueRecordModel.h"
 
-#include <QSet>
-
-namespace {
-
-QString cell(const IssueRecord& r, int column)
-{
-    switch (column) {
-    case 0:
-        return r.date;
-    case 1:
-        return r.time;
-    case 2:
-        return r.number;
-    case 3:
-        return r.name;
-    case 4:
-        return r.address;
-    case 5:
-        return r.active == QLatin1String("0") ? QStringLiteral("已注销") : QStringLiteral("否");
-    case 6:
-        return r.useCount;
-    case 7:
-        return r.validUntil;
-    case 8:
-        return r.created;
-    case 9:
-        return r.operatorName;
-    default:
-        return QString();
-    }
-}
-
-} // namespace
+#include <algorithm>
 
 IssueRecordModel::IssueRecordModel(QObject* parent)
-    : ReorderableModel(parent)
+    : QAbstractTableModel(parent)
 {
 }
 
 int IssueRecordModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_records.size();
+    return parent.isValid() ? 0 : m_fetched;
+}
+
+bool IssueRecordModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_more;
+}
+
+void IssueRecordModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    QString error;
+    const int wanted = m_fetched + kFetchRows;
+    const int found = countUpTo(wanted + 1, &error);
+    m_more = found > wanted;
+    const int rows = std::min(found, wanted);
+    if (rows <= m_fetched)
+        return;
+    beginInsertRows(QModelIndex(), m_fetched, rows - 1);
+    m_fetched = rows;
+    endInsertRows();
+}
+
+int IssueRecordModel::countUpTo(int limit, QString* error) const
+{
+    int found = 0;
+    if (IssueRecords::count(m_query, &found, error, limit))
+        return found;
+    m_more = false;
+    if (!m_failed) {
+        m_failed = true;
+        emit readFailed(*error);
+    }
+    return 0;
 }
 
 int IssueRecordModel::columnCount(const QModelIndex& parent) const
@@ -52,30 +54,51 @@ int IssueRecordModel::columnCount(const QModelIndex& parent) const
 
 const IssueRecord* IssueRecordModel::recordAt(int row) const
 {
-    QString error;
-    const IssueRecord* record = m_records.at(row, &error);
-    if (!error.isEmpty())
-        emit readFailed(error);
-    return record;
+    if (row < 0 || row >= m_fetched)
+        return nullptr;
+    const int number = row / kPageRows;
+    auto it = m_pages.constFind(number);
+    if (it == m_pages.constEnd()) {
+        if (m_failed)
+            return nullptr;
+        QVector<IssueRecord> records;
+        QString error;
+        if (!IssueRecords::page(m_query, number * kPageRows, kPageRows, records, &error)) {
+            m_failed = true;
+            emit readFailed(error);
+            return nullptr;
+        }
+        it = m_pages.insert(number, records);
+    }
+    const int at = row % kPageRows;
+    return at < it->size() ? &it->at(at) : nullptr;
 }
 
 QVariant IssueRecordModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_records.size())
+    if (!index.isValid() || index.row() >= m_fetched)
         return QVariant();
     if (role == Qt::CheckStateRole && index.column() == 0)
-        return m_ticked.at(index.row()) ? Qt::Checked : Qt::Unchecked;
+        return isTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
     if (role != Qt::DisplayRole)
         return QVariant();
     const IssueRecord* record = recordAt(index.row());
-    return record ? cell(*record, index.column()) : QString();
+    return record ? IssueRecords::cells(*record).value(index.column()) : QString();
 }
 
 bool IssueRecordModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole)
         return false;
-    m_ticked[index.row()] = value.toInt() == Qt::Checked;
+    const IssueRecord* record = recordAt(index.row());
+    if (!record)
+        return false;
+    const bool ticked = value.toInt() == Qt::Checked;
+    // With every row ticked the set holds the exceptions.
+    if (ticked != m_allTicked)
+        m_ticks.insert(record->key);
+    else
+        m_ticks.remove(record->key);
     emit dataChanged(index, index, { Qt::CheckStateRole });
     return true;
 }
@@ -95,89 +118,67 @@ QVariant IssueRecordModel::headerData(int section, Qt::Orientation orientation, 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-void IssueRecordModel::setKeys(const QVector<qint64>& keys)
+bool IssueRecordModel::recount(int shown, QString* error)
 {
     beginResetModel();
-    m_records.reset(keys);
-    m_ticked = QVector<bool>(keys.size(), false);
+    m_pages.clear();
+    m_failed = false;
+    const int wanted = std::max(shown, kFetchRows);
+    int found = 0;
+    const bool counted = IssueRecords::count(m_query, &found, error, wanted + 1);
+    m_more = counted && found > wanted;
+    m_fetched = counted ? std::min(found, wanted) : 0;
     endResetModel();
+    return counted;
 }
 
-void IssueRecordModel::append(const IssueRecord& record)
+bool IssueRecordModel::show(const IssueRecordQuery& query, QString* error)
 {
-    const int row = m_records.size();
-    beginInsertRows(QModelIndex(), row, row);
-    m_records.append(record.key, record);
-    m_ticked.append(false);
-    endInsertRows();
+    m_query = query;
+    m_ticks.clear();
+    m_allTicked = false;
+    return recount(0, error);
 }
 
-bool IssueRecordModel::records(QVector<IssueRecord>& records, QString* error)
+bool IssueRecordModel::refresh(QString* error)
 {
-    if (!m_records.readAll(error))
-        return false;
-    QVector<IssueRecord> out;
-    out.reserve(m_records.size());
-    for (int row = 0; row < m_records.size(); ++row)
-        if (const IssueRecord* record = m_records.at(row, nullptr))
-            out.append(*record);
-    records = out;
-    return true;
+    // A record added to a list fetched to its end shows at once.
+    return recount(m_more ? m_fetched : m_fetched + 1, error);
 }
 
 void IssueRecordModel::tickAll(bool ticked)
 {
-    if (m_ticked.isEmpty())
-        return;
-    m_ticked.fill(ticked);
-    emit dataChanged(index(0, 0), index(int(m_ticked.size()) - 1, 0), { Qt::CheckStateRole });
+    m_allTicked = ticked;
+    m_ticks.clear();
+    if (m_fetched > 0)
+        emit dataChanged(index(0, 0), index(m_fetched - 1, 0), { Qt::CheckStateRole });
 }
 
 bool IssueRecordModel::isTicked(int row) const
 {
-    return m_ticked.value(row);
+    const IssueRecord* record = recordAt(row);
+    return record && m_ticks.contains(record->key) != m_allTicked;
 }
 
-QVector<qint64> IssueRecordModel::tickedKeys() const
+bool IssueRecordModel::tickedKeys(QVector<qint64>& keys, QString* error) const
 {
-    QVector<qint64> keys;
-    for (int row = 0; row < m_ticked.size(); ++row)
-        if (m_ticked.at(row))
-            keys.append(m_records.key(row));
-    return keys;
-}
-
-void IssueRecordModel::removeKeys(const QVector<qint64>& keys)
-{
-    // One reset rather than a removal per row: ticking all and deleting may take every row.
-    beginResetModel();
-    const std::vector<bool> kept = m_records.removeKeys(QSet<qint64>(keys.cbegin(), keys.cend()));
-    QVector<bool> ticked;
-    for (size_t row = 0; row < kept.size(); ++row)
-        if (kept[row])
-            ticked.append(m_ticked.at(int(row)));
-    m_ticked.swap(ticked);
-    endResetModel();
+    if (!m_allTicked) {
+        keys = QVector<qint64>(m_ticks.cbegin(), m_ticks.cend());
+        return true;
+    }
+    QVector<qint64> shown;
+    if (!IssueRecords::keys(m_query, shown, error))
+        return false;
+    keys.clear();
+    for (qint64 key : shown)
+        if (!m_ticks.contains(key))
+            keys.append(key);
+    return true;
 }
 
 bool IssueRecordModel::sortByColumn(int column, bool ascending, QString* error)
 {
-    if (!m_records.readAll(error))
-        return false;
-    static const ListSort::Kind kinds[]
-        = { ListSort::Kind::Characters, ListSort::Kind::Texts, ListSort::Kind::Numbers };
-    const ListSort::Kind kind = column <= NumberColumn ? kinds[column] : ListSort::Kind::Texts;
-    // A record deleted meanwhile sorts as an empty row.
-    const std::vector<int> order = ListSort::sortedOrder(
-        m_records.size(),
-        [this, column](int row) {
-            const IssueRecord* record = m_records.at(row, nullptr);
-            return record ? cell(*record, column) : QString();
-        },
-        kind, ascending);
-    reorderRows(order, [&] {
-        m_records.reorder(order);
-        m_ticked = ListSort::inOrder(m_ticked, order);
-    });
-    return true;
+    m_query.orderColumn = column;
+    m_query.ascending = ascending;
+    return recount(0, error);
 }

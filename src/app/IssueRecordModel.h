@@ -1,55 +1,77 @@
 #pragma once
 // The rows of the issue list "spSkinListView1": one issue record a row with a tick box in its
-// first column, in the list's order (table order until a sort). The list holds the records'
-// keys; a record is read from the register when its row is first shown, a page at a time, so
-// that a list of a hundred thousand records opens at once.
+// first column. The register counts the records the list shows and gives them a page at a time
+// in the list's order, so that a million records open, scroll and sort without the list ever
+// holding more than the pages shown. The view is told of the rows a few thousand at a time, as
+// it is scrolled to its end (it lays out every row it knows of), and only so many are counted.
 
-#include "app/ListSort.h"
-#include "app/PagedRows.h"
 #include "registers/IssueRecords.h"
 
-class IssueRecordModel : public ListSort::ReorderableModel {
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QSet>
+
+class IssueRecordModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { DateColumn = 0, TimeColumn = 1, NumberColumn = 2, CreatedColumn = 8 };
+    enum Column {
+        DateColumn = IssueRecords::DateColumn,
+        TimeColumn = IssueRecords::TimeColumn,
+        NumberColumn = IssueRecords::NumberColumn,
+        CreatedColumn = IssueRecords::CreatedColumn
+    };
 
     explicit IssueRecordModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Replaces the rows by the records of these keys, in this order; nothing ticked.
-    void setKeys(const QVector<qint64>& keys);
-    void append(const IssueRecord& record);
-    // Every row's record in list order; false with *error on a database error.
-    bool records(QVector<IssueRecord>& records, QString* error = nullptr);
+    // Shows the records of the query; nothing ticked. false with *error when they cannot be
+    // counted (the list is then empty).
+    bool show(const IssueRecordQuery& query, QString* error = nullptr);
+    // Shows the same query again, as the register now holds it (a record added or deleted);
+    // the ticks stay with their records.
+    bool refresh(QString* error = nullptr);
+    const IssueRecordQuery& query() const { return m_query; }
 
     void tickAll(bool ticked);
     bool isTicked(int row) const;
-    // The keys of the ticked rows, in list order.
-    QVector<qint64> tickedKeys() const;
-    // Takes the rows of these keys out of the list.
-    void removeKeys(const QVector<qint64>& keys);
+    // The keys of the ticked records; false with *error on a database error.
+    bool tickedKeys(QVector<qint64>& keys, QString* error = nullptr) const;
 
-    // Sorts the rows by a column: the number column as integers (a cell that is not one compares
-    // as equal), the date column by plain characters, the others in the locale's order, all
-    // without regard to case. Rows that compare equal keep their order. false with *error when
-    // the records could not be read (the order is then kept).
+    // Orders the list by a column as the register orders it. false with *error when the records
+    // cannot be counted.
     bool sortByColumn(int column, bool ascending, QString* error = nullptr);
 
 signals:
-    // Reading rows for display failed; announced once until the rows are replaced.
+    // Reading rows for display failed; announced once until the rows are shown anew.
     void readFailed(const QString& error) const;
 
 private:
+    static constexpr int kPageRows = 256;
+    static constexpr int kFetchRows = 512; // rows the view is told of at a time
+
     // The record of a row, read with its page when it is not at hand yet.
     const IssueRecord* recordAt(int row) const;
+    // Counts the records anew, up to the first shown rows and one more chunk at least; the view
+    // knows of those.
+    bool recount(int shown, QString* error);
+    // How many of the query's records there are up to limit; 0 after a failure (told once).
+    int countUpTo(int limit, QString* error) const;
 
-    PagedRows<IssueRecord> m_records { &IssueRecords::load };
-    QVector<bool> m_ticked;
+    IssueRecordQuery m_query;
+    int m_fetched = 0; // rows the view knows of
+    mutable bool m_more = false; // whether the query has records beyond them
+    mutable QHash<int, QVector<IssueRecord>> m_pages; // by page number
+    mutable bool m_failed = false;
+    // The ticked records' keys; with every row ticked, the keys of those unticked since.
+    QSet<qint64> m_ticks;
+    bool m_allTicked = false;
 };

@@ -14,12 +14,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
 const QString kNotice = QStringLiteral("提示");
+// A short export finishes before its progress would be shown.
+constexpr int kProgressDelayMs = 500;
 } // namespace
 
 IssueRecordTab::IssueRecordTab(const TabContext& context, QWidget* parent)
@@ -69,8 +72,12 @@ IssueRecordTab::IssueRecordTab(const TabContext& context, QWidget* parent)
     connect(save, &QPushButton::clicked, this, &IssueRecordTab::exportList);
     connect(m_tickAll, &QCheckBox::clicked, this, &IssueRecordTab::tickAll);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &IssueRecordTab::sortByColumn);
-    // Cards issued meanwhile join whatever the list shows.
-    connect(IssueRecords::notifier(), &IssueRecordNotifier::recordAdded, m_model, &IssueRecordModel::append);
+    // Cards issued meanwhile join the list when it shows them.
+    connect(IssueRecords::notifier(), &IssueRecordNotifier::recordAdded, this, [this] {
+        QString error;
+        if (!m_model->refresh(&error))
+            MessageBox::databaseError(this, error);
+    });
     // Rows are read while the list paints; a failure is shown after the painting.
     connect(
         m_model, &IssueRecordModel::readFailed, this,
@@ -79,11 +86,9 @@ IssueRecordTab::IssueRecordTab(const TabContext& context, QWidget* parent)
 
 void IssueRecordTab::FillIssueList()
 {
-    QVector<qint64> keys;
     QString error;
-    if (!IssueRecords::allKeys(keys, &error))
+    if (!m_model->show(IssueRecordQuery(), &error))
         MessageBox::databaseError(this, error);
-    m_model->setKeys(keys);
 }
 
 void IssueRecordTab::showAll()
@@ -94,32 +99,35 @@ void IssueRecordTab::showAll()
 void IssueRecordTab::search()
 {
     const QString text = m_searchText->text();
-    QVector<qint64> found;
+    IssueRecordQuery query;
     QString error;
-    if (!IssueRecords::searchKeys(
-            IssueRecords::SearchField(m_searchField->currentIndex()), text, found, &error)) {
-        if (text.isEmpty())
-            MessageBox::information(this, kNotice, error);
-        else
-            MessageBox::databaseError(this, error);
+    if (!IssueRecords::searchQuery(
+            IssueRecords::SearchField(m_searchField->currentIndex()), text, &query, &error)) {
+        MessageBox::information(this, kNotice, error);
         return;
     }
-    m_model->setKeys(found);
+    if (!m_model->show(query, &error))
+        MessageBox::databaseError(this, error);
 }
 
 void IssueRecordTab::deleteTicked()
 {
     if (!requireAdmin(m_context.session, this))
         return;
-    const QVector<qint64> keys = m_model->tickedKeys();
+    QVector<qint64> keys;
+    QString error;
+    if (!m_model->tickedKeys(keys, &error)) {
+        MessageBox::databaseError(this, error);
+        return;
+    }
     if (keys.isEmpty())
         return;
-    QString error;
     if (!IssueRecords::remove(keys, nullptr, &error)) {
         MessageBox::databaseError(this, error);
         return;
     }
-    m_model->removeKeys(keys);
+    if (!m_model->refresh(&error))
+        MessageBox::databaseError(this, error);
 }
 
 void IssueRecordTab::tickAll(bool ticked)
@@ -129,14 +137,22 @@ void IssueRecordTab::tickAll(bool ticked)
 
 void IssueRecordTab::exportList()
 {
-    QVector<IssueRecord> records;
+    QProgressDialog progress(QStringLiteral("正在导出发卡记录..."), QStringLiteral("取消"), 0, 0, this);
+    progress.setWindowTitle(kNotice);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kProgressDelayMs);
     QString message;
     QString error;
-    if (!m_model->records(records, &error))
-        MessageBox::databaseError(this, error);
-    else if (IssueRecords::exportList(records, false, QString(), &message, &error))
+    const IssueRecords::ExportResult result = IssueRecords::exportList(
+        m_model->query(), false, QString(), &message, &error, [&progress](qint64 written, qint64 total) {
+            progress.setMaximum(int(total));
+            progress.setValue(int(written)); // lets the window answer the cancel button
+            return !progress.wasCanceled();
+        });
+    progress.reset();
+    if (result == IssueRecords::ExportResult::Written)
         MessageBox::information(this, kNotice, message);
-    else
+    else if (result == IssueRecords::ExportResult::Failed)
         MessageBox::warning(this, kNotice, error);
 }
 

@@ -37,7 +37,9 @@ namespace {
 // Set on a button this window disabled, so that only those are enabled again.
 constexpr char kHeldWhileBusy[] = "heldWhileCardLinkBusy";
 
-// How long after the window is shown the daily backup starts.
+// How long after the window is shown the integrity check and the daily backup start: both read
+// the whole file, which on a full register would slow the start on a machine of two cores.
+constexpr int kIntegrityCheckDelayMs = 2000;
 constexpr int kDailyBackupDelayMs = 3000;
 
 // What the operator is told after the damaged-file text before the program stops.
@@ -159,8 +161,8 @@ void MainWindow::prepareToShow()
     fillRegisterLists();
     m_tabs->setCurrentIndex(OwnerIndex);
     setLanBusAddress(m_statusBar->lanBusAddress());
-    watchIntegrity();
-    // Once the window has settled, so that the copy does not slow its start.
+    // Once the window has settled, so that neither the check nor the copy slows its start.
+    QTimer::singleShot(kIntegrityCheckDelayMs, this, &MainWindow::watchIntegrity);
     QTimer::singleShot(kDailyBackupDelayMs, this, &MainWindow::startDailyBackup);
 }
 

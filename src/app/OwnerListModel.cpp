@@ -1,5 +1,7 @@
 #include "app/OwnerListModel.h"
 
+#include <algorithm>
+
 OwnerListModel::OwnerListModel(QObject* parent)
     : ReorderableModel(parent)
 {
@@ -7,7 +9,28 @@ OwnerListModel::OwnerListModel(QObject* parent)
 
 int OwnerListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rows.size();
+    return parent.isValid() ? 0 : m_fetched;
+}
+
+bool OwnerListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_fetched < m_rows.size();
+}
+
+void OwnerListModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        fetchUpTo(m_fetched + kFetchRows);
+}
+
+void OwnerListModel::fetchUpTo(int rows)
+{
+    rows = std::min(rows, m_rows.size());
+    if (rows <= m_fetched)
+        return;
+    beginInsertRows(QModelIndex(), m_fetched, rows - 1);
+    m_fetched = rows;
+    endInsertRows();
 }
 
 int OwnerListModel::columnCount(const QModelIndex& parent) const
@@ -27,7 +50,7 @@ const OwnerRegister::ListRow& OwnerListModel::row(int row) const
 
 QVariant OwnerListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= m_rows.size())
+    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= m_fetched)
         return QVariant();
     return row(index.row()).at(size_t(index.column()));
 }
@@ -43,14 +66,17 @@ void OwnerListModel::setKeys(QVector<qint64> keys)
 {
     beginResetModel();
     m_rows.reset(std::move(keys));
+    m_fetched = std::min(m_rows.size(), kFetchRows);
     endResetModel();
 }
 
 int OwnerListModel::appendRow(qint64 key, const OwnerRegister::ListRow& row)
 {
+    fetchUpTo(m_rows.size());
     const int at = m_rows.size();
     beginInsertRows(QModelIndex(), at, at);
     m_rows.append(key, row);
+    m_fetched = m_rows.size();
     endInsertRows();
     return at;
 }
@@ -65,6 +91,7 @@ void OwnerListModel::removeOwnerRow(int row)
 {
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.removeAt(row);
+    --m_fetched;
     endRemoveRows();
 }
 

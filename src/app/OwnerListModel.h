@@ -1,7 +1,9 @@
 #pragma once
 // The owner list as a model: one row per owner, the cells as the register gives them. The list
 // holds the owners' keys and reads a row when it is first shown, a page at a time, so that a
-// register of many thousand owners opens, scrolls and sorts without a pause.
+// register of many thousand owners opens, scrolls and sorts without a pause. The view is told of
+// the rows a few thousand at a time, as it is scrolled to its end: it lays out every row it
+// knows of.
 
 #include "app/ListSort.h"
 #include "app/PagedRows.h"
@@ -14,13 +16,18 @@ public:
     explicit OwnerListModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    // Every owner of the list, those the view was not told of yet included.
+    int ownerCount() const { return m_rows.size(); }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Replaces the rows by the owners of these keys, in this order.
     void setKeys(QVector<qint64> keys);
-    // Appends the row of the owner with this key and returns its number.
+    // Appends the row of the owner with this key and returns its number; the view is told of
+    // every row before it.
     int appendRow(qint64 key, const OwnerRegister::ListRow& row);
     void setRow(int row, const OwnerRegister::ListRow& cells);
     void removeOwnerRow(int row);
@@ -39,5 +46,10 @@ signals:
     void readFailed(const QString& error) const;
 
 private:
+    static constexpr int kFetchRows = 512; // rows the view is told of at a time
+
+    void fetchUpTo(int rows);
+
     PagedRows<OwnerRegister::ListRow> m_rows { &OwnerRegister::loadRows };
+    int m_fetched = 0; // rows the view knows of
 };

@@ -235,11 +235,19 @@ void OwnerTab::showElevatorFloors(QTreeWidgetItem* item)
 
 void OwnerTab::addOwner()
 {
+    QString error;
+    int probe = m_numberCandidate;
+    if (OwnerRegister::NextOwnerNumber(probe, &error) == 0) {
+        if (error.isEmpty())
+            MessageBox::information(this, kNotice, OwnerRegister::noFreeNumberText());
+        else
+            MessageBox::databaseError(this, error);
+        return;
+    }
     if (!m_dialog->addOwner(m_numberCandidate))
         return;
     const Owner& owner = m_context.session.currentOwner;
     OwnerRegister::advanceCandidate(m_numberCandidate, QString::number(owner.number));
-    QString error;
     const qint64 key = OwnerRegister::keyOf(owner.number, &error);
     if (!error.isEmpty())
         MessageBox::databaseError(this, error);

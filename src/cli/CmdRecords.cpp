@@ -21,31 +21,50 @@ bool searchField(const QString& name, IssueRecords::SearchField* field)
     return index >= 0;
 }
 
+// The query of the list: every record, or those of --search FIELD TEXT. false with the cause
+// said and *status the exit status.
+bool listQuery(const QCommandLineParser& parser, const QStringList& words, CliStreams& io,
+    IssueRecordQuery* query, int* status)
+{
+    *status = 2;
+    if (!parser.isSet(QStringLiteral("search"))) {
+        if (words.isEmpty())
+            return true;
+        io.err << kUsage;
+        return false;
+    }
+    IssueRecords::SearchField field {};
+    if (words.size() != 1 || !searchField(parser.value(QStringLiteral("search")), &field)) {
+        io.err << "查询项为 " << IssueRecords::searchFieldNames().join(QLatin1Char('|'))
+               << "，后跟查询内容\n";
+        return false;
+    }
+    QString error;
+    if (IssueRecords::searchQuery(field, words.at(0), query, &error))
+        return true;
+    io.err << error << "\n";
+    *status = 1;
+    return false;
+}
+
 int list(const QCommandLineParser& parser, const QStringList& words, CliStreams& io)
 {
-    QVector<IssueRecord> records;
+    IssueRecordQuery query;
+    int status = 0;
+    if (!listQuery(parser, words, io, &query, &status))
+        return status;
     QString error;
-    bool ok = false;
-    if (parser.isSet(QStringLiteral("search"))) {
-        IssueRecords::SearchField field {};
-        if (words.size() != 1 || !searchField(parser.value(QStringLiteral("search")), &field)) {
-            io.err << "查询项为 " << IssueRecords::searchFieldNames().join(QLatin1Char('|'))
-                   << "，后跟查询内容\n";
-            return 2;
-        }
-        ok = IssueRecords::search(field, words.at(0), records, &error);
-    } else if (words.isEmpty()) {
-        ok = IssueRecords::all(records, &error);
-    } else {
-        io.err << kUsage;
-        return 2;
-    }
-    if (!ok) {
+    const bool read = IssueRecords::forEach(
+        query,
+        [&io](const IssueRecord& r) {
+            io.out << IssueRecords::cells(r).join(QLatin1Char('\t')) << "\n";
+            return true;
+        },
+        &error);
+    if (!read) {
         io.err << error << "\n";
         return 1;
     }
-    for (const IssueRecord& r : records)
-        io.out << IssueRecords::cells(r).join(QLatin1Char('\t')) << "\n";
     return 0;
 }
 
@@ -56,12 +75,11 @@ int exportRecords(const QCommandLineParser& parser, const QStringList& words, Cl
         io.err << kUsage;
         return 2;
     }
-    QVector<IssueRecord> records;
     QString message;
     QString error;
-    if (!IssueRecords::all(records, &error)
-        || !IssueRecords::exportList(records, format == QLatin1String("tsv"),
-            parser.value(QStringLiteral("output")), &message, &error)) {
+    if (IssueRecords::exportList(IssueRecordQuery(), format == QLatin1String("tsv"),
+            parser.value(QStringLiteral("output")), &message, &error)
+        != IssueRecords::ExportResult::Written) {
         io.err << error << "\n";
         return 1;
     }

@@ -13,6 +13,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 const QString kConnection = QStringLiteral("liftcard");
@@ -282,6 +285,44 @@ bool Db::run(
     for (const QVariant& v : values)
         q.addBindValue(v);
     return q.exec() || fail(error, what, q.lastError());
+}
+
+QString Db::lowestFreeNumberSql(const QString& table, const QString& column)
+{
+    // The first value when it is free, else the first taken number from it on whose next
+    // number is free: the walk over the index stops at the first gap.
+    const QString t = quoted(table);
+    const QString a = numberExpression(column, QStringLiteral("a"));
+    return QStringLiteral("SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?) THEN ? ELSE "
+                          "(SELECT %3 + 1 FROM %1 a WHERE %3 >= ? AND %3 < ? AND NOT EXISTS "
+                          "(SELECT 1 FROM %1 b WHERE %4 = %3 + 1) ORDER BY %3 LIMIT 1) END")
+        .arg(t, numberExpression(column), a, numberExpression(column, QStringLiteral("b")));
+}
+
+bool Db::lowestFreeNumber(const QString& table, const QString& column, int first, int last, int* number,
+    const QString& what, QString* error)
+{
+    *number = 0;
+    if (first > last)
+        return true;
+    QSqlQuery q(connection());
+    if (!run(q, lowestFreeNumberSql(table, column), { first, first, first, last }, what, error))
+        return false;
+    if (q.next())
+        *number = q.value(0).toInt();
+    return true;
+}
+
+bool Db::largestNumber(
+    const QString& table, const QString& column, int* number, const QString& what, QString* error)
+{
+    QSqlQuery q(connection());
+    if (!run(q, QStringLiteral("SELECT MAX(%1) FROM %2").arg(numberExpression(column), quoted(table)), {},
+            what, error))
+        return false;
+    // A text beyond the integers' range is no number an owner or card can have.
+    *number = q.next() ? int(std::clamp<qint64>(q.value(0).toLongLong(), 0, INT_MAX)) : 0;
+    return true;
 }
 
 bool Db::readKeys(const QString& sql, const QVariantList& values, QVector<qint64>& keys, const QString& what,

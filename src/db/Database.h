@@ -19,6 +19,13 @@ struct sqlite3;
 
 namespace Db {
 
+// A statement and the values bound to it in order, for those that run what a register runs
+// (a benchmark hands it to sqlite3).
+struct Statement {
+    QString sql;
+    QVariantList values;
+};
+
 // Opens the file, creating it with every table, every column and one config row when it does
 // not exist yet (readable by its owner only). Only the window's first start and "db init" may
 // create a file. Returns false with *error on failure.
@@ -47,6 +54,19 @@ bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, const
 // *error as run gives it, keys unchanged.
 bool readKeys(const QString& sql, const QVariantList& values, QVector<qint64>& keys, const QString& what,
     QString* error = nullptr);
+// The statement finding the lowest whole number from the first to the last value bound that no
+// row of the table holds in the column (read as numberExpression reads it), or NULL when every
+// one is taken. It walks the column's number index from the first value to the first gap; its
+// values are bound as lowestFreeNumber binds them: first, first, first, last.
+QString lowestFreeNumberSql(const QString& table, const QString& column);
+// Runs it: *number receives the number, 0 when every one from first to last is taken. On
+// failure returns false with *error as run gives it.
+bool lowestFreeNumber(const QString& table, const QString& column, int first, int last, int* number,
+    const QString& what, QString* error = nullptr);
+// The largest whole number the column holds, read from its number index; 0 for none. Fails as
+// run does.
+bool largestNumber(
+    const QString& table, const QString& column, int* number, const QString& what, QString* error = nullptr);
 // Runs "SELECT columns FROM table WHERE rid IN (keys)", a few hundred keys a statement, and
 // hands each row found to read (keys no longer present give none). On failure returns false
 // with *error as run gives it.

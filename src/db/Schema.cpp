@@ -186,8 +186,22 @@ const QVector<IndexDef>& schemaIndexes()
             true },
         { QStringLiteral("uniq_record_card"), QStringLiteral("RecordCardElevator"), { QStringLiteral("UID") },
             true },
-        // The keys of the issue list come from this narrow index instead of the whole table.
+        // The issue list's search by each of its fields.
         { QStringLiteral("idx_1"), QStringLiteral("CardRecord"), { QStringLiteral("卡号") }, false },
+        { QStringLiteral("idx_record_date"), QStringLiteral("CardRecord"), { QStringLiteral("缴费日期") },
+            false },
+        { QStringLiteral("idx_record_name"), QStringLiteral("CardRecord"), { QStringLiteral("姓名") },
+            false },
+        // The owner list's search by name and address (the number has its unique index), and the
+        // owner numbers as numbers: the largest and the lowest free one are found in the index.
+        { QStringLiteral("idx_owner_name"), QStringLiteral("UserIcinfo"), { QStringLiteral("姓名") }, false },
+        { QStringLiteral("idx_owner_address"), QStringLiteral("UserIcinfo"), { QStringLiteral("住址") },
+            false },
+        { QStringLiteral("idx_owner_number"), QStringLiteral("UserIcinfo"), { QStringLiteral("卡号") }, false,
+            true },
+        // The lowest free property card number.
+        { QStringLiteral("idx_property_number"), QStringLiteral("wuyecard"), { QStringLiteral("卡号") },
+            false, true },
         // The ride list and its statistics over a range of time, and by owner within it; the
         // unique index above serves an elevator's rides.
         { QStringLiteral("idx_ride_time"), QStringLiteral("RideRecord"), { QStringLiteral("时间") }, false },
@@ -236,11 +250,20 @@ QString createTableSql(const TableDef& table)
     return createTableSql(table.name, columns);
 }
 
+QString numberExpression(const QString& column, const QString& qualifier)
+{
+    // CAST reads the leading digits of a text (blanks before them ignored) and gives 0 for a
+    // text without any.
+    const QString name
+        = qualifier.isEmpty() ? Db::quoted(column) : qualifier + QLatin1Char('.') + Db::quoted(column);
+    return QStringLiteral("CAST(") + name + QStringLiteral(" AS INTEGER)");
+}
+
 QString createIndexSql(const IndexDef& index)
 {
     QStringList columns;
     for (const QString& c : index.columns)
-        columns << Db::quoted(c);
+        columns << (index.asNumber ? numberExpression(c) : Db::quoted(c));
     const QString kind
         = index.unique ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("INDEX IF NOT EXISTS");
     return QStringLiteral("CREATE ") + kind + QLatin1Char(' ') + Db::quoted(index.name)

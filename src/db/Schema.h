@@ -35,6 +35,9 @@ struct IndexDef {
     QString table;
     QStringList columns;
     bool unique; // on the columns that identify a row; otherwise it only makes reading faster
+    // Over the column read as a whole number (numberExpression) rather than its text: numbers
+    // kept as text sort and search as numbers through it.
+    bool asNumber = false;
 };
 
 // The unique indexes, then the lookup indexes.
@@ -48,5 +51,9 @@ QString columnType(const TableDef& table, const QString& column);
 QString createTableSql(const QString& name, const QStringList& columnDefinitions);
 // The same with every column of the table, identifiers quoted.
 QString createTableSql(const TableDef& table);
+// A text column read as a whole number, exactly as the number indexes are made over it: a
+// statement is served by such an index only when it spells the expression the same way.
+// A qualifier names the table as the statement calls it ("a" gives CAST(a."卡号" AS INTEGER)).
+QString numberExpression(const QString& column, const QString& qualifier = QString());
 // "CREATE [UNIQUE] INDEX", identifiers quoted; a lookup index only where it is missing.
 QString createIndexSql(const IndexDef& index);

@@ -2,15 +2,16 @@
 
 #include "cards/Clock.h"
 #include "db/Database.h"
+#include "db/Schema.h"
 #include "db/TextColumns.h"
 #include "registers/CardJournal.h"
 #include "registers/ListExport.h"
 
-#include <QHash>
 #include <QSqlError>
-
 #include <QSqlQuery>
+
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -26,58 +27,27 @@ bool failed(QString* error, const QString& what, const QSqlError& e)
     return false;
 }
 
-// Many cells repeat (dates, limits, operators); rows read from one query share their texts.
-class TextPool {
-public:
-    QString operator()(const QVariant& value)
-    {
-        const QString text = value.toString();
-        auto it = m_texts.constFind(text);
-        if (it != m_texts.constEnd())
-            return *it;
-        m_texts.insert(text, text);
-        return text;
-    }
-
-private:
-    QHash<QString, QString> m_texts;
-};
-
 // The record of a row of a query of kColumns.
-IssueRecord recordFrom(const QSqlQuery& q, TextPool& pool)
+IssueRecord recordFrom(const QSqlQuery& q)
 {
     IssueRecord r;
     r.key = q.value(0).toLongLong();
-    r.date = pool(q.value(1));
+    r.date = q.value(1).toString();
     r.time = q.value(2).toString();
-    r.number = pool(q.value(3));
-    r.name = pool(q.value(4));
-    r.address = pool(q.value(5));
-    r.active = pool(q.value(6));
-    r.useCount = pool(q.value(7));
-    r.validUntil = pool(q.value(8));
-    r.created = pool(q.value(9));
-    r.operatorName = pool(q.value(10));
+    r.number = q.value(3).toString();
+    r.name = q.value(4).toString();
+    r.address = q.value(5).toString();
+    r.active = q.value(6).toString();
+    r.useCount = q.value(7).toString();
+    r.validUntil = q.value(8).toString();
+    r.created = q.value(9).toString();
+    r.operatorName = q.value(10).toString();
     return r;
 }
 
-// Runs the query (its statement prepared, values bound) and reads its rows.
-bool readRecords(QSqlQuery& q, QVector<IssueRecord>& out, QString* error)
-{
-    if (!q.exec())
-        return failed(error, QStringLiteral("读取发卡记录失败："), q.lastError());
-    TextPool pool;
-    while (q.next())
-        out.append(recordFrom(q, pool));
-    return true;
-}
-
-// " WHERE <column> = ?" for a search.
-QString searchCondition(IssueRecords::SearchField field)
-{
-    static const char* const columns[] = { "卡号", "缴费日期", "姓名" };
-    return QStringLiteral(" WHERE ") + Db::quoted(QString::fromUtf8(columns[field])) + QStringLiteral(" = ?");
-}
+// The stored columns of the list's columns, in the list's order.
+const char* const kListColumns[] = { "缴费日期", "缴费时间", "卡号", "姓名", "住址", "注销", "次数限制",
+    "日期限制", "创建时间", "操作员" };
 
 bool emptySearch(IssueRecords::SearchField field, const QString& text, QString* error)
 {
@@ -89,33 +59,77 @@ bool emptySearch(IssueRecords::SearchField field, const QString& text, QString* 
     return true;
 }
 
-bool select(const QString& where, const QString& value, QVector<IssueRecord>& records, QString* error)
+// " WHERE <column> = ?" for a search, nothing for every record; the value goes to *values.
+QString condition(const IssueRecordQuery& query, QVariantList* values)
 {
-    QSqlQuery q(Db::connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM \"CardRecord\"") + where
-        + QStringLiteral(" ORDER BY rid"));
-    if (!where.isEmpty())
-        q.addBindValue(value);
-    QVector<IssueRecord> out;
-    if (!readRecords(q, out, error))
-        return false;
-    records = out;
-    return true;
+    if (!query.searched)
+        return QString();
+    static const char* const columns[] = { "卡号", "缴费日期", "姓名" };
+    *values << query.text;
+    const int field = std::clamp(int(query.field), 0, int(std::size(columns)) - 1);
+    return QStringLiteral(" WHERE ") + Db::quoted(QString::fromUtf8(columns[field])) + QStringLiteral(" = ?");
 }
 
-bool selectKeys(const QString& where, const QString& value, QVector<qint64>& keys, QString* error)
+// " ORDER BY ..." ending with the key, so that equal records keep table order.
+QString order(const IssueRecordQuery& query)
 {
-    // Without an order SQLite may read the keys from the narrow index of the card numbers
-    // rather than from the whole table; they are put in table order here.
-    QVector<qint64> found;
-    if (!Db::readKeys(QStringLiteral("SELECT rid FROM \"CardRecord\"") + where,
-            where.isEmpty() ? QVariantList() : QVariantList { value }, found,
-            QStringLiteral("读取发卡记录失败"), error))
+    const int column = query.orderColumn;
+    if (column < 0 || column >= int(std::size(kListColumns)))
+        return QStringLiteral(" ORDER BY rid");
+    const QString name = QString::fromUtf8(kListColumns[column]);
+    // lower() rather than a collation: both database engines the registers are written for know it.
+    const QString key = column == IssueRecords::NumberColumn
+        ? numberExpression(name)
+        : QStringLiteral("lower(") + Db::quoted(name) + QLatin1Char(')');
+    return QStringLiteral(" ORDER BY ") + key + (query.ascending ? QString() : QStringLiteral(" DESC"))
+        + QStringLiteral(", rid");
+}
+
+Db::Statement selectStatement(const QString& columns, const IssueRecordQuery& query)
+{
+    Db::Statement s;
+    s.sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM \"CardRecord\"")
+        + condition(query, &s.values) + order(query);
+    return s;
+}
+
+bool runStatement(QSqlQuery& q, const Db::Statement& s, QString* error)
+{
+    q.setForwardOnly(true);
+    return Db::run(q, s.sql, s.values, QStringLiteral("读取发卡记录失败"), error);
+}
+
+// Hands the records of a statement over kColumns to read one at a time, until read says stop.
+bool forEachOf(const Db::Statement& s, const std::function<bool(const IssueRecord&)>& read, QString* error)
+{
+    QSqlQuery q(Db::connection());
+    if (!runStatement(q, s, error))
         return false;
-    std::sort(found.begin(), found.end());
-    keys.swap(found);
-    return true;
+    while (q.next())
+        if (!read(recordFrom(q)))
+            return true;
+    return !q.lastError().isValid() || failed(error, QStringLiteral("读取发卡记录失败："), q.lastError());
+}
+
+// Every record of a statement over kColumns; records unchanged on a failure.
+bool readAll(const Db::Statement& s, QVector<IssueRecord>& records, QString* error)
+{
+    QVector<IssueRecord> out;
+    const bool read = forEachOf(
+        s,
+        [&](const IssueRecord& r) {
+            out.append(r);
+            return true;
+        },
+        error);
+    if (read)
+        records.swap(out);
+    return read;
+}
+
+bool readAll(const IssueRecordQuery& query, QVector<IssueRecord>& records, QString* error)
+{
+    return readAll(selectStatement(kColumns, query), records, error);
 }
 
 } // namespace
@@ -234,36 +248,74 @@ bool addFromBookkeeping(const QJsonObject& data, QString* error)
     return add(r, error);
 }
 
+bool searchQuery(SearchField field, const QString& text, IssueRecordQuery* query, QString* error)
+{
+    if (emptySearch(field, text, error))
+        return false;
+    *query = IssueRecordQuery();
+    query->searched = true;
+    query->field = field;
+    query->text = text;
+    return true;
+}
+
+Db::Statement countStatement(const IssueRecordQuery& query, int limit)
+{
+    Db::Statement s;
+    const QString where = condition(query, &s.values);
+    if (limit < 0) {
+        s.sql = QStringLiteral("SELECT count(*) FROM \"CardRecord\"") + where;
+        return s;
+    }
+    s.sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM \"CardRecord\"") + where
+        + QStringLiteral(" LIMIT ?) AS counted");
+    s.values << limit;
+    return s;
+}
+
+Db::Statement pageStatement(const IssueRecordQuery& query, int offset, int limit)
+{
+    Db::Statement s = selectStatement(kColumns, query);
+    s.sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    s.values << limit << offset;
+    return s;
+}
+
+bool count(const IssueRecordQuery& query, int* records, QString* error, int limit)
+{
+    QSqlQuery q(Db::connection());
+    if (!runStatement(q, countStatement(query, limit), error))
+        return false;
+    *records = q.next() ? q.value(0).toInt() : 0;
+    return true;
+}
+
+bool page(const IssueRecordQuery& query, int offset, int limit, QVector<IssueRecord>& records, QString* error)
+{
+    return readAll(pageStatement(query, offset, limit), records, error);
+}
+
+bool keys(const IssueRecordQuery& query, QVector<qint64>& keys, QString* error)
+{
+    const Db::Statement s = selectStatement(QStringLiteral("rid"), query);
+    return Db::readKeys(s.sql, s.values, keys, QStringLiteral("读取发卡记录失败"), error);
+}
+
+bool forEach(
+    const IssueRecordQuery& query, const std::function<bool(const IssueRecord&)>& read, QString* error)
+{
+    return forEachOf(selectStatement(kColumns, query), read, error);
+}
+
 bool all(QVector<IssueRecord>& records, QString* error)
 {
-    return select(QString(), QString(), records, error);
+    return readAll(IssueRecordQuery(), records, error);
 }
 
 bool search(SearchField field, const QString& text, QVector<IssueRecord>& records, QString* error)
 {
-    return !emptySearch(field, text, error) && select(searchCondition(field), text, records, error);
-}
-
-bool allKeys(QVector<qint64>& keys, QString* error)
-{
-    return selectKeys(QString(), QString(), keys, error);
-}
-
-bool searchKeys(SearchField field, const QString& text, QVector<qint64>& keys, QString* error)
-{
-    return !emptySearch(field, text, error) && selectKeys(searchCondition(field), text, keys, error);
-}
-
-bool load(const QVector<qint64>& keys, QHash<qint64, IssueRecord>& records, QString* error)
-{
-    TextPool pool;
-    return Db::selectByKeys(
-        QStringLiteral("CardRecord"), kColumns, keys,
-        [&](const QSqlQuery& q) {
-            const IssueRecord r = recordFrom(q, pool);
-            records.insert(r.key, r);
-        },
-        QStringLiteral("读取发卡记录失败"), error);
+    IssueRecordQuery query;
+    return searchQuery(field, text, &query, error) && readAll(query, records, error);
 }
 
 bool remove(const QVector<qint64>& keys, int* deleted, QString* error)
@@ -287,21 +339,47 @@ bool remove(const QVector<qint64>& keys, int* deleted, QString* error)
     return true;
 }
 
-bool exportList(
-    const QVector<IssueRecord>& records, bool tsv, const QString& path, QString* message, QString* error)
+ExportResult exportList(const IssueRecordQuery& query, bool tsv, const QString& path, QString* message,
+    QString* error, const ExportProgress& progress)
 {
+    // Told every so many rows: often enough for a moving bar, rarely enough to cost nothing.
+    constexpr int kProgressRows = 2000;
     const QString extension = tsv ? QStringLiteral("tsv") : QStringLiteral("xlsx");
     const QString file
         = path.isEmpty() ? ListExport::pathNextToDatabase(QStringLiteral("发卡记录"), extension) : path;
-    QVector<QStringList> rows;
-    rows.reserve(records.size());
-    for (const IssueRecord& r : records)
-        rows.append(cells(r));
-    const bool written = tsv ? ListExport::writeTsv(file, exportHeads(), rows, error)
-                             : ListExport::writeXlsx(file, exportHeads(), rows, error);
-    if (written && message)
+    int total = 0;
+    if (progress && !count(query, &total, error))
+        return ExportResult::Failed;
+    ListExport::Writer writer;
+    if (!writer.open(file, tsv ? ListExport::Format::Tsv : ListExport::Format::Xlsx, exportHeads(), error))
+        return ExportResult::Failed;
+    qint64 written = 0;
+    bool cancelled = progress && !progress(0, total);
+    bool rowFailed = false;
+    const bool read = cancelled
+        || forEach(
+            query,
+            [&](const IssueRecord& r) {
+                if (!writer.addRow(cells(r), error)) {
+                    rowFailed = true;
+                    return false;
+                }
+                if (++written % kProgressRows == 0 && progress && !progress(written, total)) {
+                    cancelled = true;
+                    return false;
+                }
+                return true;
+            },
+            error);
+    if (cancelled)
+        return ExportResult::Cancelled; // the writer leaves no file
+    if (!read || rowFailed || !writer.finish(error))
+        return ExportResult::Failed;
+    if (progress)
+        progress(written, total);
+    if (message)
         *message = QStringLiteral("发卡记录保存成功!\n") + file;
-    return written;
+    return ExportResult::Written;
 }
 
 IssueRecordNotifier* notifier()

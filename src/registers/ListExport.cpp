@@ -3,18 +3,19 @@
 #include "cards/Clock.h"
 #include "db/Database.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -91,41 +92,6 @@ QString causeOf(int code, const QString& systemText)
     }
 }
 
-// A device or a pipe (/dev/stdout) cannot be replaced by a finished file: it is written directly.
-bool writeDirectly(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(error, path, causeOf(errno, file.errorString()));
-    if (file.write(bytes) != bytes.size())
-        return fail(error, path, causeOf(errno, file.errorString()));
-    file.close();
-    return file.error() == QFileDevice::NoError || fail(error, path, file.errorString());
-}
-
-// Puts bytes at path whole or not at all: a file is written beside its place and moved there
-// once every byte is on the disk, so that a failed export leaves neither a partial file nor a
-// damaged older file of that name.
-bool putFile(const QString& path, const QByteArray& bytes, QString* error)
-{
-    const QFileInfo target(path);
-    if (target.isDir())
-        return fail(error, path, QStringLiteral("这是一个文件夹"));
-    if (!target.absoluteDir().exists())
-        return fail(error, path, QStringLiteral("文件夹不存在"));
-    if (target.exists() && !target.isFile())
-        return writeDirectly(path, bytes, error);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(error, path, causeOf(errno, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString cause = causeOf(errno, file.errorString());
-        file.cancelWriting();
-        return fail(error, path, cause);
-    }
-    return file.commit() || fail(error, path, causeOf(errno, file.errorString()));
-}
-
 QString workbookFailure(lxw_error code)
 {
     switch (code) {
@@ -141,88 +107,238 @@ QString workbookFailure(lxw_error code)
     }
 }
 
-// Fills the workbook's one sheet; the first cell refused stops it.
-lxw_error fillSheet(lxw_workbook* book, const QStringList& header, const QVector<QStringList>& rows)
+// A file beside the target that no file has yet, created empty with the permissions a new
+// file gets: the list is written there and moved into place once finished.
+bool createBeside(const QString& target, QString* created, QString* cause)
 {
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format* minutes = workbook_add_format(book);
-    format_set_num_format(minutes, "yyyy-mm-dd hh:mm");
-    lxw_format* seconds = workbook_add_format(book);
-    format_set_num_format(seconds, "yyyy-mm-dd hh:mm:ss");
+    for (int n = 0; n < 100; ++n) {
+        QFile file(target + QStringLiteral(".part") + (n ? QString::number(n) : QString()));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            *created = file.fileName();
+            return true;
+        }
+        if (file.error() != QFileDevice::OpenError || !file.exists()) {
+            *cause = causeOf(errno, file.errorString());
+            return false;
+        }
+    }
+    *cause = QStringLiteral("无法创建临时文件");
+    return false;
+}
+
+// Copies the finished file into a device or a pipe (/dev/stdout), which cannot be replaced.
+bool copyInto(const QString& from, const QString& device, QString* cause)
+{
+    QFile in(from);
+    QFile out(device);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *cause = causeOf(errno, out.errorString());
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (out.write(chunk) != chunk.size()) {
+            *cause = causeOf(errno, out.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr qsizetype kTextChunk = 1 << 16; // tab-separated text is written in pieces of this size
+
+} // namespace
+
+struct ListExport::Writer::State {
+    QString path; // the target
+    QString temp; // where the file is written until it is finished
+    bool device = false; // the target is a device or a pipe: the finished file is copied into it
+    Format format = Format::Tsv;
+    QFile text;
+    QByteArray pending; // text not written yet
+    lxw_workbook* book = nullptr;
+    lxw_worksheet* sheet = nullptr;
+    lxw_format* bold = nullptr;
+    lxw_format* minutes = nullptr;
+    lxw_format* seconds = nullptr;
     QVector<bool> numbers;
     QVector<bool> dates;
-    for (const QString& head : header) {
-        numbers << ListExport::isNumberColumn(head);
-        dates << ListExport::isDateColumn(head);
+    QVector<double> widths;
+    lxw_row_t row = 0;
+    bool finished = false;
+
+    ~State()
+    {
+        if (book)
+            lxw_workbook_free(book); // nothing of an abandoned workbook is written
+        text.close();
+        if (!finished && !temp.isEmpty())
+            QFile::remove(temp);
     }
 
-    QVector<double> widths(header.size(), 0);
-    const auto put = [&](lxw_row_t row, const QStringList& cells, bool isHeader) {
+    bool failed(QString* error, const QString& cause) { return fail(error, path, cause); }
+
+    bool writePending(QString* error)
+    {
+        if (text.write(pending) != pending.size())
+            return failed(error, causeOf(errno, text.errorString()));
+        pending.clear();
+        return true;
+    }
+
+    bool addTextRow(const QStringList& cells, QString* error)
+    {
+        for (int c = 0; c < cells.size(); ++c) {
+            if (c > 0)
+                pending += '\t';
+            pending += oneLine(cells.at(c)).toUtf8();
+        }
+        pending += '\n';
+        return pending.size() < kTextChunk || writePending(error);
+    }
+
+    lxw_error putCell(int c, const QString& cell, bool header)
+    {
+        double value = 0;
+        lxw_datetime at {};
+        if (!header && numbers.value(c) && wholeNumber(cell, &value))
+            return worksheet_write_number(sheet, row, lxw_col_t(c), value, nullptr);
+        if (!header && dates.value(c) && moment(cell, &at))
+            return worksheet_write_datetime(
+                sheet, row, lxw_col_t(c), &at, cell.size() > 16 ? seconds : minutes);
+        return worksheet_write_string(
+            sheet, row, lxw_col_t(c), cell.toUtf8().constData(), header ? bold : nullptr);
+    }
+
+    // The first cell refused stops the row.
+    bool addSheetRow(const QStringList& cells, bool header, QString* error)
+    {
         for (int c = 0; c < cells.size(); ++c) {
             const QString& cell = cells.at(c);
             if (cell.isEmpty())
                 continue;
-            double value = 0;
-            lxw_datetime at {};
-            lxw_error written;
-            if (!isHeader && numbers.value(c) && wholeNumber(cell, &value))
-                written = worksheet_write_number(sheet, row, lxw_col_t(c), value, nullptr);
-            else if (!isHeader && dates.value(c) && moment(cell, &at))
-                written = worksheet_write_datetime(
-                    sheet, row, lxw_col_t(c), &at, cell.size() > 16 ? seconds : minutes);
-            else
-                written = worksheet_write_string(
-                    sheet, row, lxw_col_t(c), cell.toUtf8().constData(), isHeader ? bold : nullptr);
+            const lxw_error written = putCell(c, cell, header);
             if (written != LXW_NO_ERROR)
-                return written;
+                return failed(error, workbookFailure(written));
             if (c >= widths.size())
                 widths.resize(c + 1);
             widths[c] = std::max(widths[c], displayWidth(cell));
         }
-        return LXW_NO_ERROR;
-    };
-    lxw_error status = put(0, header, true);
-    for (int r = 0; r < rows.size() && status == LXW_NO_ERROR; ++r)
-        status = put(lxw_row_t(r + 1), rows.at(r), false);
-    for (int c = 0; c < widths.size() && status == LXW_NO_ERROR; ++c)
-        status
-            = worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 2, 80.0), nullptr);
-    if (status == LXW_NO_ERROR)
-        worksheet_freeze_panes(sheet, 1, 0);
-    return status;
+        ++row;
+        return true;
+    }
+
+    bool startWorkbook(const QStringList& header, QString* error)
+    {
+        lxw_workbook_options options {};
+        options.constant_memory = LXW_TRUE; // each row goes to a temporary file as it is done
+        const QByteArray name = QFile::encodeName(temp);
+        book = workbook_new_opt(name.constData(), &options);
+        if (!book)
+            return failed(error, workbookFailure(LXW_ERROR_CREATING_XLSX_FILE));
+        sheet = workbook_add_worksheet(book, nullptr);
+        bold = workbook_add_format(book);
+        format_set_bold(bold);
+        minutes = workbook_add_format(book);
+        format_set_num_format(minutes, "yyyy-mm-dd hh:mm");
+        seconds = workbook_add_format(book);
+        format_set_num_format(seconds, "yyyy-mm-dd hh:mm:ss");
+        for (const QString& head : header) {
+            numbers << ListExport::isNumberColumn(head);
+            dates << ListExport::isDateColumn(head);
+        }
+        return addSheetRow(header, true, error);
+    }
+
+    // Column widths and the frozen header are kept apart from the rows and written at the end.
+    bool closeWorkbook(QString* error)
+    {
+        lxw_error status = LXW_NO_ERROR;
+        for (int c = 0; c < widths.size() && status == LXW_NO_ERROR; ++c)
+            status = worksheet_set_column(
+                sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 2, 80.0), nullptr);
+        if (status == LXW_NO_ERROR)
+            worksheet_freeze_panes(sheet, 1, 0);
+        const lxw_error closed = workbook_close(book); // frees the workbook, written or not
+        book = nullptr;
+        if (status == LXW_NO_ERROR && closed != LXW_NO_ERROR)
+            status = closed;
+        // A workbook that could not be written names the file's own cause where there is one.
+        if (closed == LXW_ERROR_CREATING_XLSX_FILE && errno != 0)
+            return failed(error, causeOf(errno, workbookFailure(closed)));
+        return status == LXW_NO_ERROR || failed(error, workbookFailure(status));
+    }
+};
+
+namespace ListExport {
+
+Writer::Writer() = default;
+Writer::~Writer() = default;
+
+bool Writer::open(const QString& path, Format format, const QStringList& header, QString* error)
+{
+    m = std::make_unique<State>();
+    m->path = path;
+    m->format = format;
+    const QFileInfo target(path);
+    if (target.isDir())
+        return m->failed(error, QStringLiteral("这是一个文件夹"));
+    if (!target.absoluteDir().exists())
+        return m->failed(error, QStringLiteral("文件夹不存在"));
+    m->device = target.exists() && !target.isFile();
+    QString cause;
+    const QString beside = m->device
+        ? QDir::temp().filePath(QStringLiteral("liftcard-export-%1").arg(QCoreApplication::applicationPid()))
+        : path;
+    if (!createBeside(beside, &m->temp, &cause))
+        return m->failed(error, cause);
+    if (format == Format::Xlsx)
+        return m->startWorkbook(header, error);
+    m->text.setFileName(m->temp);
+    if (!m->text.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return m->failed(error, causeOf(errno, m->text.errorString()));
+    m->pending = QByteArray("\xEF\xBB\xBF");
+    return m->addTextRow(header, error);
 }
 
-// The workbook is built in a temporary file and read back, so that it reaches its place
-// through the same checked write as every other export. false with *cause.
-bool buildWorkbook(
-    const QStringList& header, const QVector<QStringList>& rows, QByteArray* bytes, QString* cause)
+bool Writer::addRow(const QStringList& cells, QString* error)
 {
-    QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("liftcard-XXXXXX.xlsx")));
-    if (!temp.open()) {
-        *cause = causeOf(errno, temp.errorString());
+    return m->format == Format::Xlsx ? m->addSheetRow(cells, false, error) : m->addTextRow(cells, error);
+}
+
+bool Writer::finish(QString* error)
+{
+    errno = 0;
+    if (m->format == Format::Xlsx ? !m->closeWorkbook(error) : !m->writePending(error))
         return false;
+    m->text.close();
+    QString cause;
+    if (m->device) {
+        if (!copyInto(m->temp, m->path, &cause))
+            return m->failed(error, cause);
+        QFile::remove(m->temp);
+    } else if (std::rename(QFile::encodeName(m->temp).constData(), QFile::encodeName(m->path).constData())
+        != 0) {
+        return m->failed(error, causeOf(errno, QString::fromLocal8Bit(std::strerror(errno))));
     }
-    const QByteArray name = QFile::encodeName(temp.fileName());
-    lxw_workbook* book = workbook_new(name.constData());
-    if (!book) {
-        *cause = workbookFailure(LXW_ERROR_CREATING_XLSX_FILE);
-        return false;
-    }
-    const lxw_error filled = fillSheet(book, header, rows);
-    const lxw_error closed = workbook_close(book); // frees the workbook, finished or not
-    if (filled != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
-        *cause = workbookFailure(filled != LXW_NO_ERROR ? filled : closed);
-        return false;
-    }
-    QFile back(temp.fileName());
-    if (!back.open(QIODevice::ReadOnly)) {
-        *cause = back.errorString();
-        return false;
-    }
-    *bytes = back.readAll();
+    m->finished = true;
     return true;
+}
+
+} // namespace ListExport
+
+namespace {
+
+bool writeWhole(const QString& path, ListExport::Format format, const QStringList& header,
+    const QVector<QStringList>& rows, QString* error)
+{
+    ListExport::Writer writer;
+    if (!writer.open(path, format, header, error))
+        return false;
+    for (const QStringList& row : rows)
+        if (!writer.addRow(row, error))
+            return false;
+    return writer.finish(error);
 }
 
 } // namespace
@@ -256,28 +372,13 @@ bool isDateColumn(const QString& head)
 bool writeXlsx(
     const QString& path, const QStringList& header, const QVector<QStringList>& rows, QString* error)
 {
-    QByteArray bytes;
-    QString cause;
-    if (!buildWorkbook(header, rows, &bytes, &cause))
-        return fail(error, path, cause);
-    return putFile(path, bytes, error);
+    return writeWhole(path, Format::Xlsx, header, rows, error);
 }
 
 bool writeTsv(
     const QString& path, const QStringList& header, const QVector<QStringList>& rows, QString* error)
 {
-    const auto line = [](const QStringList& cells) {
-        QStringList clean;
-        clean.reserve(cells.size());
-        for (const QString& c : cells)
-            clean << oneLine(c);
-        return (clean.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
-    };
-    QByteArray bytes("\xEF\xBB\xBF");
-    bytes += line(header);
-    for (const QStringList& row : rows)
-        bytes += line(row);
-    return putFile(path, bytes, error);
+    return writeWhole(path, Format::Tsv, header, rows, error);
 }
 
 } // namespace ListExport

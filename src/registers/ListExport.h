@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 namespace ListExport {
 
 // "<listName><yyyy-MM-dd HHmmss>.<extension>" in the folder of the open database, the time
@@ -32,5 +34,28 @@ bool writeXlsx(const QString& path, const QStringList& header, const QVector<QSt
 // writeXlsx does.
 bool writeTsv(const QString& path, const QStringList& header, const QVector<QStringList>& rows,
     QString* error = nullptr);
+
+enum class Format { Xlsx, Tsv };
+
+// A list written a row at a time, for lists too long to be held whole: the workbook is built in
+// libxlsxwriter's constant-memory mode, the text written as it comes, both in a file beside the
+// target that takes its place once finished. A writer dropped unfinished leaves no file.
+class Writer {
+public:
+    Writer();
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Starts the file with its header row; false with *error as writeXlsx gives it.
+    bool open(const QString& path, Format format, const QStringList& header, QString* error = nullptr);
+    bool addRow(const QStringList& cells, QString* error = nullptr);
+    // Finishes the file and puts it in its place.
+    bool finish(QString* error = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
 
 } // namespace ListExport

@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <climits>
 
 bool OwnerElevators::isTaken(int slot) const
 {
@@ -86,22 +87,15 @@ namespace {
     QVector<qint64> selectKeys(
         const QString& where, const QVariantList& values, int* candidate, QString* error)
     {
-        // Without an order SQLite reads the keys from the narrow index of the numbers rather
-        // than from the whole table; the keys are put in table order here.
-        QSqlQuery q(Db::connection());
-        q.setForwardOnly(true);
+        // Without an order SQLite reads the keys from the narrowest index rather than from the
+        // whole table; the keys are put in table order here.
         QVector<qint64> keys;
-        if (!Db::run(q, QStringLiteral("SELECT rid, \"卡号\" FROM ") + Db::quoted(kTable) + where, values,
+        if (!Db::readKeys(QStringLiteral("SELECT rid FROM ") + Db::quoted(kTable) + where, values, keys,
                 QStringLiteral("读取用户信息失败"), error))
             return keys;
-        int next = 1;
-        while (q.next()) {
-            keys.append(q.value(0).toLongLong());
-            advanceCandidate(next, q.value(1).toString());
-        }
         std::sort(keys.begin(), keys.end());
         if (candidate)
-            *candidate = next;
+            *candidate = numberCandidate(error);
         return keys;
     }
 
@@ -330,6 +324,7 @@ namespace {
         o.createdTime = now.time();
     }
 
+    // Every stored number, for the numbers of a whole sheet at once.
     QSet<int> usedNumbers(int* rows, QString* error)
     {
         QSet<int> used;
@@ -348,6 +343,16 @@ namespace {
             ++*rows;
         }
         return used;
+    }
+
+    // The lowest number from first on that no owner has; 0 when every one up to the last a card
+    // carries is taken, or on a database error (*error).
+    int lowestFreeFrom(int first, QString* error)
+    {
+        int number = 0;
+        Db::lowestFreeNumber(kTable, QStringLiteral("卡号"), first, kMaxOwnerNumber, &number,
+            QStringLiteral("读取用户信息失败"), error);
+        return number;
     }
 
 } // namespace
@@ -482,36 +487,29 @@ int DeleteOwner(int number, QString* error)
 
 int numberCandidate(QString* error)
 {
-    int rows = 0;
-    const QSet<int> used = usedNumbers(&rows, error);
-    int candidate = 1;
-    for (const int n : used)
-        advanceCandidate(candidate, QString::number(n));
-    return candidate;
+    int largest = 0;
+    Db::largestNumber(kTable, QStringLiteral("卡号"), &largest, QStringLiteral("读取用户信息失败"), error);
+    return largest < INT_MAX ? largest + 1 : largest;
 }
 
 int NextOwnerNumber(int& candidate, QString* error)
 {
-    int rows = 0;
-    const QSet<int> used = usedNumbers(&rows, error);
-    int proposal = 1;
-    if (rows == 0) {
-        proposal = 1;
-    } else if (rows < kUntestedProposalRows) {
-        proposal = qMax(candidate, 1);
-        for (int tests = 0; used.contains(proposal) && tests <= rows; ++tests)
-            ++proposal;
-    } else {
-        proposal = candidate; // untested
-    }
+    QString failure;
+    const int first = qMax(candidate, 1);
+    int proposal = lowestFreeFrom(first, &failure);
     // Past the last number a card carries, the lowest number no owner has.
-    if (proposal > kMaxOwnerNumber || proposal < 1) {
-        proposal = 1;
-        while (used.contains(proposal) && proposal <= kMaxOwnerNumber)
-            ++proposal;
-    }
-    candidate = proposal;
+    if (proposal == 0 && first > 1 && failure.isEmpty())
+        proposal = lowestFreeFrom(1, &failure);
+    if (!failure.isEmpty())
+        setError(error, failure);
+    if (proposal != 0)
+        candidate = proposal;
     return proposal;
+}
+
+QString noFreeNumberText()
+{
+    return QStringLiteral("业主卡号1到%1已全部使用，无法添加新的业主!").arg(kMaxOwnerNumber);
 }
 
 void advanceCandidate(int& candidate, const QString& number)

@@ -32,8 +32,6 @@ inline constexpr int kMaxElevators = 8; // the slots of an owner and of the owne
 inline constexpr int kMaxCards = 1001; // issued cards kept per owner
 inline constexpr int kMaxOwnerNumber = 65535; // the card carries the number in two bytes
 inline constexpr int kMaxUseCount = 9999; // rides a count limit may give
-// From this many owners on a proposed number is not tested against the table.
-inline constexpr int kUntestedProposalRows = 20000;
 
 // The columns of the owner list, in the list's order.
 enum Column {
@@ -89,11 +87,14 @@ int DeleteOwner(int number, QString* error = nullptr);
 
 // The candidate a full list would leave: the largest stored number + 1, at least 1.
 int numberCandidate(QString* error = nullptr);
-// The number proposed for a new owner, starting from the candidate the owner list left: 1 for
-// an empty table; below kUntestedProposalRows owners the first number from the candidate on
-// that no owner has; from then on the candidate itself, untested. The proposal becomes the
-// candidate. A proposal beyond what a card carries falls back to the lowest free number.
+// The number proposed for a new owner: 1 for an empty table, else the lowest number from the
+// candidate the owner list left on that no owner has, and when every one up to kMaxOwnerNumber
+// is taken the lowest free number from 1. The proposal becomes the candidate. 0, the candidate
+// kept, when all kMaxOwnerNumber numbers are taken (noFreeNumberText() tells it) or on a
+// database error (*error). One query over the numbers' index.
 int NextOwnerNumber(int& candidate, QString* error = nullptr);
+// The refusal of a new owner when NextOwnerNumber has nothing to offer.
+QString noFreeNumberText();
 // The list's rule for a number it shows: a number not below the candidate moves the candidate
 // to that number + 1.
 void advanceCandidate(int& candidate, const QString& number);

@@ -10,7 +10,6 @@
 
 #include <QJsonArray>
 
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -40,6 +39,7 @@ namespace {
     {
         cards.clear();
         QSqlQuery q(Db::connection());
+        q.setForwardOnly(true); // the rows are read once, in order
         if (!Db::run(q, kSelect + where + QStringLiteral(" ORDER BY rid"), values,
                 QStringLiteral("读取物业卡信息失败"), error))
             return false;
@@ -89,19 +89,12 @@ namespace {
         return q.exec() || failed(error, QStringLiteral("保存物业卡信息失败"), q.lastError());
     }
 
-    int firstFreeNumber(QSqlQuery& q, QString* error)
+    int firstFreeNumber(QString* error)
     {
-        if (!q.exec(QStringLiteral("SELECT \"卡号\" FROM wuyecard"))) {
-            failed(error, QStringLiteral("读取物业卡信息失败"), q.lastError());
-            return 0;
-        }
-        QSet<QString> used;
-        while (q.next())
-            used.insert(q.value(0).toString().trimmed());
-        for (int n = kFirstNumber; n <= kLastNumber; ++n)
-            if (!used.contains(QString::number(n)))
-                return n;
-        return 0;
+        int number = 0;
+        Db::lowestFreeNumber(QStringLiteral("wuyecard"), QStringLiteral("卡号"), kFirstNumber, kLastNumber,
+            &number, QStringLiteral("读取物业卡信息失败"), error);
+        return number;
     }
 
     bool setFlags(QSqlQuery& q, const QStringList& numbers, const QString& flag, QString* error)
@@ -158,8 +151,7 @@ bool LoadPropertyCard(const QString& number, PropertyCard& card, QString* error)
 
 int NextPropertyNumber(QString* error)
 {
-    QSqlQuery q(Db::connection());
-    return firstFreeNumber(q, error);
+    return firstFreeNumber(error);
 }
 
 QString noFreeNumberText()
@@ -216,7 +208,7 @@ bool AddWithNextNumber(PropertyCard& card, QString* error)
         const bool saved = Db::inTransaction(QStringLiteral("保存物业卡信息失败"), error, [&] {
             QSqlQuery q(Db::connection());
             QString lookupError;
-            const int number = firstFreeNumber(q, &lookupError);
+            const int number = firstFreeNumber(&lookupError);
             if (number == 0) {
                 if (error)
                     *error = lookupError.isEmpty() ? noFreeNumberText() : lookupError;

@@ -3,6 +3,7 @@
 // its card is read, with the elevator the card was collected from. The list, its statistics
 // and the charts all ask here; the statistics are the list's own filter, grouped.
 
+#include "db/Database.h"
 #include "reading/UsageRecords.h"
 
 #include <QByteArray>
@@ -33,11 +34,8 @@ struct RideFilter {
     QString operation;
 };
 
-// A statement and the values bound to it in order.
-struct RideQuery {
-    QString sql;
-    QVariantList values;
-};
+// A statement of the ride history and the values bound to it in order.
+using RideQuery = Db::Statement;
 
 namespace RideHistory {
 

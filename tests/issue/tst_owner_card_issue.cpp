@@ -271,8 +271,8 @@ private slots:
         QVERIFY(IssueRecords::add(r));
         QString message;
         QString error;
-        QVERIFY2(
-            IssueRecords::exportList(allRecords(), false, QString(), &message, &error), qPrintable(error));
+        QCOMPARE(IssueRecords::exportList(IssueRecordQuery(), false, QString(), &message, &error),
+            IssueRecords::ExportResult::Written);
         const QString file = m_dir.filePath(QStringLiteral("发卡记录2026-12-12 093005.xlsx"));
         QCOMPARE(message, QStringLiteral("发卡记录保存成功!\n") + file);
         const QVector<QStringList> rows = XlsxRead::rows(file);
@@ -280,6 +280,51 @@ private slots:
         QCOMPARE(rows.at(0).join(QLatin1Char('\t')),
             QStringLiteral("发卡日期\t时间\t编号\t姓名\t住址\t注销\t次数\t截止日期\t创建时间\t操作员"));
         QCOMPARE(rows.at(1).mid(2, 4), QStringList({ "123", "张三", "", "已注销" }));
+    }
+
+    // The export reads the list's query in its order and writes as it reads; progress is told
+    // as it goes, and a cancel at any point leaves no file, not even a partial one.
+    void exportFollowsTheQueryAndCancelLeavesNoFile()
+    {
+        QSqlQuery q(Db::connection());
+        QVERIFY(q.exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                           "INSERT INTO \"CardRecord\" (\"卡号\", \"姓名\") SELECT i, '业主' || i FROM n")));
+        IssueRecordQuery query;
+        query.orderColumn = IssueRecords::NumberColumn;
+        query.ascending = false;
+        const QString file = m_dir.filePath(QStringLiteral("records.tsv"));
+        QVector<qint64> told;
+        QString message;
+        QString error;
+        const auto record = [&](qint64 written, qint64 total) {
+            told << written;
+            return total == 5000;
+        };
+        QCOMPARE(IssueRecords::exportList(query, true, file, &message, &error, record),
+            IssueRecords::ExportResult::Written);
+        QCOMPARE(told.first(), 0);
+        QCOMPARE(told.last(), 5000);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.size(), 5002); // the header, the rows and the end of the last line
+        QCOMPARE(lines.at(1).split('\t').at(2), QByteArray("5000"));
+        QCOMPARE(lines.at(5000).split('\t').at(2), QByteArray("1"));
+        f.close();
+
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        for (const int answers : { 0, 1 }) {
+            for (const bool tsv : { true, false }) {
+                int asked = 0;
+                const auto cancel = [&](qint64, qint64) { return asked++ < answers; };
+                const QString target
+                    = m_dir.filePath(tsv ? QStringLiteral("c.tsv") : QStringLiteral("c.xlsx"));
+                QCOMPARE(IssueRecords::exportList(query, tsv, target, &message, &error, cancel),
+                    IssueRecords::ExportResult::Cancelled);
+                QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+            }
+        }
     }
 
     void commandsListAndExport()

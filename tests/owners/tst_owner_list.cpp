@@ -38,6 +38,13 @@ bool insertFallingOwners()
     return true;
 }
 
+// The view scrolled to its end: it is told of every row.
+void fetchAll(QAbstractItemModel& model)
+{
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+}
+
 QStringList column(const QAbstractItemModel& model, int column)
 {
     QStringList cells;
@@ -73,6 +80,9 @@ private slots:
         OwnerListModel model;
         model.setKeys(OwnerRegister::allKeys(&candidate, &error));
         QVERIFY(error.isEmpty());
+        QCOMPARE(model.ownerCount(), kOwners);
+        QVERIFY(model.rowCount() < kOwners); // the view is told of the rest as it scrolls
+        fetchAll(model);
         QCOMPARE(model.rowCount(), kOwners);
         QCOMPARE(candidate, 1000);
         for (int row : { 0, 255, 256, 511, 599 }) {
@@ -88,6 +98,7 @@ private slots:
     {
         OwnerListModel model;
         model.setKeys(OwnerRegister::allKeys());
+        fetchAll(model);
         QItemSelectionModel selection(&model);
         selection.select(
             model.index(kOwners - 1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -118,8 +129,9 @@ private slots:
     {
         OwnerListModel owners;
         owners.setKeys(OwnerRegister::allKeys());
+        QVERIFY(run(QStringLiteral("INSERT INTO \"CardRecord\" (\"卡号\") VALUES ('1'), ('2'), ('3')")));
         IssueRecordModel records;
-        records.setKeys({ 1, 2, 3 });
+        QVERIFY(records.show(IssueRecordQuery()));
         QSignalSpy ownerFailures(&owners, &OwnerListModel::readFailed);
         QSignalSpy recordFailures(&records, &IssueRecordModel::readFailed);
         QVERIFY(run(QStringLiteral("DROP TABLE \"UserIcinfo\"")));
@@ -141,9 +153,42 @@ private slots:
         QVERIFY(OwnerRegister::allKeys(nullptr, &error).isEmpty());
         QVERIFY(error.contains(QStringLiteral("UserIcinfo")));
         QVector<qint64> keys { 7 };
-        QVERIFY(!IssueRecords::allKeys(keys, &error));
+        QVERIFY(!IssueRecords::keys(IssueRecordQuery(), keys, &error));
         QVERIFY(error.contains(QStringLiteral("CardRecord")));
         QCOMPARE(keys, QVector<qint64> { 7 });
+    }
+
+    // The issue list reads the page shown in its order: the number column as whole numbers,
+    // records of one number in table order, either way.
+    void issueListPagesFollowTheOrder()
+    {
+        // 600 records, numbers 0 to 299 twice in falling table order.
+        QVERIFY(run(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 599) "
+                           "INSERT INTO \"CardRecord\" (\"卡号\", \"姓名\") "
+                           "SELECT 299 - i % 300, 'r' || i FROM n")));
+        IssueRecordModel records;
+        QVERIFY(records.show(IssueRecordQuery()));
+        QVERIFY(records.rowCount() < 600); // counted only as far as the view was told
+        fetchAll(records);
+        QCOMPARE(records.rowCount(), 600);
+        const auto cell
+            = [&records](int row, int column) { return records.index(row, column).data().toString(); };
+        QCOMPARE(cell(299, IssueRecordModel::NumberColumn), QStringLiteral("0"));
+        QVERIFY(records.sortByColumn(IssueRecordModel::NumberColumn, true));
+        fetchAll(records);
+        QCOMPARE(cell(0, 3), QStringLiteral("r299"));
+        QCOMPARE(cell(1, 3), QStringLiteral("r599"));
+        QCOMPARE(cell(599, 3), QStringLiteral("r300"));
+        QVERIFY(records.sortByColumn(IssueRecordModel::NumberColumn, false));
+        QCOMPARE(cell(0, 3), QStringLiteral("r0"));
+        QCOMPARE(cell(1, 3), QStringLiteral("r300"));
+        QCOMPARE(cell(256, IssueRecordModel::NumberColumn), QStringLiteral("171"));
+        IssueRecordQuery query;
+        QVERIFY(IssueRecords::searchQuery(IssueRecords::ByNumber, QStringLiteral("5"), &query));
+        QVERIFY(records.show(query));
+        QCOMPARE(records.rowCount(), 2);
+        QCOMPARE(cell(1, 3), QStringLiteral("r594"));
     }
 
     // The issue list's keys come from a narrow index; a file made before it gets it silently.

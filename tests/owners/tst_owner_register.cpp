@@ -181,15 +181,38 @@ private slots:
         QCOMPARE(candidate, proposal);
     }
 
-    void largeRegistersTakeTheCandidateUntested()
+    // Every number a card carries taken: no proposal; the one number freed again is found below
+    // the candidate. The look-up walks the numbers' index, never the table.
+    void fullRegisterRefusesANewNumber()
     {
-        QVERIFY(insertOwners(1, kUntestedProposalRows));
-        int candidate = 5; // taken, but not tested from 20000 owners on
-        QCOMPARE(NextOwnerNumber(candidate), 5);
-        allRows(&candidate);
-        QCOMPARE(NextOwnerNumber(candidate), kUntestedProposalRows + 1);
-        advanceCandidate(candidate, QString::number(kUntestedProposalRows + 1));
-        QCOMPARE(NextOwnerNumber(candidate), kUntestedProposalRows + 2);
+        QSqlQuery q(Db::connection());
+        QVERIFY(Db::connection().transaction());
+        QVERIFY(q.exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO \"UserIcinfo\" (\"卡号\") SELECT i FROM n")
+                .arg(kMaxOwnerNumber)));
+        QVERIFY(Db::connection().commit());
+        int candidate = numberCandidate();
+        QCOMPARE(candidate, kMaxOwnerNumber + 1);
+        QString error;
+        QCOMPARE(NextOwnerNumber(candidate, &error), 0);
+        QCOMPARE(error, QString());
+        QCOMPARE(candidate, kMaxOwnerNumber + 1);
+        QCOMPARE(noFreeNumberText(), QStringLiteral("业主卡号1到65535已全部使用，无法添加新的业主!"));
+        QCOMPARE(DeleteOwner(40000), 1);
+        QCOMPARE(NextOwnerNumber(candidate), 40000);
+
+        QVERIFY(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
+            + Db::lowestFreeNumberSql(QStringLiteral("UserIcinfo"), QStringLiteral("卡号"))));
+        for (const int value : { 1, 1, 1, kMaxOwnerNumber })
+            q.addBindValue(value);
+        QVERIFY(q.exec());
+        QStringList scans; // every look-up a search through the index; no table read whole
+        while (q.next())
+            if (q.value(3).toString().startsWith(QStringLiteral("SCAN"))
+                && q.value(3).toString() != QLatin1String("SCAN CONSTANT ROW"))
+                scans << q.value(3).toString();
+        QCOMPARE(scans, QStringList());
     }
 
     void refusedSaves_data()

@@ -258,6 +258,21 @@ private slots:
 
     // An owner deleted by another workstation after the list was filled: choosing its row
     // leaves nothing of the owner chosen before in reach of 修改 and 制卡.
+    // Every number a card carries taken: 添加 says so and opens no dialog; the list is told of
+    // the rows a few hundred at a time.
+    void fullRegisterRefusesANewOwner()
+    {
+        QVERIFY(QSqlQuery(Db::connection())
+                    .exec(QStringLiteral(
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                        "WHERE i < 65535) INSERT INTO \"UserIcinfo\" (\"卡号\") SELECT i FROM n")));
+        openForm();
+        QVERIFY(model()->rowCount() < 65535);
+        click("spSkinButtonAddyz");
+        QCOMPARE(MessageBox::takeRecords(),
+            QList<MessageBox::Record> { box(kNotice, OwnerRegister::noFreeNumberText()) });
+    }
+
     void ownerGoneMeanwhileIsNotTakenForThePreviousOne()
     {
         for (const char* n : { "1", "2" })
