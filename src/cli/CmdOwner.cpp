@@ -135,12 +135,11 @@ int save(const QCommandLineParser& parser, bool add, CliStreams& io)
         io.err << error << "\n";
         return 1;
     }
-    if (add && owner.number.trimmed().isEmpty()) {
-        int candidate = OwnerRegister::numberCandidate(&error);
-        owner.number = QString::number(OwnerRegister::NextOwnerNumber(candidate, &error));
-    }
     const auto mode = add ? OwnerRegister::SaveMode::Add : OwnerRegister::SaveMode::Edit;
-    if (OwnerRegister::SaveOwner(owner, mode, &error) != OwnerRegister::SaveResult::Saved) {
+    const OwnerRegister::SaveResult saved = add && owner.number.trimmed().isEmpty()
+        ? OwnerRegister::AddWithNextNumber(owner, &error)
+        : OwnerRegister::SaveOwner(owner, mode, &error);
+    if (saved != OwnerRegister::SaveResult::Saved) {
         io.err << error << "\n";
         return 1;
     }

@@ -363,8 +363,7 @@ std::function<bool(QString*)> backupWork(const QString& target)
 
 QString Db::backupFolder()
 {
-    const QString beside = isPostgres() ? QDir::currentPath() : QFileInfo(filePath()).absolutePath();
-    return QDir(beside).filePath(kBackupFolder);
+    return QDir(folder()).filePath(kBackupFolder);
 }
 
 QString Db::newBackupPath()

@@ -612,6 +612,27 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error, TopUpCou
     return result;
 }
 
+SaveResult AddWithNextNumber(Owner& owner, QString* error)
+{
+    constexpr int kAttempts = 5;
+    SaveResult result = SaveResult::NumberTaken;
+    for (int attempt = 0; attempt < kAttempts && result == SaveResult::NumberTaken; ++attempt) {
+        QString lookupError;
+        int candidate = numberCandidate(&lookupError);
+        const int number = NextOwnerNumber(candidate, &lookupError);
+        if (!lookupError.isEmpty()) {
+            setError(error, lookupError);
+            return SaveResult::DatabaseError;
+        }
+        Owner numbered = owner;
+        numbered.number = QString::number(number);
+        result = SaveOwner(numbered, SaveMode::Add, error);
+        if (result == SaveResult::Saved)
+            owner.number = numbered.number;
+    }
+    return result;
+}
+
 FloorTable floorTableOf(const OwnerElevator& slot)
 {
     return FloorTableFor(slot.basements.trimmed().toInt(), slot.topFloor.trimmed().toInt(), slot.floorOrder);
