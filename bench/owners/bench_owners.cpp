@@ -1,15 +1,19 @@
-// The owner list on a register of 20,000 owners with up to eight elevators each, against the
-// sqlite3 command-line tool reading the same rows from the same file in the same run:
-// - filling the list (the query to the first screen of rows ready to paint) / sqlite3 reading
+// The owner list on a register of 20,000 owners (--owners N) with up to eight elevators each,
+// against the engine's own command-line tool reading the same rows from the same database in the
+// same run (sqlite3 on a file of its own; psql with --database postgresql://..., a database that
+// holds no owners yet and receives them):
+// - filling the list (the query to the first screen of rows ready to paint) / the tool reading
 //   every row;
-// - a search by 姓名 / sqlite3 running the same query.
-// Each figure is the best of several runs of each side. The limit of both is 3.
+// - a search by 姓名 / the tool running the same query.
+// Each figure is the best of several runs of each side. The limit of both is 3 for SQLite and 2
+// for PostgreSQL.
 
 #include "BestOf.h"
 #include "app/OwnerListModel.h"
 #include "db/Database.h"
 #include "registers/OwnerRegister.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSqlError>
@@ -21,11 +25,11 @@
 
 namespace {
 
-constexpr int kOwners = 20000;
+int ownerCount = 20000; // --owners
 constexpr int kRuns = 15;
 const QString kSearchedName = QStringLiteral("业主12345");
 
-// Owners 1..kOwners, owner n with (n mod 8) + 1 elevators and every column filled.
+// Owners 1..ownerCount, owner n with (n mod 8) + 1 elevators and every column filled.
 bool fillRegister(QString* error)
 {
     QSqlDatabase db = Db::connection();
@@ -47,7 +51,7 @@ bool fillRegister(QString* error)
     q.prepare(QStringLiteral("INSERT INTO \"UserIcinfo\" (") + names.join(QLatin1Char(','))
         + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
     const QString floors = QStringLiteral("0101010111111111") + QString(48, QLatin1Char('0'));
-    for (int n = 1; n <= kOwners; ++n) {
+    for (int n = 1; n <= ownerCount; ++n) {
         const bool window = n % 3 == 0;
         q.addBindValue(QString::number(n));
         q.addBindValue(QStringLiteral("业主%1").arg(n));
@@ -86,11 +90,16 @@ double best(const std::function<bool()>& action, bool* ok)
     return bestOf(kRuns, [&] { return secondsOf(action, ok); });
 }
 
-// sqlite3 runs the statement on the file; its output is read whole.
-bool runSqlite(const QString& path, const QString& sql, int expectedLines)
+// The engine's tool (sqlite3 or psql) runs the statement on the database; its output is read whole.
+bool runTool(const QString& database, const QString& sql, int expectedLines)
 {
     QProcess p;
-    p.start(QStringLiteral("sqlite3"), { path, sql });
+    if (Db::isServerLocation(database))
+        p.start(QStringLiteral("psql"),
+            { QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-d"),
+                database, QStringLiteral("-c"), sql });
+    else
+        p.start(QStringLiteral("sqlite3"), { database, sql });
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return false;
     return p.readAllStandardOutput().count('\n') >= expectedLines;
@@ -103,10 +112,21 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    QCommandLineParser parser;
+    const QCommandLineOption database(QStringLiteral("database"),
+        QStringLiteral("a PostgreSQL URL (an SQLite file of its own by default)"), QStringLiteral("URL"));
+    const QCommandLineOption owners(QStringLiteral("owners"), QStringLiteral("owners in the register"),
+        QStringLiteral("N"), QStringLiteral("20000"));
+    parser.addOptions({ database, owners });
+    parser.process(app);
+    ownerCount = parser.value(owners).toInt();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("CardDbase.db"));
+    const QString path
+        = parser.isSet(database) ? parser.value(database) : dir.filePath(QStringLiteral("CardDbase.db"));
     QString error;
-    if (!Db::open(path, &error) || !fillRegister(&error)) {
+    if (Db::open(path, &error) && !OwnerRegister::allKeys(nullptr, &error).isEmpty())
+        error = QStringLiteral("数据库中已有用户，请给一个没有用户的数据库");
+    if (!error.isEmpty() || !fillRegister(&error)) {
         err << "无法建立测试数据库：" << error << "\n";
         return 1;
     }
@@ -118,31 +138,32 @@ int main(int argc, char* argv[])
             int candidate = 1;
             model.setKeys(OwnerRegister::allKeys(&candidate, &error));
             // The first screen of rows, as the list paints it.
-            return model.rowCount() == kOwners && candidate == kOwners + 1
+            return model.rowCount() == ownerCount && candidate == ownerCount + 1
                 && model.number(0) == QLatin1String("1");
         },
         &ok);
-    const double sqliteAll
-        = best([&] { return runSqlite(path, QStringLiteral("select * from \"UserIcinfo\""), kOwners); }, &ok);
+    const double toolAll = best(
+        [&] { return runTool(path, QStringLiteral("select * from \"UserIcinfo\""), ownerCount); }, &ok);
     const double search = best(
         [&] {
             model.setKeys(OwnerRegister::searchKeys(OwnerRegister::ByName, kSearchedName, &error));
             return model.rowCount() == 1 && model.row(0)[OwnerRegister::NameColumn] == kSearchedName;
         },
         &ok);
-    const double sqliteSearch = best(
+    const double toolSearch = best(
         [&] {
-            return runSqlite(path,
+            return runTool(path,
                 QStringLiteral("select * from \"UserIcinfo\" where \"姓名\" = '%1'").arg(kSearchedName), 1);
         },
         &ok);
     if (!ok) {
-        err << "读取失败（是否已安装 sqlite3？）" << error << "\n";
+        err << "读取失败（是否已安装 sqlite3 和 psql？）" << error << "\n";
         return 1;
     }
-    out << "owners: " << kOwners << "\n";
-    out << "owner list fill / sqlite3 select all: " << QString::number(fill / sqliteAll, 'f', 3) << "\n";
-    out << "owner search by name / sqlite3 same query: " << QString::number(search / sqliteSearch, 'f', 3)
-        << "\n";
+    const QString tool = Db::isServerLocation(path) ? QStringLiteral("psql") : QStringLiteral("sqlite3");
+    out << "owners: " << ownerCount << "\n";
+    out << "owner list fill / " << tool << " select all: " << QString::number(fill / toolAll, 'f', 3) << "\n";
+    out << "owner search by name / " << tool
+        << " same query: " << QString::number(search / toolSearch, 'f', 3) << "\n";
     return 0;
 }

@@ -422,7 +422,7 @@ bool Db::run(
     // A statement outside a transaction that met a lost server connection is tried once more
     // on a new one: a server restarted since the last action is no error.
     QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-    if (transactionDepth > 0 || !Engine::connectionLost(db))
+    if (transactionDepth > 0 || !Engine::connectionLost(db, q.lastError()))
         return fail(error, what, q.lastError());
     QString lost;
     if (!Engine::reconnect(db, &lost))

@@ -33,7 +33,9 @@ PGconn* serverHandle(const QSqlDatabase& db)
     if (!db.isValid() || db.driverName() != kServerDriver)
         return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // Qt names the type by the structure behind the typedef.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn* const*>(handle.constData());
 }
@@ -107,10 +109,16 @@ bool Db::Engine::openServer(const QString& connectionName, const ServerAddress& 
     return false;
 }
 
-bool Db::Engine::connectionLost(const QSqlDatabase& db)
+bool Db::Engine::connectionLost(const QSqlDatabase& db, const QSqlError& error)
 {
     PGconn* handle = serverHandle(db);
-    return handle && PQstatus(handle) == CONNECTION_BAD;
+    if (!handle)
+        return false;
+    // The server says it ends the connection (shut down, restarted, the session ended) before
+    // the client library finds the connection closed.
+    const QString code = error.nativeErrorCode();
+    return PQstatus(handle) == CONNECTION_BAD || code.startsWith(QLatin1String("08"))
+        || code == QLatin1String("57P01") || code == QLatin1String("57P02") || code == QLatin1String("57P03");
 }
 
 bool Db::Engine::reconnect(QSqlDatabase& db, QString* error)
@@ -139,7 +147,7 @@ QString Db::Engine::serverMessage(const QSqlError& e)
 
 QString Db::Engine::serverErrorText(const QSqlError& e)
 {
-    if (connectionLost(mainConnection()))
+    if (connectionLost(mainConnection(), e))
         return unreachable(e.databaseText().isEmpty() ? e.driverText() : e.databaseText());
     const QString code = e.nativeErrorCode();
     const QString message = e.databaseText();
@@ -169,8 +177,6 @@ QString Db::Engine::serverErrorText(const QSqlError& e)
         return QStringLiteral("没有访问数据库的权限");
     if (code == QLatin1String("25006"))
         return QStringLiteral("数据库是只读的，不能写入");
-    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
-        return unreachable(message);
     return QString();
 }
 
@@ -222,9 +228,17 @@ QString Db::Engine::indexListSql()
                       : QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'");
 }
 
+QString Db::Engine::notifiedTablesSql()
+{
+    return onServer()
+        ? QStringLiteral("SELECT c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                         "WHERE t.tgname = 'liftcard_changed'")
+        : QString();
+}
+
 QStringList Db::Engine::changeNotificationSql(const QStringList& tables)
 {
-    if (!onServer())
+    if (!onServer() || tables.isEmpty())
         return {};
     QStringList out { QStringLiteral(
         "CREATE OR REPLACE FUNCTION liftcard_changed() RETURNS trigger LANGUAGE plpgsql AS "

@@ -33,8 +33,9 @@ bool parseServerUrl(const QString& url, ServerAddress* address, QString* error);
 // action from hanging on a server that is gone. False with *error ("无法连接数据库服务器：...").
 bool openServer(const QString& connectionName, const ServerAddress& address, QString* error);
 
-// Whether the connection to the server has been lost (a server stopped or restarted).
-bool connectionLost(const QSqlDatabase& db);
+// Whether the connection to the server has been lost (a server stopped or restarted), as the
+// connection's state or the error of its last statement tells.
+bool connectionLost(const QSqlDatabase& db, const QSqlError& error = QSqlError());
 // Opens the lost connection again; false with *error.
 bool reconnect(QSqlDatabase& db, QString* error);
 // The channels the connection listens to, subscribed again after a reconnect.
@@ -62,9 +63,11 @@ QString indexListSql();
 // empty for SQLite, which has none.
 QString longWorkSql(const QSqlDatabase& db);
 
-// The statements that make every committed change to a table tell the other workstations
+// The statements that make every committed change to the tables tell the other workstations
 // (a notification on the table's channel); none for SQLite.
 QStringList changeNotificationSql(const QStringList& tables);
+// The tables that announce their changes already (empty statement for SQLite).
+QString notifiedTablesSql();
 
 // Sets the key generator of table past its largest key after rows were written with their keys.
 QString keyAfterCopySql(const QString& table);

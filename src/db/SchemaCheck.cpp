@@ -230,13 +230,28 @@ void checkIndexes(QSqlQuery& q, Db::SchemaReport& report)
     }
 }
 
-// The announcements of committed changes to the other workstations (a server only); made
-// again every time, they cost nothing when present.
+// The announcements of committed changes to the other workstations (a server only), made for
+// the tables that lack them.
 void checkNotifications(QSqlQuery& q, Db::SchemaReport& report)
 {
+    const QString notified = Db::Engine::notifiedTablesSql();
+    if (notified.isEmpty())
+        return;
+    const QString what = QStringLiteral("无法建立数据变更通知");
     QString error;
-    for (const QString& sql : Db::Engine::changeNotificationSql(schemaTableNames()))
-        if (!Db::run(q, sql, {}, QStringLiteral("无法建立数据变更通知"), &error)) {
+    if (!Db::run(q, notified, {}, what, &error)) {
+        report.failures << error;
+        return;
+    }
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString();
+    QStringList missing;
+    for (const QString& table : schemaTableNames())
+        if (!present.contains(table))
+            missing << table;
+    for (const QString& sql : Db::Engine::changeNotificationSql(missing))
+        if (!Db::run(q, sql, {}, what, &error)) {
             report.failures << error;
             return;
         }

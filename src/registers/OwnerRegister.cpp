@@ -614,7 +614,8 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error, TopUpCou
 
 SaveResult AddWithNextNumber(Owner& owner, QString* error)
 {
-    constexpr int kAttempts = 5;
+    // Each clash is lost to a desk whose owner landed: as many tries as desks may add at once.
+    constexpr int kAttempts = 20;
     SaveResult result = SaveResult::NumberTaken;
     for (int attempt = 0; attempt < kAttempts && result == SaveResult::NumberTaken; ++attempt) {
         QString lookupError;
