@@ -39,7 +39,7 @@ const QString kController = QStringLiteral("1");
 Owner owner(int number)
 {
     Owner o;
-    o.number = QString::number(number);
+    o.number = number;
     o.name = QStringLiteral("业主%1").arg(number);
     o.address = QStringLiteral("1栋%1").arg(number);
     o.limits.active = true;
@@ -75,12 +75,12 @@ int desk(const QString& database, int first, int count)
         }
         sim.process().readAll();
         Owner o;
-        if (!OwnerRegister::LoadOwner(QString::number(n), o, &error)) {
+        if (!OwnerRegister::LoadOwner(n, o, &error)) {
             err << error << "\n";
             return 1;
         }
         const CardRoadOutcome outcome
-            = MakeOwnerCard(o, QStringLiteral("desk%1").arg(first), false, {}, {}, port);
+            = MakeOwnerCard(o, QStringLiteral("desk%1").arg(first), true, {}, {}, port);
         if (!outcome.written() || outcome.afterFailed) {
             err << "用户" << n << "：" << outcome.message << "\n";
             return 1;

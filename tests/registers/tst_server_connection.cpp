@@ -39,7 +39,7 @@ bool endProgramConnection()
     return ended;
 }
 
-Owner owner(const QString& number, const QString& name)
+Owner owner(int number, const QString& name)
 {
     Owner o;
     o.number = number;
@@ -79,15 +79,14 @@ private slots:
 
     void nextActionConnectsAgain()
     {
-        QVERIFY(OwnerRegister::SaveOwner(owner(QStringLiteral("1"), QStringLiteral("甲")), SaveMode::Add)
+        QVERIFY(OwnerRegister::SaveOwner(owner(1, QStringLiteral("甲")), SaveMode::Add)
             == OwnerRegister::SaveResult::Saved);
         QVERIFY(endProgramConnection());
         QString error;
         const QVector<qint64> keys = OwnerRegister::allKeys(nullptr, &error);
         QCOMPARE(error, QString());
         QCOMPARE(keys.size(), 1);
-        QVERIFY(
-            OwnerRegister::SaveOwner(owner(QStringLiteral("2"), QStringLiteral("乙")), SaveMode::Add, &error)
+        QVERIFY(OwnerRegister::SaveOwner(owner(2, QStringLiteral("乙")), SaveMode::Add, &error)
             == OwnerRegister::SaveResult::Saved);
     }
 
@@ -158,7 +157,7 @@ private slots:
         changes.watch();
         QSignalSpy spy(&changes, &RegisterChanges::changed);
         // The program's own change is not announced to itself.
-        QVERIFY(OwnerRegister::SaveOwner(owner(QStringLiteral("1"), QStringLiteral("甲")), SaveMode::Add)
+        QVERIFY(OwnerRegister::SaveOwner(owner(1, QStringLiteral("甲")), SaveMode::Add)
             == OwnerRegister::SaveResult::Saved);
         QTest::qWait(200);
         QCOMPARE(spy.count(), 0);
