@@ -26,6 +26,7 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     m_loginUser = Controls::label(this, QString(), QStringLiteral("loginuserp1"));
     m_loginUser->setMinimumWidth(160);
     m_freePanel = Controls::label(this, QString(), QStringLiteral("StatusPanel2"));
+    m_database = Controls::label(this, QString(), QStringLiteral("databaseLocation"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->setRange(0, 100);
@@ -45,6 +46,7 @@ MainStatusBar::MainStatusBar(QWidget* parent)
 
     addWidget(m_loginUser);
     addWidget(m_freePanel, 1);
+    addWidget(m_database);
     addPermanentWidget(m_progress);
     addPermanentWidget(m_port);
     addPermanentWidget(m_lanBus);
@@ -54,6 +56,12 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     connect(m_port, &QComboBox::activated, this, &MainStatusBar::portChosen);
     connect(m_port->lineEdit(), &QLineEdit::editingFinished, this, &MainStatusBar::portChosen);
     connect(save, &QPushButton::clicked, this, &MainStatusBar::saveLanBusAddress);
+}
+
+void MainStatusBar::showDatabase(const QString& location)
+{
+    m_database->setText(QStringLiteral("数据库：") + location);
+    m_database->setToolTip(m_database->text());
 }
 
 QString MainStatusBar::lanBusAddress() const

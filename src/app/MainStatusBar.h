@@ -21,6 +21,8 @@ public:
     QString lanBusAddress() const;
 
     void showLoginUser(const QString& name);
+    // Where the database is: its file, or the server and the database on it.
+    void showDatabase(const QString& location);
     void showSettings(const LocalSettings& settings);
     // While a LAN bus exchange waits for its reply: the progress bar runs without an end and
     // the text stands in the free panel; endWaiting() puts both back.
@@ -40,6 +42,7 @@ private:
 
     QLabel* m_loginUser = nullptr; // loginuserp1
     QLabel* m_freePanel = nullptr; // StatusPanel2
+    QLabel* m_database = nullptr;
     QProgressBar* m_progress = nullptr; // ProgressBar1
     QComboBox* m_port = nullptr; // COMEdit2
     QLineEdit* m_lanBus = nullptr; // spSkinEdit16

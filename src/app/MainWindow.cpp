@@ -26,9 +26,11 @@
 #include "lanbus/ServerLink.h"
 #include "registers/OwnerRegister.h"
 #include "registers/PropertyRegister.h"
+#include "registers/RegisterChanges.h"
 #include "registers/Session.h"
 
 #include <QAbstractButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -76,6 +78,17 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
         m_localSettings->backupPanel(), &BackupPanel::databaseRestored, this, &MainWindow::reloadDatabase);
     connect(
         CardLinkBusy::notifier(), &CardLinkBusyNotifier::busyChanged, this, &MainWindow::cardLinkBusyChanged);
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, [this] { refreshList(m_tabs->currentIndex()); });
+    m_changes = new RegisterChanges(this);
+    connect(m_changes, &RegisterChanges::changed, this, [this](RegisterChanges::Register which) {
+        static const QHash<RegisterChanges::Register, int> tabs {
+            { RegisterChanges::Elevators, ElevatorIndex }, { RegisterChanges::Owners, OwnerIndex },
+            { RegisterChanges::PropertyCards, PropertyIndex },
+            { RegisterChanges::IssueRecords, IssueRecordIndex }, { RegisterChanges::Rides, RideHistoryIndex }
+        };
+        registerChanged(tabs.value(which));
+    });
     createTabs();
 }
 
@@ -156,10 +169,13 @@ void MainWindow::prepareToShow()
 {
     m_shown = true;
     m_statusBar->showLoginUser(m_session.loginUser);
+    m_statusBar->showDatabase(Db::locationText());
     m_localSettings->prepareToShow();
     ShowSettings();
     fillRegisterLists();
+    m_changes->watch();
     m_tabs->setCurrentIndex(OwnerIndex);
+    m_refreshOnTabShown = true;
     setLanBusAddress(m_statusBar->lanBusAddress());
     // Once the window has settled, so that neither the check nor the copy slows its start.
     QTimer::singleShot(kIntegrityCheckDelayMs, this, &MainWindow::watchIntegrity);
@@ -182,6 +198,43 @@ void MainWindow::reloadDatabase()
 {
     ShowSettings();
     fillRegisterLists();
+    m_changes->watch();
+}
+
+void MainWindow::registerChanged(int tabIndex)
+{
+    // Only the list in view is read now; the others are read when their tab is shown.
+    if (tabIndex != m_tabs->currentIndex() || m_changedTabs.contains(tabIndex))
+        return;
+    m_changedTabs << tabIndex;
+    QTimer::singleShot(200, this, [this, tabIndex] {
+        m_changedTabs.removeAll(tabIndex);
+        if (m_tabs->currentIndex() == tabIndex)
+            refreshList(tabIndex);
+    });
+}
+
+void MainWindow::refreshList(int index)
+{
+    switch (index) {
+    case ElevatorIndex:
+        m_elevators->refresh();
+        break;
+    case OwnerIndex:
+        m_owners->FillOwnerList();
+        break;
+    case PropertyIndex:
+        m_properties->FillPropertyList();
+        break;
+    case IssueRecordIndex:
+        m_issueRecords->FillIssueList();
+        break;
+    case RideHistoryIndex:
+        m_rideHistory->search();
+        break;
+    default:
+        break;
+    }
 }
 
 void MainWindow::watchIntegrity()
@@ -210,6 +263,8 @@ void MainWindow::ShowSettings()
 
 void MainWindow::tabChanged(int index)
 {
+    if (m_refreshOnTabShown)
+        refreshList(index); // what other workstations changed meanwhile
     switch (index) {
     case LocalSettingsIndex:
         m_localSettings->selectSubPage(LocalSettingsTab::FunctionPage);

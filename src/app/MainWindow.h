@@ -13,6 +13,7 @@ class LocalSettingsTab;
 class MainStatusBar;
 class OwnerTab;
 class PropertyTab;
+class RegisterChanges;
 class RideHistoryTab;
 class QProgressBar;
 class QTabWidget;
@@ -54,6 +55,8 @@ public:
     // Fills the local-settings controls and the status bar from the config row.
     void ShowSettings();
     void tabChanged(int index);
+    // Reads the list of the tab again (F5, the tab shown, another workstation's change).
+    void refreshList(int index);
 
     int LastPage() const;
     QString lanBusHost() const { return m_lanBusHost; }
@@ -105,5 +108,10 @@ private:
     bool m_shown = false;
     QString m_lanBusHost;
     ServerLink* m_serverLink = nullptr;
+    // Another workstation's change to a register: its list is read again, once for a burst.
+    void registerChanged(int tabIndex);
+    RegisterChanges* m_changes = nullptr;
+    QList<int> m_changedTabs;
+    bool m_refreshOnTabShown = false; // from the first showing on, when every list is filled
     QString m_serverAddress; // the address the server link was last started with
 };

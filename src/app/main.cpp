@@ -19,11 +19,13 @@ QString databasePath(const QApplication& app)
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption database(QStringLiteral("database"),
-        QStringLiteral("卡数据库文件（默认为当前文件夹的 CardDbase.db）"), QStringLiteral("PATH"),
-        QStringLiteral("CardDbase.db"));
+        QStringLiteral(
+            "卡数据库文件或 postgresql://用户@主机:端口/数据库（默认为当前文件夹 liftcard.ini 中 [database] "
+            "url= 所指的数据库，没有时为 CardDbase.db）"),
+        QStringLiteral("PATH|URL"));
     parser.addOption(database);
     parser.process(app);
-    return parser.value(database);
+    return parser.isSet(database) ? parser.value(database) : Db::configuredLocation();
 }
 
 } // namespace

@@ -96,13 +96,16 @@ bool parseArgs(QCommandLineParser& parser, const QStringList& args, CliStreams& 
 
 void addDatabaseOption(QCommandLineParser& parser)
 {
-    parser.addOption(QCommandLineOption(QStringLiteral("database"), QStringLiteral("数据库文件"),
-        QStringLiteral("PATH"), QStringLiteral("CardDbase.db")));
+    parser.addOption(QCommandLineOption(QStringLiteral("database"),
+        QStringLiteral("数据库文件或 postgresql://用户@主机:端口/数据库（默认为 liftcard.ini 所指的数据库或 "
+                       "CardDbase.db）"),
+        QStringLiteral("PATH|URL")));
 }
 
 QString databasePath(const QCommandLineParser& parser)
 {
-    return parser.value(QStringLiteral("database"));
+    return parser.isSet(QStringLiteral("database")) ? parser.value(QStringLiteral("database"))
+                                                    : Db::configuredLocation();
 }
 
 void addPortOption(QCommandLineParser& parser)

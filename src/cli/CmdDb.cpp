@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "db/Backup.h"
+#include "db/Copy.h"
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "registers/ElevatorRegister.h"
@@ -59,7 +60,26 @@ int printInfo(CliStreams& io)
 
 const char kUsage[] = "用法: liftcard-cli db init|upgrade|info [--database PATH]\n"
                       "       liftcard-cli db backup [--output FILE] [--database PATH]\n"
-                      "       liftcard-cli db restore FILE [--yes] [--database PATH]\n";
+                      "       liftcard-cli db restore FILE [--yes] [--database PATH]\n"
+                      "       liftcard-cli db copy --from SRC --to DST [--replace]\n";
+
+// Copies a community's database; prints each table's rows and digest, checked on both sides.
+int copy(const QString& from, const QString& to, bool replace, CliStreams& io)
+{
+    QVector<Db::CopiedTable> copied;
+    QString error;
+    if (!Db::copyDatabase(from, to, replace, &copied, &error)) {
+        io.err << error << "\n未复制数据库\n";
+        return 1;
+    }
+    qint64 rows = 0;
+    for (const Db::CopiedTable& t : copied) {
+        io.out << t.name << "\t" << t.rows << " 行\t" << t.digest << "\n";
+        rows += t.rows;
+    }
+    io.out << "已复制 " << copied.size() << " 张表，共 " << rows << " 行，行数与摘要两边一致\n";
+    return 0;
+}
 
 int backup(const QString& output, CliStreams& io)
 {
@@ -110,15 +130,28 @@ int runDb(const QStringList& args, CliStreams& io)
     parser.addOption(
         QCommandLineOption(QStringLiteral("output"), QStringLiteral("备份文件"), QStringLiteral("FILE")));
     parser.addOption(QCommandLineOption(QStringLiteral("yes"), QStringLiteral("确认替换当前数据库")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("from"), QStringLiteral("复制的源数据库"), QStringLiteral("SRC")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("to"), QStringLiteral("复制的目标数据库"), QStringLiteral("DST")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("replace"), QStringLiteral("清空并替换有数据的目标数据库")));
     const bool parsed = parseArgs(parser, args, io);
     const QStringList words = parser.positionalArguments();
     const QString action = words.value(0);
     const bool restoring = action == QLatin1String("restore");
+    const bool copying = action == QLatin1String("copy");
+    const bool copyOptions = parser.isSet(QStringLiteral("from")) || parser.isSet(QStringLiteral("to"))
+        || parser.isSet(QStringLiteral("replace"));
+    if (parsed && copying && words.size() == 1 && parser.isSet(QStringLiteral("from"))
+        && parser.isSet(QStringLiteral("to")) && !parser.isSet(QStringLiteral("database")))
+        return copy(parser.value(QStringLiteral("from")), parser.value(QStringLiteral("to")),
+            parser.isSet(QStringLiteral("replace")), io);
     const QStringList plain { QStringLiteral("init"), QStringLiteral("upgrade"), QStringLiteral("info"),
         QStringLiteral("backup") };
     if (!parsed || words.size() != (restoring ? 2 : 1) || (!restoring && !plain.contains(action))
         || (parser.isSet(QStringLiteral("output")) && action != QLatin1String("backup"))
-        || (parser.isSet(QStringLiteral("yes")) && !restoring)) {
+        || (parser.isSet(QStringLiteral("yes")) && !restoring) || copyOptions) {
         io.err << kUsage;
         return 2;
     }

@@ -147,16 +147,11 @@ int save(const QCommandLineParser& parser, bool add, CliStreams& io)
         io.err << error << "\n";
         return 1;
     }
-    if (add && owner.number == 0) {
-        int candidate = OwnerRegister::numberCandidate(&error);
-        owner.number = OwnerRegister::NextOwnerNumber(candidate, &error);
-        if (owner.number == 0) {
-            io.err << (error.isEmpty() ? OwnerRegister::noFreeNumberText() : error) << "\n";
-            return 1;
-        }
-    }
     const auto mode = add ? OwnerRegister::SaveMode::Add : OwnerRegister::SaveMode::Edit;
-    if (OwnerRegister::SaveOwner(owner, mode, &error) != OwnerRegister::SaveResult::Saved) {
+    const OwnerRegister::SaveResult saved = add && owner.number == 0
+        ? OwnerRegister::AddWithNextNumber(owner, &error)
+        : OwnerRegister::SaveOwner(owner, mode, &error);
+    if (saved != OwnerRegister::SaveResult::Saved) {
         io.err << error << "\n";
         return 1;
     }

@@ -121,7 +121,8 @@ SavedRow savedRow()
 {
     SavedRow row;
     QSqlQuery q(Db::connection());
-    if (q.exec(QStringLiteral("SELECT \"用户名\", \"密码\", \"用户权限\" FROM SaveUser ORDER BY rid LIMIT 1"))
+    if (q.exec(QStringLiteral(
+            "SELECT \"用户名\", \"密码\", \"用户权限\" FROM \"SaveUser\" ORDER BY rid LIMIT 1"))
         && q.next()) {
         row.present = true;
         row.name = q.value(0).toString();
@@ -233,7 +234,7 @@ QList<Account> Accounts::list(QString* error)
 bool Accounts::remove(const QString& name, QString* error)
 {
     return execAll({ { QStringLiteral("DELETE FROM login WHERE \"用户名\" = ?"), { name } },
-                       { QStringLiteral("DELETE FROM SaveUser WHERE \"用户名\" = ?"), { name } } },
+                       { QStringLiteral("DELETE FROM \"SaveUser\" WHERE \"用户名\" = ?"), { name } } },
         error, QStringLiteral("删除帐户失败"));
 }
 
@@ -276,7 +277,7 @@ bool Accounts::remember(const QString& name, QString* error)
     }
     return execAll(
         { { QStringLiteral("DELETE FROM SaveUser"), {} },
-            { QStringLiteral("INSERT INTO SaveUser (\"用户名\", \"密码\", \"用户权限\", \"记住标志\") "
+            { QStringLiteral("INSERT INTO \"SaveUser\" (\"用户名\", \"密码\", \"用户权限\", \"记住标志\") "
                              "VALUES (?, ?, ?, '1')"),
                 { name, tokenFor(row.password, randomBytes(16)), row.rights } } },
         error, QStringLiteral("保存登录信息失败"));

@@ -2,6 +2,7 @@
 
 #include "cards/Clock.h"
 #include "db/Database.h"
+#include "db/Engine.h"
 #include "db/Schema.h"
 #include "db/Settings.h"
 
@@ -38,22 +39,17 @@ bool refuse(QString* error, const QString& text)
     return false;
 }
 
-// The one place that tells the engines apart.
-bool isPostgres()
-{
-    return Db::connection().driverName() == QLatin1String("QPSQL");
-}
-
 // The name a backup starts with and its suffix: the file's own base name and ".db" for SQLite,
 // the database's name and pg_dump's custom format for PostgreSQL.
 QString backupBaseName()
 {
-    return isPostgres() ? Db::connection().databaseName() : QFileInfo(Db::filePath()).completeBaseName();
+    return Db::Engine::onServer() ? Db::connection().databaseName()
+                                  : QFileInfo(Db::filePath()).completeBaseName();
 }
 
 QString backupSuffix()
 {
-    return isPostgres() ? QStringLiteral(".dump") : QStringLiteral(".db");
+    return Db::Engine::onServer() ? QStringLiteral(".dump") : QStringLiteral(".db");
 }
 
 // "NAME-yyyyMMdd-HHmmss[-N].SUFFIX": what the rotation counts as a backup of the database.
@@ -343,7 +339,7 @@ bool restorePostgres(const QString& source, QString* error)
 // returns false with *error and leaves no file behind then.
 std::function<bool(QString*)> backupWork(const QString& target)
 {
-    if (!isPostgres()) {
+    if (!Db::Engine::onServer()) {
         const QString source = Db::filePath();
         return [source, target](QString* error) { return Db::copyDatabaseFile(source, target, error); };
     }
@@ -363,8 +359,7 @@ std::function<bool(QString*)> backupWork(const QString& target)
 
 QString Db::backupFolder()
 {
-    const QString beside = isPostgres() ? QDir::currentPath() : QFileInfo(filePath()).absolutePath();
-    return QDir(beside).filePath(kBackupFolder);
+    return QDir(folder()).filePath(kBackupFolder);
 }
 
 QString Db::newBackupPath()
@@ -442,7 +437,7 @@ bool Db::pruneBackups(
 
 bool Db::checkRestoreFile(const QString& source, QString* error)
 {
-    return isPostgres() ? checkPostgresDump(source, error) : checkSqliteFile(source, error);
+    return Db::Engine::onServer() ? checkPostgresDump(source, error) : checkSqliteFile(source, error);
 }
 
 bool Db::restore(const QString& source, RestoreOutcome* outcome, QString* error)
@@ -453,8 +448,9 @@ bool Db::restore(const QString& source, RestoreOutcome* outcome, QString* error)
     QString backupError;
     if (!backup(QString(), &done.backupPath, &backupError))
         return refuse(error, QStringLiteral("未能先备份当前数据库，未恢复：") + backupError);
-    const bool ok = isPostgres() ? restorePostgres(source, error) : restoreSqlite(source, &done, error);
-    if (ok && isPostgres()) {
+    const bool ok
+        = Db::Engine::onServer() ? restorePostgres(source, error) : restoreSqlite(source, &done, error);
+    if (ok && Db::Engine::onServer()) {
         // A dump of an older layout gets its later tables and columns now.
         const SchemaReport report = checkSchema(IntegrityCheck::Later);
         done.upgraded = report.executed + report.mended;

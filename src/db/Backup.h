@@ -1,7 +1,7 @@
 #pragma once
 // Backups of the card database and its restore from one. An SQLite file is copied through
 // SQLite's own backup, which reads a consistent picture while other connections write; a
-// PostgreSQL database is dumped with pg_dump. The engine is told apart here only.
+// PostgreSQL database is dumped with pg_dump.
 
 #include <QObject>
 #include <QString>

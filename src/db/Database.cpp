@@ -1,11 +1,14 @@
 #include "db/Database.h"
 
+#include "db/Engine.h"
 #include "db/Schema.h"
 #include "db/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,7 +21,7 @@
 
 namespace {
 
-const QString kConnection = QStringLiteral("liftcard");
+const QString& kConnection = Db::Engine::kConnectionName;
 
 // How long a statement waits for another program's lock before it reports the lock.
 const QString kBusyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
@@ -40,6 +43,8 @@ bool createTables(QString* error)
             ok = ok && Db::run(q, createTableSql(t), {}, what, error);
         for (const IndexDef& index : schemaIndexes())
             ok = ok && Db::run(q, createIndexSql(index), {}, what, error);
+        for (const QString& sql : Db::Engine::changeNotificationSql(schemaTableNames()))
+            ok = ok && Db::run(q, sql, {}, what, error);
         return ok && insertDefaultConfigRow(error);
     });
 }
@@ -48,11 +53,12 @@ bool createTables(QString* error)
 int tableCount(QString* error)
 {
     QSqlQuery q(Db::connection());
-    if (!Db::run(q, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'"), {},
-            QStringLiteral("无法读取数据库"), error)
-        || !q.next())
+    if (!Db::run(q, Db::Engine::tableListSql(), {}, QStringLiteral("无法读取数据库"), error))
         return -1;
-    return q.value(0).toInt();
+    int count = 0;
+    while (q.next())
+        ++count;
+    return count;
 }
 
 // SQLite reads a double-quoted name that matches no column as a text constant; with every
@@ -118,9 +124,35 @@ bool connect(const QString& path, QString* error)
     return true;
 }
 
+// A server database is made by its administrator; "db init" and the window's first start
+// create the tables in an empty one, every other command refuses it.
+bool openServer(const QString& url, bool mayCreate, QString* error)
+{
+    Db::Engine::ServerAddress address;
+    if (!Db::Engine::parseServerUrl(url, &address, error))
+        return false;
+    bool ok = Db::Engine::openServer(kConnection, address, error);
+    if (ok) {
+        const int tables = tableCount(error);
+        if (tables == 0)
+            ok = mayCreate
+                ? createTables(error)
+                : refuse(error,
+                    QStringLiteral("数据库 %1 是空的，不是卡数据库；新建数据库请运行 liftcard-cli db init")
+                        .arg(url));
+        else
+            ok = tables > 0;
+    }
+    if (!ok)
+        Db::close();
+    return ok;
+}
+
 bool openFile(const QString& path, bool mayCreate, QString* error)
 {
     Db::close();
+    if (Db::isServerLocation(path))
+        return openServer(path, mayCreate, error);
     const bool existed = QFileInfo::exists(path);
     if (!mayCreate && !existsWithContent(path, error))
         return false;
@@ -159,9 +191,92 @@ QString Db::quoted(const QString& identifier)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+namespace {
+
+// How many transactions of inTransaction are open on the connection: a step that keeps its
+// own transaction (the flags of a blacklist card) also runs inside the card journal's, where it
+// becomes a savepoint that lands or is undone with the rest.
+int transactionDepth = 0;
+
+} // namespace
+
 QSqlDatabase Db::connection()
 {
-    return QSqlDatabase::database(kConnection, false);
+    QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+    // A server that went away and came back: the next action outside a transaction connects
+    // again, once; when that fails its statements report the lost connection.
+    if (transactionDepth == 0 && Engine::connectionLost(db))
+        Engine::reconnect(db, nullptr);
+    return db;
+}
+
+QSqlDatabase Db::openConnection(const QString& location, const QString& name, QString* error)
+{
+    if (isServerLocation(location)) {
+        Engine::ServerAddress address;
+        if (Engine::parseServerUrl(location, &address, error) && Engine::openServer(name, address, error))
+            return QSqlDatabase::database(name, false);
+        return QSqlDatabase();
+    }
+    if (!existsWithContent(location, error))
+        return QSqlDatabase();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(location);
+    db.setConnectOptions(kBusyTimeout);
+    if (!db.open()) {
+        fail(error, kOpenFailed.arg(location), db.lastError());
+        return QSqlDatabase();
+    }
+    refuseQuotedTexts(db);
+    return db;
+}
+
+void Db::closeConnection(const QString& name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString Db::configuredLocation()
+{
+    const QString ini = QStringLiteral("liftcard.ini");
+    if (QFileInfo::exists(ini)) {
+        const QString url
+            = QSettings(ini, QSettings::IniFormat).value(QStringLiteral("database/url")).toString();
+        if (!url.trimmed().isEmpty())
+            return url.trimmed();
+    }
+    return QStringLiteral("CardDbase.db");
+}
+
+bool Db::isServerLocation(const QString& location)
+{
+    return location.startsWith(QLatin1String("postgresql://"))
+        || location.startsWith(QLatin1String("postgres://"));
+}
+
+QString Db::folder()
+{
+    if (!isOpen() || Engine::onServer())
+        return QDir::currentPath();
+    return QFileInfo(filePath()).absolutePath();
+}
+
+QString Db::locationText()
+{
+    const QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+    if (!Engine::onServer())
+        return db.databaseName();
+    const QString host = db.hostName().isEmpty() ? QStringLiteral("localhost") : db.hostName();
+    const QString port = db.port() > 0 ? QLatin1Char(':') + QString::number(db.port()) : QString();
+    return QStringLiteral("服务器 %1%2，数据库 %3").arg(host, port, db.databaseName());
+}
+
+QString Db::changeChannel(const QString& table)
+{
+    return QStringLiteral("liftcard_") + table;
 }
 
 bool Db::isOpen()
@@ -246,6 +361,14 @@ QString messageText(const SqliteCause& cause)
 
 QString Db::errorText(const QSqlError& e)
 {
+    if (Engine::onServer()) {
+        const QString text = Engine::serverErrorText(e);
+        if (!text.isEmpty())
+            return text;
+        const QString message = Engine::serverMessage(e);
+        return message.isEmpty() ? QStringLiteral("数据库语句无法执行")
+                                 : QStringLiteral("数据库语句出错（%1）").arg(message);
+    }
     const SqliteCause cause = causeOf(e);
     switch (cause.code & 0xff) {
     case SQLITE_BUSY:
@@ -276,15 +399,38 @@ QString Db::errorText(const QSqlError& e)
     return messageText(cause);
 }
 
+namespace {
+
+// A statement without values runs as it is: a server prepares only statements that read or
+// change rows, not those that make tables. One with values is prepared, and a statement that
+// cannot be prepared names its cause before any value is bound.
+bool runOnce(QSqlQuery& q, const QString& sql, const QVariantList& values)
+{
+    if (values.isEmpty())
+        return q.exec(sql);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+} // namespace
+
 bool Db::run(
     QSqlQuery& q, const QString& sql, const QVariantList& values, const QString& what, QString* error)
 {
-    // A statement that cannot be prepared names its cause here, before any value is bound.
-    if (!q.prepare(sql))
+    if (runOnce(q, sql, values))
+        return true;
+    // A statement outside a transaction that met a lost server connection is tried once more
+    // on a new one: a server restarted since the last action is no error.
+    QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+    if (transactionDepth > 0 || !Engine::connectionLost(db, q.lastError()))
         return fail(error, what, q.lastError());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    return q.exec() || fail(error, what, q.lastError());
+    QString lost;
+    if (!Engine::reconnect(db, &lost))
+        return refuse(error, what + QStringLiteral("：") + lost);
+    return runOnce(q, sql, values) || fail(error, what, q.lastError());
 }
 
 QString Db::lowestFreeNumberSql(const QString& table, const QString& column)
@@ -328,6 +474,20 @@ bool Db::largestNumber(
 bool Db::readKeys(const QString& sql, const QVariantList& values, QVector<qint64>& keys, const QString& what,
     QString* error)
 {
+    if (Engine::onServer()) {
+        QSqlQuery q(Db::connection());
+        q.setForwardOnly(true);
+        QVariantList texts;
+        for (const QVariant& v : values)
+            texts << v.toString();
+        if (!run(q, sql, texts, what, error))
+            return false;
+        QVector<qint64> found;
+        while (q.next())
+            found.append(q.value(0).toLongLong());
+        keys.swap(found);
+        return true;
+    }
     // Straight through SQLite: a hundred thousand keys are read without a QVariant each.
     sqlite3* connection = sqliteHandle(Db::connection());
     if (!connection)
@@ -380,11 +540,6 @@ bool Db::begin(const QString& what, QString* error)
 
 namespace {
 
-// How many transactions of inTransaction are open on the connection: a step that keeps its
-// own transaction (the flags of a blacklist card) also runs inside the card journal's, where it
-// becomes a savepoint that lands or is undone with the rest.
-int transactionDepth = 0;
-
 bool inSavepoint(const QString& what, QString* error, const std::function<bool()>& work)
 {
     const QString name = QStringLiteral("step%1").arg(transactionDepth);
@@ -423,9 +578,7 @@ QStringList Db::tableNames()
 {
     QStringList out;
     QSqlQuery q(connection());
-    if (q.exec(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-                           "ORDER BY rowid")))
+    if (q.exec(Engine::tableListSql()))
         while (q.next())
             out << q.value(0).toString();
     return out;
@@ -435,9 +588,9 @@ QStringList Db::columnNames(const QString& table)
 {
     QStringList out;
     QSqlQuery q(connection());
-    if (q.exec(QStringLiteral("PRAGMA table_info(") + quoted(table) + QLatin1Char(')')))
+    if (run(q, Engine::columnListSql(), { Engine::columnListValue(table) }, QString()))
         while (q.next())
-            out << q.value(1).toString();
+            out << q.value(0).toString();
     return out;
 }
 

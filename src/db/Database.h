@@ -26,6 +26,13 @@ struct Statement {
     QVariantList values;
 };
 
+// A location is an SQLite file's path or a PostgreSQL URL "postgresql://user@host:port/dbname";
+// the server's password comes from ~/.pgpass or PGPASSWORD. Everything below works on either.
+bool isServerLocation(const QString& location);
+// The database of a workstation that names none: the URL of "[database] url=" in liftcard.ini
+// in the working folder, else the file CardDbase.db there.
+QString configuredLocation();
+
 // Opens the file, creating it with every table, every column and one config row when it does
 // not exist yet (readable by its owner only). Only the window's first start and "db init" may
 // create a file. Returns false with *error on failure.
@@ -35,6 +42,11 @@ bool open(const QString& path, QString* error = nullptr);
 bool openExisting(const QString& path, QString* error = nullptr);
 void close();
 bool isOpen();
+// A connection of its own, under name, to the existing database at location, for work beside
+// the program's connection (a second workstation, the two ends of a copy). Invalid with *error
+// when it cannot be opened; closeConnection(name) ends it.
+QSqlDatabase openConnection(const QString& location, const QString& name, QString* error = nullptr);
+void closeConnection(const QString& name);
 QSqlDatabase connection();
 
 // The sentence for a file that SQLite finds damaged, when it is opened or checked.
@@ -80,8 +92,15 @@ bool begin(const QString& what, QString* error = nullptr);
 // undone alone when it fails, and lands only when the outer transaction commits.
 bool inTransaction(const QString& what, QString* error, const std::function<bool()>& work);
 
-// The file of the open database.
+// The file of the open database (the database's name on a server).
 QString filePath();
+// The folder of what is written beside the database (exports, backups, charts): the file's
+// folder, or the working folder for a server database and when none is open.
+QString folder();
+// Where the open database is, for the operator: the file's path, or the server and database.
+QString locationText();
+// The channel on which a committed change of table is announced to the other workstations.
+QString changeChannel(const QString& table);
 
 // What a check of the file against the schema did.
 struct SchemaReport {

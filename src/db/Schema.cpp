@@ -1,6 +1,7 @@
 #include "db/Schema.h"
 
 #include "db/Database.h"
+#include "db/Engine.h"
 
 namespace {
 
@@ -168,6 +169,14 @@ const QVector<TableDef>& schemaTables()
     return tables;
 }
 
+QStringList schemaTableNames()
+{
+    QStringList names;
+    for (const TableDef& t : schemaTables())
+        names << t.name;
+    return names;
+}
+
 const QVector<IndexDef>& schemaIndexes()
 {
     static const QVector<IndexDef> indexes = {
@@ -234,8 +243,7 @@ QString columnType(const TableDef& table, const QString& column)
 QString createTableSql(const QString& name, const QStringList& columnDefinitions)
 {
     // Every table keeps an integer key so that rows keep their insertion order.
-    const QStringList columns
-        = QStringList { QStringLiteral("rid INTEGER PRIMARY KEY AUTOINCREMENT") } + columnDefinitions;
+    const QStringList columns = QStringList { Db::Engine::keyColumnDefinition() } + columnDefinitions;
     return QStringLiteral("CREATE TABLE ") + Db::quoted(name) + QStringLiteral(" (")
         + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
@@ -244,9 +252,9 @@ QString createTableSql(const TableDef& table)
 {
     QStringList columns;
     for (const QString& c : table.baseColumns)
-        columns << Db::quoted(c) + QLatin1Char(' ') + columnType(table, c);
+        columns << Db::quoted(c) + QLatin1Char(' ') + Db::Engine::columnType(columnType(table, c));
     for (const ColumnDef& c : table.upgradeColumns)
-        columns << Db::quoted(c.name) + QLatin1Char(' ') + c.type;
+        columns << Db::quoted(c.name) + QLatin1Char(' ') + Db::Engine::columnType(c.type);
     return createTableSql(table.name, columns);
 }
 

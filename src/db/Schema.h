@@ -30,6 +30,9 @@ struct TableDef {
 // In creation order, which is also the order of the upgrade.
 const QVector<TableDef>& schemaTables();
 
+// Their names, in the same order.
+QStringList schemaTableNames();
+
 struct IndexDef {
     QString name; // part of the stored format
     QString table;

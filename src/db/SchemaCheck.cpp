@@ -5,6 +5,7 @@
 #include "cards/Clock.h"
 #include "db/Backup.h"
 #include "db/Database.h"
+#include "db/Engine.h"
 #include "db/Schema.h"
 #include "db/Settings.h"
 
@@ -60,7 +61,8 @@ bool fileIsSound(const QSqlDatabase& db, Db::IntegrityCheck depth, bool* damaged
 
 bool checkIntegrity(Db::IntegrityCheck depth, Db::SchemaReport& report)
 {
-    if (depth == Db::IntegrityCheck::Later)
+    // A server keeps its own files sound.
+    if (depth == Db::IntegrityCheck::Later || Db::Engine::onServer())
         return true;
     QString problem;
     if (fileIsSound(Db::connection(), depth, &report.damaged, &problem))
@@ -139,6 +141,8 @@ bool rebuildWithKey(const TableDef& t, int* rows, QString* error)
 bool rebuildTablesWithoutKey(const QStringList& tables, Db::SchemaReport& report)
 {
     QVector<TableDef> keyless;
+    if (Db::Engine::onServer())
+        return true; // a server database is made by this program: its tables have their key
     for (const TableDef& t : schemaTables())
         if (containsName(tables, t.name) && !containsName(Db::columnNames(t.name), QStringLiteral("rid")))
             keyless << t;
@@ -189,9 +193,10 @@ void checkColumns(const TableDef& t, QSqlQuery& q, Db::SchemaReport& report)
     for (const ColumnDef& c : t.upgradeColumns) {
         if (containsName(present, c.name))
             continue;
-        // The statement is run with its names quoted: one column name starts with a digit.
+        // The statement is run with its names quoted (one column name starts with a digit), and
+        // with the table's own name, which a server compares case by case.
         const QString sql = QStringLiteral("alter table %1 add %2 %3")
-                                .arg(Db::quoted(t.upgradeName), Db::quoted(c.name), c.type);
+                                .arg(Db::quoted(t.name), Db::quoted(c.name), Db::Engine::columnType(c.type));
         if (Db::run(q, sql, {}, QStringLiteral("数据库升级失败（%1）").arg(upgradeStatement(t, c)), &error))
             report.executed << upgradeStatement(t, c);
         else
@@ -202,8 +207,7 @@ void checkColumns(const TableDef& t, QSqlQuery& q, Db::SchemaReport& report)
 void checkIndexes(QSqlQuery& q, Db::SchemaReport& report)
 {
     QString error;
-    if (!Db::run(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'"), {},
-            QStringLiteral("无法读取数据库的索引"), &error)) {
+    if (!Db::run(q, Db::Engine::indexListSql(), {}, QStringLiteral("无法读取数据库的索引"), &error)) {
         report.failures << error;
         return;
     }
@@ -224,6 +228,33 @@ void checkIndexes(QSqlQuery& q, Db::SchemaReport& report)
         else
             report.failures << error;
     }
+}
+
+// The announcements of committed changes to the other workstations (a server only), made for
+// the tables that lack them.
+void checkNotifications(QSqlQuery& q, Db::SchemaReport& report)
+{
+    const QString notified = Db::Engine::notifiedTablesSql();
+    if (notified.isEmpty())
+        return;
+    const QString what = QStringLiteral("无法建立数据变更通知");
+    QString error;
+    if (!Db::run(q, notified, {}, what, &error)) {
+        report.failures << error;
+        return;
+    }
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString();
+    QStringList missing;
+    for (const QString& table : schemaTableNames())
+        if (!present.contains(table))
+            missing << table;
+    for (const QString& sql : Db::Engine::changeNotificationSql(missing))
+        if (!Db::run(q, sql, {}, what, &error)) {
+            report.failures << error;
+            return;
+        }
 }
 
 void checkConfigRow(QSqlQuery& q, Db::SchemaReport& report)
@@ -261,8 +292,7 @@ Db::SchemaReport Db::checkSchema(IntegrityCheck depth)
         return report;
     QSqlQuery q(connection());
     QString error;
-    if (!run(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"), {},
-            QStringLiteral("无法读取数据库"), &error)) {
+    if (!run(q, Engine::tableListSql(), {}, QStringLiteral("无法读取数据库"), &error)) {
         report.failures << error;
         return report;
     }
@@ -282,6 +312,7 @@ Db::SchemaReport Db::checkSchema(IntegrityCheck depth)
         }
     }
     checkIndexes(q, report);
+    checkNotifications(q, report);
     checkConfigRow(q, report);
     return report;
 }
@@ -318,6 +349,11 @@ void Db::IntegrityWatch::start(const QString& path)
 {
     if (m_thread)
         return;
+    if (Engine::onServer()) { // a server checks its own files
+        QMetaObject::invokeMethod(
+            this, [this] { emit finished(QString()); }, Qt::QueuedConnection);
+        return;
+    }
     m_thread.reset(QThread::create([this, path] { run(path); }));
     m_thread->start(QThread::LowPriority);
 }

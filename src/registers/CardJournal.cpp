@@ -141,13 +141,14 @@ bool begin(const CardBookkeeping& card, qint64& id, QString* error)
     if (!Db::run(q,
             QStringLiteral(
                 "INSERT INTO %1 (\"time\", \"operator\", \"kind\", \"target\", \"controller\", \"uid\", "
-                "\"image\", \"state\", \"bookkeeping\", \"detail\") VALUES (?, ?, ?, ?, ?, '', '', ?, ?, '')")
+                "\"image\", \"state\", \"bookkeeping\", \"detail\") VALUES (?, ?, ?, ?, ?, '', '', ?, ?, '') "
+                "RETURNING rid")
                 .arg(kTable),
             { Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), card.operatorName, card.kind,
                 card.target, card.controller, kPrepared, bookkeepingText(card) },
             what, error))
         return false;
-    id = q.lastInsertId().toLongLong();
+    id = q.next() ? q.value(0).toLongLong() : 0;
     return true;
 }
 

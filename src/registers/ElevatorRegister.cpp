@@ -15,8 +15,8 @@
 namespace {
 
 const std::vector<Db::TextColumn<Elevator>>& kColumns = Db::elevatorColumns();
-const QString kSelect
-    = QStringLiteral("SELECT ") + Db::columnList(kColumns) + QStringLiteral(", RecordNum FROM controlinfo");
+const QString kSelect = QStringLiteral("SELECT ") + Db::columnList(kColumns)
+    + QStringLiteral(", \"RecordNum\" FROM controlinfo");
 
 // How a stored text that does not convert is met: a list shows the row with the field's default
 // (a file of an older program may hold anything), the one elevator to be edited is refused, so
@@ -76,7 +76,8 @@ bool within(int value, ElevatorRegister::Range range)
 bool storedNumbers(QVector<QPair<QVariant, int>>* rows, QString* error, const QString& what)
 {
     QSqlQuery q(Db::connection());
-    if (!Db::run(q, QStringLiteral("SELECT rid, ControlNo FROM controlinfo ORDER BY rid"), {}, what, error))
+    if (!Db::run(q, QStringLiteral("SELECT rid, \"ControlNo\" FROM \"controlinfo\" ORDER BY rid"), {}, what,
+            error))
         return false;
     while (q.next())
         rows->append({ q.value(0), numberValue(q.value(1).toString()) });
@@ -97,7 +98,7 @@ bool nameTaken(
     const QString& name, const QVariant& replaced, bool* taken, QString* error, const QString& what)
 {
     QSqlQuery q(Db::connection());
-    if (!Db::run(q, QStringLiteral("SELECT rid FROM controlinfo WHERE trim(ControlName) = ?"),
+    if (!Db::run(q, QStringLiteral("SELECT rid FROM \"controlinfo\" WHERE trim(\"ControlName\") = ?"),
             { name.trimmed() }, what, error))
         return false;
     *taken = false;
@@ -237,12 +238,14 @@ bool ElevatorRegister::SaveElevator(const Elevator& elevator, const QString& edi
         QString sql;
         if (rid.isValid()) {
             sql = QStringLiteral(
-                "UPDATE controlinfo SET ControlNo = ?, ControlName = ?, sxtime = ?, dxtime = ?, "
+                "UPDATE \"controlinfo\" SET \"ControlNo\" = ?, \"ControlName\" = ?, \"sxtime\" = ?, "
+                "\"dxtime\" = ?, "
                 "kzqtime = ?, fkldtime = ?, \"地下楼层\" = ?, \"顶层楼层\" = ?, \"公共楼层\" = ?, "
                 "\"楼层顺序\" = ? WHERE rid = ?");
             values << rid;
         } else {
-            sql = QStringLiteral("INSERT INTO controlinfo (ControlNo, ControlName, sxtime, dxtime, kzqtime, "
+            sql = QStringLiteral("INSERT INTO \"controlinfo\" (\"ControlNo\", \"ControlName\", \"sxtime\", "
+                                 "\"dxtime\", \"kzqtime\", "
                                  "fkldtime, \"地下楼层\", \"顶层楼层\", \"公共楼层\", \"楼层顺序\") "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         }
@@ -261,7 +264,7 @@ bool ElevatorRegister::LoadElevator(const QString& num, Elevator& elevator, QStr
     // A number is found by its value as well as by its text: "07" is elevator 7.
     const int value = numberValue(num);
     const QString canonical = value < 0 ? num.trimmed() : QString::number(value);
-    const QVector<Row> rows = select(QStringLiteral(" WHERE trim(ControlNo) IN (?, ?)"),
+    const QVector<Row> rows = select(QStringLiteral(" WHERE trim(\"ControlNo\") IN (?, ?)"),
         { canonical, num.trimmed() }, error, 1, Unreadable::Refuse);
     if (rows.isEmpty())
         return false;
@@ -283,9 +286,9 @@ int ElevatorRegister::DeleteElevator(const QString& num, QString* error)
 {
     QSqlQuery q(Db::connection());
     if (!Db::run(q,
-            QStringLiteral(
-                "DELETE FROM controlinfo WHERE rid = (SELECT rid FROM controlinfo WHERE ControlNo = ? "
-                "ORDER BY rid LIMIT 1)"),
+            QStringLiteral("DELETE FROM \"controlinfo\" WHERE rid = (SELECT rid FROM \"controlinfo\" WHERE "
+                           "\"ControlNo\" = ? "
+                           "ORDER BY rid LIMIT 1)"),
             { num }, QStringLiteral("删除电梯失败"), error))
         return 0;
     return q.numRowsAffected() > 0 ? 1 : 0;
@@ -323,8 +326,8 @@ QVector<ElevatorRegister::Row> ElevatorRegister::allRows(QString* error)
 
 QVector<ElevatorRegister::Row> ElevatorRegister::search(int kind, const QString& text, QString* error)
 {
-    const QString where
-        = kind == 0 ? QStringLiteral(" WHERE ControlNo = ?") : QStringLiteral(" WHERE ControlName = ?");
+    const QString where = kind == 0 ? QStringLiteral(" WHERE \"ControlNo\" = ?")
+                                    : QStringLiteral(" WHERE \"ControlName\" = ?");
     return select(where, { text }, error, 1);
 }
 
@@ -338,7 +341,8 @@ QStringList ElevatorRegister::names(QString* error)
 
 FloorTable ElevatorRegister::floorTableForName(const QString& elevatorName)
 {
-    const QVector<Row> rows = select(QStringLiteral(" WHERE ControlName = ?"), { elevatorName }, nullptr, 1);
+    const QVector<Row> rows
+        = select(QStringLiteral(" WHERE \"ControlName\" = ?"), { elevatorName }, nullptr, 1);
     if (rows.isEmpty())
         return FloorTableFor(0, FloorTable::Positions, QString());
     const Elevator& d = rows.first().elevator;

@@ -174,13 +174,13 @@ bool add(IssueRecord& record, QString* error)
     q.prepare(QStringLiteral(
         "INSERT INTO \"CardRecord\" (\"缴费日期\", \"缴费时间\", \"卡号\", \"姓名\", \"住址\", "
         "\"注销\", \"次数限制\", \"日期限制\", \"创建时间\", \"操作员\") "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING rid"));
     for (const QString& value : { record.date, record.time, record.number, record.name, record.address,
              record.active, record.useCount, record.validUntil, record.created, record.operatorName })
         q.addBindValue(value.isNull() ? QStringLiteral("") : value);
     if (!q.exec())
         return failed(error, QStringLiteral("发卡记录保存失败："), q.lastError());
-    record.key = q.lastInsertId().toLongLong();
+    record.key = q.next() ? q.value(0).toLongLong() : 0;
     emit notifier()->recordAdded(record);
     return true;
 }

@@ -347,8 +347,7 @@ namespace ListExport {
 
 QString pathNextToDatabase(const QString& listName, const QString& extension)
 {
-    const QString database = Db::isOpen() ? Db::connection().databaseName() : QString();
-    const QDir folder = database.isEmpty() ? QDir::current() : QFileInfo(database).absoluteDir();
+    const QDir folder(Db::folder());
     const QString stamp = Clock::now().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
     return folder.filePath(listName + stamp + QLatin1Char('.') + extension);
 }

@@ -628,6 +628,32 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error, TopUpCou
     return result;
 }
 
+SaveResult AddWithNextNumber(Owner& owner, QString* error)
+{
+    // Each clash is lost to a desk whose owner landed: as many tries as desks may add at once.
+    constexpr int kAttempts = 20;
+    SaveResult result = SaveResult::NumberTaken;
+    for (int attempt = 0; attempt < kAttempts && result == SaveResult::NumberTaken; ++attempt) {
+        QString lookupError;
+        int candidate = numberCandidate(&lookupError);
+        const int number = NextOwnerNumber(candidate, &lookupError);
+        if (!lookupError.isEmpty()) {
+            setError(error, lookupError);
+            return SaveResult::DatabaseError;
+        }
+        if (number == 0) {
+            setError(error, noFreeNumberText());
+            return SaveResult::Refused;
+        }
+        Owner numbered = owner;
+        numbered.number = number;
+        result = SaveOwner(numbered, SaveMode::Add, error);
+        if (result == SaveResult::Saved)
+            owner.number = numbered.number;
+    }
+    return result;
+}
+
 QVector<int> proposeNumbers(int count, const QSet<int>& taken, QString* error)
 {
     int rows = 0;

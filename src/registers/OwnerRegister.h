@@ -133,6 +133,10 @@ enum class TopUpCounter { Keep, Store };
 // the message.
 SaveResult SaveOwner(
     const Owner& owner, SaveMode mode, QString* error = nullptr, TopUpCounter counter = TopUpCounter::Keep);
+// Adds the owner under the next free number (NextOwnerNumber), written into owner.number. A
+// number another workstation took meanwhile is refused by the unique index, and the next one is
+// taken (up to 20 times).
+SaveResult AddWithNextNumber(Owner& owner, QString* error = nullptr);
 // The refusal SaveOwner would give now (Refused or NumberTaken, *error the message), Saved when
 // it would write, DatabaseError when the table cannot be read. Writes nothing: the owner dialog
 // asks before it tells the controllers.

@@ -5,6 +5,7 @@
 #include "CliRun.h"
 #include "InProcessIssuer.h"
 #include "SimSerialPort.h"
+#include "TestDatabase.h"
 #include "XlsxRead.h"
 #include "cards/Clock.h"
 #include "cards/WritePreparation.h"
@@ -96,9 +97,11 @@ IssueRecord record(const QString& number, const QString& name)
 class TestOwnerCardIssue : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    TestDatabase m_db;
     std::unique_ptr<InProcessIssuer> m_issuer;
 
-    QString dbPath() const { return m_dir.filePath(QStringLiteral("CardDbase.db")); }
+    QString m_location; // the database of the test that runs
+    QString dbPath() const { return m_location; }
     CardRoadOutcome issue(const Owner& owner, bool answerYes = false, int* asked = nullptr)
     {
         return MakeOwnerCard(owner, kOperator, false, [=] {
@@ -109,11 +112,15 @@ class TestOwnerCardIssue : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        LC_SKIP_WITHOUT_SERVER();
+        QDir::setCurrent(m_dir.path()); // where the lists of a server database are exported
+    }
     void init()
     {
-        Db::close();
-        QFile::remove(dbPath());
-        QVERIFY(Db::open(dbPath()));
+        m_location = m_db.fresh(m_dir.filePath(QStringLiteral("CardDbase.db")));
+        QVERIFY(Db::open(m_location));
         m_issuer = std::make_unique<InProcessIssuer>();
         QVERIFY(saveSettings({ { QStringLiteral("ComPort"), m_issuer->portName() },
             { QStringLiteral("xqno"), QStringLiteral("11") } }));

@@ -1,6 +1,7 @@
 // Storage addresses of owner cards in 用户发卡: found for a known card, handed out once per
 // controller for a new one, also when two workstations hand them out at the same moment.
 
+#include "TestDatabase.h"
 #include "db/Database.h"
 #include "registers/StorageAddresses.h"
 
@@ -87,10 +88,10 @@ protected:
     {
         const QString name = QStringLiteral("workstation-") + m_prefix;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(m_path);
-            if (!db.open()) {
-                failures << db.lastError().text();
+            QString error;
+            QSqlDatabase db = Db::openConnection(m_path, name, &error);
+            if (!db.isValid()) {
+                failures << error;
                 return;
             }
             for (int i = 0; i < m_count; ++i) {
@@ -101,9 +102,8 @@ protected:
                         elevators({ "3", "5" }), uid, QString::number(i), addresses, &error, db))
                     failures << error;
             }
-            db.close();
         }
-        QSqlDatabase::removeDatabase(name);
+        Db::closeConnection(name);
     }
 
 private:
@@ -127,10 +127,9 @@ protected:
     {
         const QString name = QStringLiteral("slow-workstation");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(m_path);
+            QSqlDatabase db = Db::openConnection(m_path, name);
             QSqlQuery q(db);
-            const bool began = db.open() && db.transaction()
+            const bool began = db.isValid() && db.transaction()
                 && q.exec(QStringLiteral(
                     "INSERT INTO \"用户发卡\" (\"控制器号\", \"卡ID\", \"存储地址\", \"用户ID\") "
                     "VALUES ('3', '99999999', '0100', '9')"));
@@ -140,9 +139,8 @@ protected:
                 committed = db.commit();
             }
             q.finish();
-            db.close();
         }
-        QSqlDatabase::removeDatabase(name);
+        Db::closeConnection(name);
     }
 
 private:
@@ -154,15 +152,17 @@ private:
 class TestStorageAddresses : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    TestDatabase m_db;
+    QString m_location;
 
-    QString path() const { return m_dir.filePath(QStringLiteral("CardDbase.db")); }
+    QString path() const { return m_location; }
 
 private slots:
+    void initTestCase() { LC_SKIP_WITHOUT_SERVER(); }
     void init()
     {
-        Db::close();
-        QFile::remove(path());
-        QVERIFY(Db::open(path()));
+        m_location = m_db.fresh(m_dir.filePath(QStringLiteral("CardDbase.db")));
+        QVERIFY(Db::open(m_location));
     }
     void cleanupTestCase() { Db::close(); }
 

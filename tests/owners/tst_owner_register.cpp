@@ -3,6 +3,7 @@
 
 #include "OwnerFixtures.h"
 
+#include "TestDatabase.h"
 #include "cards/Clock.h"
 #include "cards/DateTimeText.h"
 #include "db/Database.h"
@@ -50,9 +51,11 @@ QSqlRecord storedRow(const QString& number)
 class TestOwnerRegister : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    TestDatabase m_db;
 
 private slots:
-    void init() { QVERIFY(Db::open(m_dir.filePath(QStringLiteral("o.db")))); }
+    void initTestCase() { LC_SKIP_WITHOUT_SERVER(); }
+    void init() { QVERIFY(Db::open(m_db.fresh(m_dir.filePath(QStringLiteral("o.db"))))); }
     void cleanup()
     {
         Db::close();
@@ -347,7 +350,7 @@ private slots:
 
         // No limits: the flags and the window's stand-in times.
         QSqlQuery q(Db::connection());
-        QVERIFY(q.exec(QStringLiteral("UPDATE \"UserIcinfo\" SET \"注销\" = '0', PayDayTimes = '254'")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE \"UserIcinfo\" SET \"注销\" = '0', \"PayDayTimes\" = '254'")));
         o.limits = OwnerLimits();
         o.limits.weekdays = { true, true, true, true, true, true, true }; // ignored without the window
         QCOMPARE(SaveOwner(o, SaveMode::Edit, &error), SaveResult::Saved);

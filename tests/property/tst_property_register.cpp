@@ -2,6 +2,7 @@
 // cancel card with its flags and the call-elevator passwords, against an in-process issuer.
 
 #include "InProcessIssuer.h"
+#include "TestDatabase.h"
 #include "cards/Clock.h"
 #include "db/Database.h"
 #include "db/Settings.h"
@@ -61,7 +62,7 @@ QStringList issueRecords()
     return column(
         QStringLiteral("SELECT \"缴费日期\" || '|' || \"缴费时间\" || '|' || \"卡号\" || '|' || \"姓名\" || "
                        "'|' || \"住址\" || '|' || \"注销\" || '|' || \"次数限制\" || '|' || \"日期限制\" || "
-                       "'|' || \"创建时间\" || '|' || \"操作员\" FROM CardRecord ORDER BY rid"));
+                       "'|' || \"创建时间\" || '|' || \"操作员\" FROM \"CardRecord\" ORDER BY rid"));
 }
 
 } // namespace
@@ -69,14 +70,16 @@ QStringList issueRecords()
 class TestPropertyRegister : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    TestDatabase m_db;
     std::unique_ptr<InProcessIssuer> m_issuer;
 
     void placeBlankCard() { m_issuer->model().placeCard(SimCard::blank({ 1, 2, 3, 4 }, 1)); }
 
 private slots:
+    void initTestCase() { LC_SKIP_WITHOUT_SERVER(); }
     void init()
     {
-        QVERIFY(Db::open(m_dir.filePath(QStringLiteral("p.db"))));
+        QVERIFY(Db::open(m_db.fresh(m_dir.filePath(QStringLiteral("p.db")))));
         m_issuer = std::make_unique<InProcessIssuer>();
         QVERIFY(saveSettings({ { QStringLiteral("ComPort"), m_issuer->portName() },
             { QStringLiteral("xqno"), QStringLiteral("11") } }));

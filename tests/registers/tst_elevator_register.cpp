@@ -1,3 +1,4 @@
+#include "TestDatabase.h"
 #include "db/Database.h"
 #include "registers/ElevatorRegister.h"
 
@@ -25,9 +26,11 @@ static int rowCount()
 class TestElevatorRegister : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    TestDatabase m_db;
 
 private slots:
-    void init() { QVERIFY(Db::open(m_dir.filePath(QStringLiteral("e.db")))); }
+    void initTestCase() { LC_SKIP_WITHOUT_SERVER(); }
+    void init() { QVERIFY(Db::open(m_db.fresh(m_dir.filePath(QStringLiteral("e.db"))))); }
     void cleanup()
     {
         Db::close();
@@ -103,10 +106,10 @@ private slots:
         QVERIFY(Db::connection().transaction());
         QSqlQuery q(Db::connection());
         for (int n = 1; n <= 255; ++n)
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO controlinfo (ControlNo) VALUES ('%1')").arg(n)));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO controlinfo (\"ControlNo\") VALUES ('%1')").arg(n)));
         QVERIFY(Db::connection().commit());
         QCOMPARE(proposeElevatorNumber(), 0);
-        QVERIFY(q.exec(QStringLiteral("DELETE FROM controlinfo WHERE ControlNo = '200'")));
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM controlinfo WHERE \"ControlNo\" = '200'")));
         QCOMPARE(proposeElevatorNumber(), 200);
     }
 
@@ -150,7 +153,7 @@ private slots:
         // Written before names were unique; "07" is elevator 7 as well.
         for (const char* row :
             { "('7', 'A栋')", "('3', 'B栋')", "('07', 'C栋')", "('5', 'A栋')", "('6', 'D栋')" })
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO controlinfo (ControlNo, ControlName) VALUES ")
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO controlinfo (\"ControlNo\", \"ControlName\") VALUES ")
                 + QString::fromUtf8(row)));
         QCOMPARE(duplicates(),
             QStringList({ QStringLiteral("电梯编号7重复：“A栋”、“C栋”"),
@@ -162,8 +165,8 @@ private slots:
     {
         QVERIFY(SaveElevator(elevator(QStringLiteral("1"), QStringLiteral("Lift"))));
         QSqlQuery q(Db::connection()); // a name held twice, as an older file may hold it
-        QVERIFY(
-            q.exec(QStringLiteral("INSERT INTO controlinfo (ControlNo, ControlName) VALUES ('2', 'Lift')")));
+        QVERIFY(q.exec(
+            QStringLiteral("INSERT INTO controlinfo (\"ControlNo\", \"ControlName\") VALUES ('2', 'Lift')")));
         QCOMPARE(search(1, QStringLiteral("Lift")).size(), 1);
         QCOMPARE(search(1, QStringLiteral("Lif")).size(), 0);
         QCOMPARE(search(0, QStringLiteral("2")).first().elevator.number, QStringLiteral("2"));

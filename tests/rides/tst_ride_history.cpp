@@ -2,6 +2,7 @@
 // that the charts draw, the owners without a ride, and the exported workbook.
 
 #include "RideFixture.h"
+#include "TestDatabase.h"
 #include "XlsxRead.h"
 #include "registers/ListExport.h"
 
@@ -40,10 +41,15 @@ RideFilter dates(const char* from, const char* to)
 class TestRideHistory : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    TestDatabase m_db;
     int m_files = 0;
 
 private slots:
-    void init() { QVERIFY(fillRides(m_dir.filePath(QStringLiteral("rides%1.db").arg(++m_files)))); }
+    void initTestCase() { LC_SKIP_WITHOUT_SERVER(); }
+    void init()
+    {
+        QVERIFY(fillRides(m_db.fresh(m_dir.filePath(QStringLiteral("rides%1.db").arg(++m_files)))));
+    }
     void cleanup()
     {
         Db::close();
