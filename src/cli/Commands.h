@@ -78,6 +78,8 @@ int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
 int runRecords(const QStringList& args, CliStreams& io); // records list|export
 int runCardIssueOwner(const QStringList& args, CliStreams& io); // card issue owner NUM [--yes]
+int runCardIssueOwners(
+    const QStringList& args, CliStreams& io); // card issue owners NUM... | --all-without-card
 int runOwner(const QStringList& args, CliStreams& io); // owner add|edit|show|list|delete
 int runProperty(
     const QStringList& args, CliStreams& io); // property add|edit|show|list|delete|cancel|passwords
