@@ -53,7 +53,8 @@ int runCardIssueOwner(const QStringList& args, CliStreams& io)
 namespace {
 
 // The owners a queue run takes: the numbers given, or every active owner without a card.
-bool queueOwners(const QCommandLineParser& parser, CliStreams& io, QStringList& numbers)
+// Returns the exit status of a failure (2 for the usage, 1 for the database), 0 otherwise.
+int queueOwners(const QCommandLineParser& parser, CliStreams& io, QStringList& numbers)
 {
     const bool allWithout = parser.isSet(QStringLiteral("all-without-card"));
     numbers = parser.positionalArguments();
@@ -61,17 +62,17 @@ bool queueOwners(const QCommandLineParser& parser, CliStreams& io, QStringList& 
         io.err
             << "用法: liftcard-cli card issue owners NUM... | --all-without-card [--yes|--no] [--key-change] "
                "[--port NAME] [--database PATH]\n";
-        return false;
+        return 2;
     }
     if (!allWithout)
-        return true;
+        return 0;
     QString error;
     numbers = OwnerRegister::numbersWithoutCard(&error);
     if (!error.isEmpty()) {
         io.err << error << "\n";
-        return false;
+        return 1;
     }
-    return true;
+    return 0;
 }
 
 // One line per owner as it is done: a written card on standard output, a failure on standard
@@ -123,8 +124,8 @@ int runCardIssueOwners(const QStringList& args, CliStreams& io)
     if (!openExistingDatabase(databasePath(parser), io))
         return 1;
     QStringList numbers;
-    if (!queueOwners(parser, io, numbers))
-        return 2;
+    if (const int status = queueOwners(parser, io, numbers); status != 0)
+        return status;
     bool changeKeys = false;
     if (!keyChangeWanted(parser.isSet(QStringLiteral("key-change")), io, &changeKeys))
         return 1;

@@ -214,15 +214,17 @@ int ReadCardUid(const LocalSettings& settings, CardUid& uid, QString* error)
     return openAndRequestCard(link, settings.port, uid, kind, {}, error);
 }
 
-int ReadFirstBlock(const LocalSettings& settings, CardUid& uid, QString& block0, QString* error)
+int ReadFirstBlock(const LocalSettings& settings, CardUid& uid, QString& block0, QString* error,
+    const std::optional<CardUid>& known)
 {
     CardLinkBusy busy;
     if (!busy.acquired())
         return fail(CardResult::Busy, busyMessage(), error);
     CardIssuerLink link;
     quint8 kind = 0;
+    block0.clear();
     if (const int found = openAndRequestCard(link, settings.port, uid, kind, {}, error);
-        found != CardResult::Success)
+        found != CardResult::Success || uid == known)
         return found;
     std::array<quint8, 5> sectors {};
     if (const int loaded = loadSectorKey(link, settings, uid, kind, sectors, error);

@@ -156,49 +156,30 @@ void CardQueue::poll()
     if (!running() || m_polling)
         return;
     m_polling = true;
-    if (m_waitingForLift)
-        lookForLift();
-    else
-        lookForNewCard();
+    look(m_waitingForLift ? std::optional(m_onReader) : std::nullopt);
     m_polling = false;
     if (running() && !m_timer.isActive())
         schedule();
 }
 
-void CardQueue::lookForLift()
-{
-    CardUid uid {};
-    QString error;
-    const int result = ReadCardUid(m_settings, uid, &error);
-    if (result == CardResult::NoCard) {
-        waitForCard();
-        return;
-    }
-    if (result == CardResult::Success) {
-        // Another card in its place: the card was lifted and the next laid between two looks.
-        if (uid != m_onReader) {
-            waitForCard();
-            lookForNewCard();
-        }
-        return;
-    }
-    if (result != CardResult::Busy)
-        pauseFor(cardWriteOutcome(result, error).message);
-}
-
-void CardQueue::lookForNewCard()
+void CardQueue::look(const std::optional<CardUid>& lying)
 {
     CardUid uid {};
     QString block0;
     QString error;
-    const int result = ReadFirstBlock(m_settings, uid, block0, &error);
-    if (result == CardResult::NoCard || result == CardResult::Busy)
+    const int result = ReadFirstBlock(m_settings, uid, block0, &error, lying);
+    if (result == CardResult::NoCard) {
+        waitForCard();
+        return;
+    }
+    if (result == CardResult::Busy || (result == CardResult::Success && uid == lying))
         return;
     // A first area that cannot be read with our key holds no owner card of ours.
     if (result != CardResult::Success && result != CardResult::SectorFailed) {
         pauseFor(cardWriteOutcome(result, error).message);
         return;
     }
+    waitForCard(); // a card in the place of the one lying there: it was lifted between two looks
     if (m_writtenUids.contains(StorageAddresses::uidText(uid))) {
         waitForLift(uid, QStringLiteral("此卡本次已写过，请换一张卡"));
         return;
@@ -218,7 +199,7 @@ bool CardQueue::writeCurrent(const CardUid& uid, const QString& block0)
 {
     const int index = m_current;
     CardQueueItem& item = m_items[index];
-    Owner owner;
+    Owner owner; // read afresh: an owner edited while the queue runs gets the card as saved
     QString error;
     if (!OwnerRegister::LoadOwner(item.number, owner, &error)) {
         finishCurrent(CardQueueItem::Result::Failed,
@@ -242,7 +223,12 @@ bool CardQueue::writeCurrent(const CardUid& uid, const QString& block0)
     const CardRoadOutcome out = MakeOwnerCard(
         owner, m_options.operatorName, m_options.changeKeys, cancelled, progress, m_options.port, uid);
     emit cardProgress(0);
+    return takeOutcome(uid, out, declined);
+}
 
+bool CardQueue::takeOutcome(const CardUid& uid, const CardRoadOutcome& out, bool declined)
+{
+    CardQueueItem& item = m_items[m_current];
     if (out.written()) {
         item.uid = StorageAddresses::uidText(uid);
         m_writtenUids.insert(item.uid);
@@ -272,8 +258,8 @@ bool CardQueue::writeCurrent(const CardUid& uid, const QString& block0)
     const QString cause = oneLine(out.message);
     if (++item.attempts < kAttempts) {
         item.cause = cause;
-        emit itemChanged(index);
-        emit attemptFailed(index, cause);
+        emit itemChanged(m_current);
+        emit attemptFailed(m_current, cause);
         waitForLift(uid, QStringLiteral("写卡失败：%1。请取下卡片重新放上重试，或跳过此用户").arg(cause));
         return true;
     }
@@ -330,6 +316,8 @@ void CardQueue::pauseFor(const QString& reason)
 
 void CardQueue::setPhaseText(const QString& text)
 {
+    if (text == m_phaseText && text == m_instruction)
+        return; // a look that found nothing new says nothing new
     m_phaseText = text;
     if (running())
         setInstruction(text);

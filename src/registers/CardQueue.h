@@ -13,6 +13,7 @@
 //     queue.start();
 
 #include "cards/Records.h"
+#include "registers/CardRoad.h"
 
 #include <QObject>
 #include <QSet>
@@ -115,14 +116,17 @@ signals:
 private:
     // One look at the reader, as the phase asks for.
     void poll();
-    void lookForLift();
-    void lookForNewCard();
+    // Asks the reader for its card. lying: the card waited for to be lifted, only asked for its
+    // UID; any other card is a new card, its first area read to learn what it carries.
+    void look(const std::optional<CardUid>& lying);
     // Writes the owners' cards to the new card on the reader, passing over owners that cannot get
     // one (gone, declined) until one card is written or has failed.
     void writeTo(const CardUid& uid, const QString& block0);
     // The result of writing the current owner's card; false when the next owner may have the
     // same card at once (nothing was written to it).
     bool writeCurrent(const CardUid& uid, const QString& block0);
+    // What the write's outcome means for the current owner and the card (same result as above).
+    bool takeOutcome(const CardUid& uid, const CardRoadOutcome& out, bool declined);
     // Gives the current owner its result and moves on to the next owner.
     void finishCurrent(CardQueueItem::Result result, const QString& cause);
     // The owner's name for the instructions, once the owner is next.
