@@ -29,7 +29,7 @@ constexpr int kIssues = 9;
 Owner ownerWithThreeElevators(int number)
 {
     Owner o;
-    o.number = QString::number(number);
+    o.number = number;
     o.name = QStringLiteral("业主%1").arg(number);
     o.address = QStringLiteral("1栋%1").arg(number);
     o.limits.active = true;

@@ -31,7 +31,7 @@ constexpr double kLimit = 1.10;
 Owner ownerWithThreeElevators(int number)
 {
     Owner o;
-    o.number = QString::number(number);
+    o.number = number;
     o.name = QStringLiteral("业主%1").arg(number);
     o.address = QStringLiteral("1栋%1").arg(number);
     o.limits.useCount = 100;
@@ -55,7 +55,7 @@ bool prepare(int cards, const QString& stack, QStringList& numbers, QString* err
         const Owner owner = ownerWithThreeElevators(100 + i);
         if (OwnerRegister::SaveOwner(owner, SaveMode::Add, error) != OwnerRegister::SaveResult::Saved)
             return false;
-        numbers << owner.number;
+        numbers << QString::number(owner.number);
         const SimCard card = SimCard::blank({ 0xB0, 0x00, quint8(i >> 8), quint8(i) }, 1);
         if (!saveSimCard(QDir(stack).filePath(QStringLiteral("card%1.json").arg(i, 5, 10, QLatin1Char('0'))),
                 card, error))

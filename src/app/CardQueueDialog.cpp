@@ -19,6 +19,11 @@ namespace {
 const QString kCaption = QStringLiteral("提示");
 constexpr int kFlashMs = 500;
 
+QString ownerLine(const Owner& owner)
+{
+    return QStringLiteral("用户 %1 %2").arg(owner.number).arg(owner.name);
+}
+
 QString flashStyle(bool written)
 {
     return written ? QStringLiteral("background-color: #7ddc7d;")
@@ -34,12 +39,9 @@ CardQueueDialog::CardQueueDialog(const TabContext& context, const QStringList& o
     setWindowTitle(QStringLiteral("批量制卡"));
     m_queue = new CardQueue(ownerNumbers,
         CardQueue::Options(context.session.loginUser, context.changeKeys && context.changeKeys()), this);
-    m_queue->setOverwriteQuestion([this](const Owner& owner, const QString& onCard) {
-        return askOverwrite(QStringLiteral("用户 %1 %2").arg(owner.number, owner.name), onCard);
-    });
-    m_queue->setCancelledQuestion([this](const Owner& owner) {
-        return askCancelled(QStringLiteral("用户 %1 %2").arg(owner.number, owner.name));
-    });
+    m_queue->setOverwriteQuestion(
+        [this](const Owner& owner, const QString& onCard) { return askOverwrite(ownerLine(owner), onCard); });
+    m_queue->setCancelledQuestion([this](const Owner& owner) { return askCancelled(ownerLine(owner)); });
 
     m_owner = Controls::label(this, QString(), QStringLiteral("queueOwner"));
     m_instruction = Controls::label(this, QString(), QStringLiteral("queueInstruction"));

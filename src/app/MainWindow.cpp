@@ -293,7 +293,7 @@ bool MainWindow::autoTopUp() const
 void MainWindow::connectReadCard()
 {
     m_readCard->setRecordLoaders(
-        [](const QString& number, Owner* owner, QString* error) {
+        [](int number, Owner* owner, QString* error) {
             return OwnerRegister::LoadOwner(number, *owner, error);
         },
         [](const QString& number, PropertyCard* card, QString* error) {

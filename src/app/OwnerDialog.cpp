@@ -35,13 +35,6 @@ const QTime kDefaultEnd(23, 59, 59);
 
 // The count as typed; a text that is no number becomes -1, which the register refuses with the
 // count's range.
-int typedCount(const QString& text)
-{
-    bool ok = false;
-    const int count = text.trimmed().toInt(&ok);
-    return ok ? count : -1;
-}
-
 QString timeText(const QTime& time)
 {
     return time.toString(QStringLiteral("HH:mm:ss"));
@@ -196,7 +189,7 @@ bool OwnerDialog::addOwner(int& numberCandidate)
     return m_isSaved;
 }
 
-bool OwnerDialog::editOwner(const QString& number)
+bool OwnerDialog::editOwner(int number)
 {
     QString error;
     if (!OwnerRegister::LoadOwner(number, m_context.session.currentOwner, &error)) {
@@ -247,7 +240,7 @@ void OwnerDialog::prepareToShow()
     m_isSaved = false;
     if (m_mode == OwnerRegister::SaveMode::Add) {
         Owner fresh;
-        fresh.number = QString::number(proposeNumber());
+        fresh.number = proposeNumber();
         showOwner(fresh);
     } else {
         showOwner(m_context.session.currentOwner);
@@ -259,7 +252,7 @@ void OwnerDialog::showOwner(const Owner& owner)
 {
     m_edited = owner;
     const OwnerLimits& l = owner.limits;
-    m_number->setText(owner.number);
+    m_number->setText(owner.number > 0 ? QString::number(owner.number) : QString());
     m_name->setText(owner.name);
     m_phone->setText(owner.phone);
     m_address->setText(owner.address);
@@ -274,8 +267,8 @@ void OwnerDialog::showOwner(const Owner& owner)
     m_end->setText(timeText(window ? l.timeWindow.end : kDefaultEnd));
     for (int i = 0; i < 7; ++i)
         m_weekdays->item(i)->setCheckState(window && l.weekdays[size_t(i)] ? Qt::Checked : Qt::Unchecked);
-    m_passwordRide->setChecked(!owner.password.isEmpty());
-    m_password->setText(owner.password);
+    m_passwordRide->setChecked(owner.password.has_value());
+    m_password->setText(owner.password ? QString::number(*owner.password) : QString());
     m_slots = OwnerElevators();
     m_slots.elevators = owner.elevators;
     for (int s = 0; s < 8; ++s)
@@ -287,20 +280,23 @@ void OwnerDialog::showOwner(const Owner& owner)
 Owner OwnerDialog::ownerFromControls() const
 {
     Owner o = m_edited;
-    o.number = m_number->text();
+    o.number = OwnerRegister::numberFromText(m_number->text());
     o.name = m_name->text();
     o.phone = m_phone->text();
     o.address = m_address->text();
     o.remarks = m_remarks->toPlainText();
     OwnerLimits& l = o.limits;
-    l.useCount = m_countLimit->isChecked() ? std::optional<int>(typedCount(m_count->text())) : std::nullopt;
+    l.useCount = m_countLimit->isChecked()
+        ? std::optional<int>(OwnerRegister::numberFromText(m_count->text()))
+        : std::nullopt;
     l.validUntil = m_dateLimit->isChecked() ? m_date->date() : QDate();
     l.timeWindow.enabled = m_window->isChecked();
     l.timeWindow.start = ParseTimeText(m_start->text());
     l.timeWindow.end = ParseTimeText(m_end->text());
     for (int i = 0; i < 7; ++i)
         l.weekdays[size_t(i)] = m_weekdays->item(i)->checkState() == Qt::Checked;
-    o.password = m_passwordRide->isChecked() ? m_password->text() : QString();
+    o.password = m_passwordRide->isChecked() ? OwnerRegister::optionalNumberFromText(m_password->text())
+                                             : std::nullopt;
     o.elevators = m_slots.elevators;
     return o;
 }
@@ -384,7 +380,7 @@ void OwnerDialog::saveAndMakeCard()
     accept();
 }
 
-bool OwnerDialog::refused(OwnerRegister::SaveResult result, const QString& error, const QString& number)
+bool OwnerDialog::refused(OwnerRegister::SaveResult result, const QString& error, int number)
 {
     switch (result) {
     case OwnerRegister::SaveResult::Saved:
@@ -393,7 +389,7 @@ bool OwnerDialog::refused(OwnerRegister::SaveResult result, const QString& error
         MessageBox::warning(this, kWarning, error);
         // The number cannot be typed: the next free one is proposed instead.
         if (m_candidate)
-            OwnerRegister::advanceCandidate(*m_candidate, number);
+            OwnerRegister::advanceCandidate(*m_candidate, QString::number(number));
         m_number->setText(QString::number(proposeNumber()));
         return true;
     case OwnerRegister::SaveResult::Refused:
@@ -444,7 +440,7 @@ bool OwnerDialog::saveOwner()
     return true;
 }
 
-void OwnerDialog::reloadCurrentOwner(QString number)
+void OwnerDialog::reloadCurrentOwner(int number)
 {
     QString error;
     if (!OwnerRegister::LoadOwner(number, m_context.session.currentOwner, &error) && !error.isEmpty())

@@ -32,7 +32,7 @@ public:
     explicit OwnerDialog(const TabContext& context, QWidget* parent = nullptr);
 
     bool addOwner(int& numberCandidate);
-    bool editOwner(const QString& number);
+    bool editOwner(int number);
     bool editCurrentOwner();
 
     // The candidate an add proposes its number from; none: the largest stored number + 1.
@@ -70,12 +70,12 @@ private:
     int chosenSlot() const;
     int proposeNumber();
     // The refusals of a save that does not write: shown, false.
-    bool refused(OwnerRegister::SaveResult result, const QString& error, const QString& number);
+    bool refused(OwnerRegister::SaveResult result, const QString& error, int number);
     bool autoTopUp() const;
     QString community() const;
     // The session's current owner as the register holds the owner of that number now (a copy
     // of the number: it may be the current owner's own).
-    void reloadCurrentOwner(QString number);
+    void reloadCurrentOwner(int number);
 
     TabContext m_context;
     AddElevatorDialog* m_chooser = nullptr;

@@ -183,7 +183,8 @@ void OwnerTab::selectOwner()
     if (row < 0)
         return;
     QString error;
-    if (!OwnerRegister::LoadOwner(m_model->number(row), m_context.session.currentOwner, &error)) {
+    if (!OwnerRegister::LoadOwner(
+            OwnerRegister::numberFromText(m_model->number(row)), m_context.session.currentOwner, &error)) {
         // Deleted meanwhile by another workstation, or unreadable: the owner chosen before must
         // not stay in reach of 修改 and 制卡.
         m_context.session.currentOwner = Owner();
@@ -235,7 +236,7 @@ void OwnerTab::addOwner()
     if (!m_dialog->addOwner(m_numberCandidate))
         return;
     const Owner& owner = m_context.session.currentOwner;
-    OwnerRegister::advanceCandidate(m_numberCandidate, owner.number);
+    OwnerRegister::advanceCandidate(m_numberCandidate, QString::number(owner.number));
     QString error;
     const qint64 key = OwnerRegister::keyOf(owner.number, &error);
     if (!error.isEmpty())
@@ -252,7 +253,7 @@ void OwnerTab::editOwner()
         return;
     }
     selectOwner(); // the dialog shows the selected owner as the register holds it
-    if (m_context.session.currentOwner.number.isEmpty()) {
+    if (m_context.session.currentOwner.number <= 0) {
         MessageBox::information(this, kNotice, kChooseOwner);
         return;
     }
@@ -286,7 +287,7 @@ void OwnerTab::deleteOwner()
     if (MessageBox::question(this, kNotice, question) != MessageBox::Yes)
         return;
     QString error;
-    if (OwnerRegister::DeleteOwner(m_model->number(row), &error) != 1) {
+    if (OwnerRegister::DeleteOwner(OwnerRegister::numberFromText(m_model->number(row)), &error) != 1) {
         if (!error.isEmpty())
             MessageBox::databaseError(this, error);
         return;

@@ -37,6 +37,11 @@ QString notANumber(const QString& field, const QString& text)
     return QStringLiteral("%1不是有效的数字：“%2”").arg(field, text);
 }
 
+QString outOfRange(const QString& field, qint64 max)
+{
+    return QStringLiteral("%1必须是0到%2之间的整数").arg(field).arg(max);
+}
+
 QString lowFirst(quint32 bits)
 {
     QString hex;
@@ -68,6 +73,28 @@ QString CardFields::hex4(const QString& text, const QString& field)
     return hex;
 }
 
+QString CardFields::hexDigits(qint64 value, int digits, const QString& field)
+{
+    if (!ok())
+        return QString();
+    const qint64 max = (qint64(1) << (4 * digits)) - 1;
+    if (value < 0 || value > max) {
+        fail(outOfRange(field, max));
+        return QString();
+    }
+    return IntToHex(value, digits);
+}
+
+QString CardFields::hex2(qint64 value, const QString& field)
+{
+    return hexDigits(value, 2, field);
+}
+
+QString CardFields::hex4(qint64 value, const QString& field)
+{
+    return hexDigits(value, 4, field);
+}
+
 QString CardFields::int32LowFirst(const QString& text, const QString& field)
 {
     if (!ok())
@@ -92,6 +119,17 @@ QString CardFields::uint32LowFirst(const QString& text, const QString& field)
         return QString();
     }
     return lowFirst(value);
+}
+
+QString CardFields::uint32LowFirst(qint64 value, const QString& field)
+{
+    if (!ok())
+        return QString();
+    if (value < 0 || value > qint64(0xFFFFFFFF)) {
+        fail(outOfRange(field, 0xFFFFFFFF));
+        return QString();
+    }
+    return lowFirst(quint32(value));
 }
 
 QDate CardFields::date(const QString& text, const QString& field)

@@ -39,10 +39,14 @@ public:
     // The decimal text as 2 or 4 hex digits (IntToHexText); field names the input in messages.
     QString hex2(const QString& text, const QString& field);
     QString hex4(const QString& text, const QString& field);
+    // The value as 2 or 4 hex digits; fails when it does not fit.
+    QString hex2(qint64 value, const QString& field);
+    QString hex4(qint64 value, const QString& field);
     // A signed 32-bit number as four bytes, lowest first.
     QString int32LowFirst(const QString& text, const QString& field);
     // An unsigned 32-bit number (0 to 4294967295) as four bytes, lowest first.
     QString uint32LowFirst(const QString& text, const QString& field);
+    QString uint32LowFirst(qint64 value, const QString& field);
     QDate date(const QString& text, const QString& field);
     QTime time(const QString& text, const QString& field);
     // Fails unless the text is set.
@@ -58,6 +62,7 @@ public:
     bool finish(CardImage& built, CardImage& image, QString* error) const;
 
 private:
+    QString hexDigits(qint64 value, int digits, const QString& field);
     QString m_error;
 };
 

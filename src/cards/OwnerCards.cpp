@@ -62,12 +62,10 @@ bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
         window = WeekdayMask(limits.weekdays) + ByteToHex(start.minute()) + ByteToHex(start.hour())
             + ByteToHex(end.minute()) + ByteToHex(end.hour());
     }
-    const QString password = owner.password.isEmpty()
-        ? QStringLiteral("FFFFFFFF")
-        : f.uint32LowFirst(owner.password, QStringLiteral("密码"));
-    const QString counter = owner.topUpCounter.isEmpty()
-        ? QStringLiteral("00")
-        : f.hex2(owner.topUpCounter, QStringLiteral("充值次数"));
+    const QString password = owner.password ? f.uint32LowFirst(*owner.password, QStringLiteral("密码"))
+                                            : QStringLiteral("FFFFFFFF");
+    const QString counter
+        = owner.topUpCounter ? f.hex2(*owner.topUpCounter, QStringLiteral("充值次数")) : QStringLiteral("00");
     built.blocks[3] = date + window + password + counter + QStringLiteral("FFFFFF");
 
     for (int s = 0; s < 8; ++s) {

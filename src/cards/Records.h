@@ -106,15 +106,15 @@ struct IssuedCard {
 
 // An owner (a row of UserIcinfo with its slots).
 struct Owner {
-    QString number;
-    QString password;
+    int number = 0; // 1 to 65535, two bytes on the card; 0 before one is given
+    std::optional<qint64> password; // the ride password, 0 to 4294967295; no value: none
     QString name;
     QString phone;
     QString address;
     OwnerLimits limits;
-    QString topUpCounter;
-    QString createdTime;
-    QString createdDate;
+    std::optional<int> topUpCounter; // PayDayTimes, 0 to 255; no value: none kept yet
+    QTime createdTime;
+    QDate createdDate;
     QString remarks;
     std::array<OwnerElevator, 8> elevators; // slot 1 is index 0
     int cardCount = 0;

@@ -79,9 +79,9 @@ LocalSettings settingsOf(const QJsonObject& input)
 // The owner card's input; false with the message when a limit does not convert.
 bool ownerOf(const QJsonObject& in, Owner& owner, QString* error)
 {
-    owner.number = text(in, QStringLiteral("ID"));
-    owner.password = text(in, QStringLiteral("Pas"));
-    owner.topUpCounter = text(in, QStringLiteral("PayDayTimes"));
+    if (!takeNumber(in, "ID", owner.number, error) || !takeNumber(in, "Pas", owner.password, error)
+        || !takeNumber(in, "PayDayTimes", owner.topUpCounter, error))
+        return false;
     if (!takeLimits(in.value(QStringLiteral("UEnable")).toObject(), owner.limits, error))
         return false;
     const QJsonArray devs = in.value(QStringLiteral("Devs")).toArray();

@@ -27,7 +27,7 @@ int runCardIssueOwner(const QStringList& args, CliStreams& io)
         return 1;
     Owner owner;
     QString error;
-    if (!OwnerRegister::LoadOwner(words.at(0), owner, &error)) {
+    if (!OwnerRegister::LoadOwner(OwnerRegister::numberFromText(words.at(0)), owner, &error)) {
         io.err << (error.isEmpty() ? QStringLiteral("没有编号为 %1 的用户").arg(words.at(0)) : error) << "\n";
         return 1;
     }

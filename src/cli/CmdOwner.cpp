@@ -4,6 +4,8 @@
 #include "cli/Commands.h"
 #include "cli/OwnerJson.h"
 
+#include "db/TextColumns.h"
+
 #include "registers/ElevatorRegister.h"
 #include "registers/OwnerRegister.h"
 
@@ -70,7 +72,7 @@ bool applyInput(const QJsonObject& in, Owner* owner, QString* error)
 {
     if (!takeLimits(in.value(QStringLiteral("UEnable")).toObject(), owner->limits, error))
         return false;
-    if (!take(in, "ID", &owner->number, error) || !take(in, "Pas", &owner->password, error)
+    if (!takeNumber(in, "ID", owner->number, error) || !takeNumber(in, "Pas", owner->password, error)
         || !take(in, "Name", &owner->name, error) || !take(in, "Tel", &owner->phone, error)
         || !take(in, "Addr", &owner->address, error) || !take(in, "info", &owner->remarks, error))
         return false;
@@ -107,10 +109,11 @@ QJsonObject ownerJson(const Owner& o)
     QJsonArray cards;
     for (const IssuedCard& c : o.cards)
         cards.append(QJsonObject { { "Num", c.uid }, { "Cinfo", c.remarks } });
-    return QJsonObject { { "ID", o.number }, { "Pas", o.password }, { "Name", o.name }, { "Tel", o.phone },
-        { "Addr", o.address }, { "UEnable", limitsJson(o.limits) }, { "PayDayTimes", o.topUpCounter },
-        { "CreateDay", o.createdDate }, { "CreateTime", o.createdTime }, { "info", o.remarks },
-        { "Devs", devs }, { "CardCount", o.cardCount }, { "Cards", cards } };
+    return QJsonObject { { "ID", Db::Text::of(o.number) }, { "Pas", Db::Text::of(o.password) },
+        { "Name", o.name }, { "Tel", o.phone }, { "Addr", o.address }, { "UEnable", limitsJson(o.limits) },
+        { "PayDayTimes", Db::Text::of(o.topUpCounter) }, { "CreateDay", Db::Text::of(o.createdDate) },
+        { "CreateTime", Db::Text::of(o.createdTime) }, { "info", o.remarks }, { "Devs", devs },
+        { "CardCount", o.cardCount }, { "Cards", cards } };
 }
 
 int save(const QCommandLineParser& parser, bool add, CliStreams& io)
@@ -121,13 +124,13 @@ int save(const QCommandLineParser& parser, bool add, CliStreams& io)
     Owner owner;
     QString error;
     if (!add) {
-        const QString number = text(input, QStringLiteral("ID"));
-        if (number.trimmed().isEmpty()) { // the owner to change is named by its number
+        const QString typed = text(input, QStringLiteral("ID")).trimmed();
+        if (typed.isEmpty()) { // the owner to change is named by its number
             io.err << "请填写卡号\n";
             return 1;
         }
-        if (!OwnerRegister::LoadOwner(number, owner, &error)) {
-            io.err << (error.isEmpty() ? QStringLiteral("没有卡号为%1的用户!").arg(number) : error) << "\n";
+        if (!OwnerRegister::LoadOwner(OwnerRegister::numberFromText(typed), owner, &error)) {
+            io.err << (error.isEmpty() ? QStringLiteral("没有卡号为%1的用户!").arg(typed) : error) << "\n";
             return 1;
         }
     }
@@ -135,9 +138,9 @@ int save(const QCommandLineParser& parser, bool add, CliStreams& io)
         io.err << error << "\n";
         return 1;
     }
-    if (add && owner.number.trimmed().isEmpty()) {
+    if (add && owner.number == 0) {
         int candidate = OwnerRegister::numberCandidate(&error);
-        owner.number = QString::number(OwnerRegister::NextOwnerNumber(candidate, &error));
+        owner.number = OwnerRegister::NextOwnerNumber(candidate, &error);
     }
     const auto mode = add ? OwnerRegister::SaveMode::Add : OwnerRegister::SaveMode::Edit;
     if (OwnerRegister::SaveOwner(owner, mode, &error) != OwnerRegister::SaveResult::Saved) {
@@ -145,7 +148,7 @@ int save(const QCommandLineParser& parser, bool add, CliStreams& io)
         return 1;
     }
     io.out << OwnerRegister::savedText() << "\n"
-           << "卡号：" << owner.number.trimmed().toInt() << "\n";
+           << "卡号：" << owner.number << "\n";
     return 0;
 }
 
@@ -153,7 +156,7 @@ int show(const QString& number, CliStreams& io)
 {
     Owner owner;
     QString error;
-    if (!OwnerRegister::LoadOwner(number, owner, &error)) {
+    if (!OwnerRegister::LoadOwner(OwnerRegister::numberFromText(number), owner, &error)) {
         io.err << (error.isEmpty() ? QStringLiteral("没有卡号为%1的用户!").arg(number) : error) << "\n";
         return 1;
     }
@@ -192,7 +195,7 @@ int list(const QCommandLineParser& parser, CliStreams& io)
 int remove(const QString& number, CliStreams& io)
 {
     QString error;
-    if (OwnerRegister::DeleteOwner(number, &error) == 1) {
+    if (OwnerRegister::DeleteOwner(OwnerRegister::numberFromText(number), &error) == 1) {
         io.out << "已删除卡号为" << number.trimmed() << "的用户\n";
         return 0;
     }

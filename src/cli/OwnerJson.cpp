@@ -1,6 +1,9 @@
 #include "cli/OwnerJson.h"
 
 #include "db/TextColumns.h"
+#include "registers/NumberText.h"
+
+#include <limits>
 
 #include <QLocale>
 
@@ -26,6 +29,44 @@ bool keyText(const QJsonObject& o, const QString& key, QString* text, QString* e
 {
     return o.contains(key) && jsonText(o.value(key), key, text, error);
 }
+
+int narrowed(qint64 value)
+{
+    return value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max() ? kNotANumber
+                                                                                              : int(value);
+}
+
+} // namespace
+
+bool takeNumber(const QJsonObject& o, const char* key, std::optional<qint64>& value, QString* error)
+{
+    const QString k = QString::fromLatin1(key);
+    QString text;
+    if (!keyText(o, k, &text, error))
+        return !o.contains(k);
+    value = optionalNumberFromText(text);
+    return true;
+}
+
+bool takeNumber(const QJsonObject& o, const char* key, std::optional<int>& value, QString* error)
+{
+    std::optional<qint64> wide = value;
+    if (!takeNumber(o, key, wide, error))
+        return false;
+    value = wide ? std::optional<int>(narrowed(*wide)) : std::nullopt;
+    return true;
+}
+
+bool takeNumber(const QJsonObject& o, const char* key, int& value, QString* error)
+{
+    std::optional<qint64> wide = value;
+    if (!takeNumber(o, key, wide, error))
+        return false;
+    value = narrowed(wide.value_or(0));
+    return true;
+}
+
+namespace {
 
 // Sets field from the key's text when the object has it; false with the message made from
 // refusal (%1 the text) when the text does not convert.

@@ -31,21 +31,20 @@ namespace Text {
         return true;
     }
 
-    QString of(const std::optional<int>& value)
+    QString of(qint64 value)
     {
-        return value ? of(*value) : QString();
+        return QString::number(value);
     }
 
-    bool read(const QString& text, std::optional<int>& value)
+    bool read(const QString& text, qint64& value)
     {
-        if (text.trimmed().isEmpty()) {
-            value.reset();
+        static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,18}$"));
+        const QString t = text.trimmed();
+        if (t.isEmpty())
             return true;
-        }
-        int v = 0;
-        if (!read(text, v))
+        if (!number.match(t).hasMatch())
             return false;
-        value = v;
+        value = t.toLongLong();
         return true;
     }
 

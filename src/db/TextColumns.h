@@ -32,9 +32,25 @@ namespace Text {
     // the value as it is.
     QString of(int value);
     bool read(const QString& text, int& value);
+    QString of(qint64 value);
+    bool read(const QString& text, qint64& value);
     // No value is the empty text.
-    QString of(const std::optional<int>& value);
-    bool read(const QString& text, std::optional<int>& value);
+    template <typename T> QString of(const std::optional<T>& value)
+    {
+        return value ? of(*value) : QString();
+    }
+    template <typename T> bool read(const QString& text, std::optional<T>& value)
+    {
+        if (text.trimmed().isEmpty()) {
+            value.reset();
+            return true;
+        }
+        T v = 0;
+        if (!read(text, v))
+            return false;
+        value = v;
+        return true;
+    }
     // "yyyy-MM-dd"; "yyyy/MM/dd" is read too. A null date is the empty text.
     QString of(const QDate& value);
     bool read(const QString& text, QDate& value);

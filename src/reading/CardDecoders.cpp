@@ -204,7 +204,7 @@ void showOwnerCard(const CardImage& card, const ReadLookups& lookups, Owner& own
     lines << QStringLiteral("读取的IC卡为：用户卡") << QStringLiteral("小区编号：") + communityNumber(card);
 
     const QString cardNo = HexToDecText(blockBytes(b0, 2, 3));
-    owner.number = cardNo;
+    owner.number = cardNo.toInt();
     lines << QStringLiteral("编号：") + cardNo;
 
     ReadOwnerRow row;
@@ -212,8 +212,8 @@ void showOwnerCard(const CardImage& card, const ReadLookups& lookups, Owner& own
         owner.name = row.name;
         owner.phone = row.phone;
         owner.address = row.address;
-        owner.createdDate = row.createdDate;
-        owner.createdTime = row.createdTime;
+        owner.createdDate = ParseDateText(row.createdDate);
+        owner.createdTime = ParseTimeText(row.createdTime);
         lines << QStringLiteral("姓名：") + row.name << QStringLiteral("电话：") + row.phone
               << QStringLiteral("住址：") + row.address;
         if (row.active == QLatin1String("0")) {

@@ -19,7 +19,7 @@ QString oneLine(QString text)
 // Whether the number an owner card carries is another owner's than the one to be written.
 bool anotherOwner(const QString& numberOnCard, const Owner& owner)
 {
-    return !numberOnCard.isEmpty() && numberOnCard.toInt() != owner.number.trimmed().toInt();
+    return !numberOnCard.isEmpty() && numberOnCard.toInt() != owner.number;
 }
 
 } // namespace
@@ -201,7 +201,7 @@ bool CardQueue::writeCurrent(const CardUid& uid, const QString& block0)
     CardQueueItem& item = m_items[index];
     Owner owner; // read afresh: an owner edited while the queue runs gets the card as saved
     QString error;
-    if (!OwnerRegister::LoadOwner(item.number, owner, &error)) {
+    if (!OwnerRegister::LoadOwner(OwnerRegister::numberFromText(item.number), owner, &error)) {
         finishCurrent(CardQueueItem::Result::Failed,
             error.isEmpty() ? QStringLiteral("没有编号为 %1 的用户").arg(item.number) : oneLine(error));
         return false;
@@ -287,7 +287,8 @@ void CardQueue::finishCurrent(CardQueueItem::Result result, const QString& cause
 void CardQueue::learnName(int index)
 {
     Owner owner;
-    if (m_items.at(index).name.isEmpty() && OwnerRegister::LoadOwner(m_items.at(index).number, owner)) {
+    if (m_items.at(index).name.isEmpty()
+        && OwnerRegister::LoadOwner(OwnerRegister::numberFromText(m_items.at(index).number), owner)) {
         m_items[index].name = owner.name;
         emit itemChanged(index);
     }

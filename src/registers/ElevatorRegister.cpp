@@ -176,12 +176,6 @@ QString ElevatorRegister::validateElevator(const Elevator& elevator)
         elevator.basements, elevator.topFloor, elevator.publicFloor, elevator.floorOrder);
 }
 
-int ElevatorRegister::numberFromText(const QString& text)
-{
-    int value = 0;
-    return wholeNumber(text, &value) ? value : kNotANumber;
-}
-
 QString ElevatorRegister::validateFloorLayout(int down, int top, int pub, const QString& floorOrder)
 {
     if (down < 0 || down > FloorTable::Positions)

@@ -3,6 +3,7 @@
 
 #include "cards/FloorTable.h"
 #include "cards/Records.h"
+#include "registers/NumberText.h"
 
 #include <QVector>
 
@@ -35,10 +36,8 @@ int proposeElevatorNumber(QString* error = nullptr);
 // On a database error the number is empty and *error says why.
 Elevator newElevator(QString* error = nullptr);
 
-// What an edit holds as a number: its value, or kNotANumber when the text is no whole number,
-// which every range refuses.
-inline constexpr int kNotANumber = -1000000;
-int numberFromText(const QString& text);
+using ::kNotANumber;
+using ::numberFromText;
 
 // Empty when the elevator may be stored as it is (uniqueness aside); otherwise the message that
 // names the field and its range.

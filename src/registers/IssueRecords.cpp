@@ -2,6 +2,7 @@
 
 #include "cards/Clock.h"
 #include "db/Database.h"
+#include "db/TextColumns.h"
 #include "registers/CardJournal.h"
 #include "registers/ListExport.h"
 
@@ -173,7 +174,7 @@ bool add(IssueRecord& record, QString* error)
 IssueRecord ownerIssueRecord(const Owner& owner, const QString& operatorName)
 {
     IssueRecord r;
-    r.number = owner.number;
+    r.number = QString::number(owner.number);
     r.name = owner.name;
     r.address = owner.address;
     r.active = QLatin1String(owner.limits.active ? "1" : "0");
@@ -181,7 +182,7 @@ IssueRecord ownerIssueRecord(const Owner& owner, const QString& operatorName)
     r.validUntil = owner.limits.validUntil.isValid()
         ? owner.limits.validUntil.toString(QStringLiteral("yyyy-MM-dd"))
         : kUnlimited;
-    r.created = owner.createdDate + QLatin1Char(' ') + owner.createdTime;
+    r.created = Db::Text::of(owner.createdDate) + QLatin1Char(' ') + Db::Text::of(owner.createdTime);
     r.operatorName = operatorName;
     return r;
 }

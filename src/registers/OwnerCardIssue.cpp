@@ -23,7 +23,7 @@ bool BuildOwnerCardWithAddresses(const LocalSettings& settings, const Owner& own
         controllers[s] = owner.elevators[s].number;
     std::array<QString, 8> addresses;
     if (!StorageAddresses::assign(
-            controllers, StorageAddresses::uidText(uid), owner.number, addresses, error))
+            controllers, StorageAddresses::uidText(uid), QString::number(owner.number), addresses, error))
         return false;
     if (!BuildOwnerCardImage(settings, owner, addresses, image, error))
         return false;
@@ -36,7 +36,7 @@ CardRoadOutcome MakeOwnerCard(const Owner& owner, const QString& operatorName, b
     const std::optional<CardUid>& card)
 {
     CardRoadOutcome out;
-    if (owner.number.isEmpty()) {
+    if (owner.number <= 0) {
         out.caption = QStringLiteral("制卡提示");
         out.message = QStringLiteral("用户信息出现异常！错误:卡号为空值");
         return out;
@@ -46,7 +46,7 @@ CardRoadOutcome MakeOwnerCard(const Owner& owner, const QString& operatorName, b
     CardBookkeeping record
         = IssueRecords::issueBookkeeping(IssueRecords::ownerIssueRecord(owner, operatorName));
     record.kind = QStringLiteral("用户卡");
-    record.target = QStringLiteral("用户 %1 %2").arg(owner.number, owner.name);
+    record.target = QStringLiteral("用户 %1 %2").arg(owner.number).arg(owner.name);
     return makeCard(
         [&owner, &card](const LocalSettings& settings, CardImage& image, QString* error) {
             return BuildOwnerCardWithAddresses(settings, owner, image, error, card);

@@ -106,11 +106,11 @@ namespace {
     }
 
     // The key of the owner's row, invalid when there is none; false on a database error.
-    bool findOwnerRow(QSqlQuery& q, const QString& number, QVariant* rid)
+    bool findOwnerRow(QSqlQuery& q, int number, QVariant* rid)
     {
         q.prepare(QStringLiteral("SELECT rid FROM ") + Db::quoted(kTable)
             + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
-        q.addBindValue(number);
+        q.addBindValue(Db::Text::of(number));
         if (!q.exec())
             return false;
         *rid = q.next() ? q.value(0) : QVariant();
@@ -168,13 +168,13 @@ namespace {
         slot.floorOrder.clear();
     }
 
-    bool loadCards(const QString& number, Owner& owner, QString* error)
+    bool loadCards(int number, Owner& owner, QString* error)
     {
         QSqlQuery q(Db::connection());
         q.setForwardOnly(true);
         q.prepare(
             QStringLiteral("SELECT \"卡ID\", \"备注\" FROM \"用户发卡\" WHERE \"用户ID\" = ? ORDER BY rid"));
-        q.addBindValue(number);
+        q.addBindValue(Db::Text::of(number));
         if (!q.exec()) {
             setError(error, dbError(QStringLiteral("读取用户发卡失败"), q.lastError()));
             return false;
@@ -228,7 +228,7 @@ namespace {
         for (const auto& t : texts)
             if (hasControlCharacter(t.text))
                 return QStringLiteral("%1不能包含制表符、换行等控制字符!").arg(QString::fromUtf8(t.field));
-        if (!owner.topUpCounter.isEmpty() && !digitsWithin(owner.topUpCounter, 0, 255))
+        if (owner.topUpCounter && (*owner.topUpCounter < 0 || *owner.topUpCounter > 255))
             return QStringLiteral("充值次数必须是0到255之间的整数!");
         return QString();
     }
@@ -238,10 +238,8 @@ namespace {
     QString normalize(const Owner& in, Owner& out)
     {
         out = in;
-        qint64 v = 0;
-        if (!digitsWithin(in.number, 1, kMaxOwnerNumber, &v))
+        if (in.number < 1 || in.number > kMaxOwnerNumber)
             return QStringLiteral("卡号必须是1到65535之间的整数!");
-        out.number = QString::number(v);
         const QString problem = textProblem(in);
         if (!problem.isEmpty())
             return problem;
@@ -259,11 +257,8 @@ namespace {
             l.timeWindow.start = QTime(1, 0);
             l.timeWindow.end = QTime(23, 59, 59);
         }
-        if (!out.password.isEmpty()) {
-            if (!digitsWithin(out.password, 0, 0xFFFFFFFFLL, &v))
-                return QStringLiteral("乘梯密码必须是0到4294967295之间的数字!");
-            out.password = QString::number(v);
-        }
+        if (out.password && (*out.password < 0 || *out.password > 0xFFFFFFFFLL))
+            return QStringLiteral("乘梯密码必须是0到4294967295之间的数字!");
         OwnerElevators taken { out.elevators };
         if (taken.takenCount() == 0)
             return QStringLiteral("请为此用户添加可用电梯!");
@@ -351,7 +346,7 @@ ListRow listRow(const Owner& o)
 {
     const OwnerLimits& l = o.limits;
     ListRow row;
-    row[NumberColumn] = o.number;
+    row[NumberColumn] = o.number > 0 ? QString::number(o.number) : QString();
     row[NameColumn] = o.name;
     row[AddressColumn] = o.address;
     row[PhoneColumn] = o.phone;
@@ -414,25 +409,25 @@ QStringList numbersWithoutCard(QString* error)
     return numbers;
 }
 
-qint64 keyOf(const QString& number, QString* error)
+qint64 keyOf(int number, QString* error)
 {
     QSqlQuery q(Db::connection());
     QVariant rid;
-    if (!findOwnerRow(q, number.trimmed(), &rid)) {
+    if (!findOwnerRow(q, number, &rid)) {
         setError(error, dbError(QStringLiteral("读取用户信息失败"), q.lastError()));
         return 0;
     }
     return rid.toLongLong();
 }
 
-bool LoadOwner(const QString& number, Owner& owner, QString* error)
+bool LoadOwner(int number, Owner& owner, QString* error)
 {
     const std::vector<Db::TextColumn<Owner>> columns = Db::read(Db::ownerColumns());
     QSqlQuery q(Db::connection());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT ") + Db::columnList(columns) + QStringLiteral(" FROM ")
         + Db::quoted(kTable) + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
-    q.addBindValue(number.trimmed());
+    q.addBindValue(Db::Text::of(number));
     if (!q.exec()) {
         setError(error, dbError(QStringLiteral("读取用户信息失败"), q.lastError()));
         return false;
@@ -453,19 +448,19 @@ bool LoadOwner(const QString& number, Owner& owner, QString* error)
             return false;
         }
     }
-    if (!loadCards(number.trimmed(), o, error))
+    if (!loadCards(number, o, error))
         return false;
     owner = o;
     return true;
 }
 
-int DeleteOwner(const QString& number, QString* error)
+int DeleteOwner(int number, QString* error)
 {
     QSqlQuery q(Db::connection());
     q.prepare(QStringLiteral("DELETE FROM ") + Db::quoted(kTable)
         + QStringLiteral(" WHERE rid = (SELECT rid FROM ") + Db::quoted(kTable)
         + QStringLiteral(" WHERE \"卡号\" = ? ORDER BY rid LIMIT 1)"));
-    q.addBindValue(number.trimmed());
+    q.addBindValue(Db::Text::of(number));
     if (!q.exec()) {
         setError(error, dbError(QStringLiteral("删除用户信息失败"), q.lastError()));
         return 0;
@@ -606,8 +601,8 @@ SaveResult SaveOwner(const Owner& owner, SaveMode mode, QString* error, TopUpCou
             return false;
         }
         const QDateTime now = Clock::now();
-        o.createdDate = now.date().toString(QStringLiteral("yyyy-MM-dd"));
-        o.createdTime = now.time().toString(QStringLiteral("HH:mm:ss"));
+        o.createdDate = now.date();
+        o.createdTime = now.time();
         if (!writeRow(q, o, rid)) {
             setError(error, dbError(what, q.lastError()));
             newRowRefused = !rid.isValid();

@@ -4,6 +4,7 @@
 
 #include "cards/FloorTable.h"
 #include "cards/Records.h"
+#include "registers/NumberText.h"
 #include "registers/SaveMode.h"
 
 #include <QHash>
@@ -77,17 +78,17 @@ bool loadRows(const QVector<qint64>& keys, QHash<qint64, ListRow>& rows, QString
 // the owner tab shows without an issued card, in table order. Empty with *error on a database
 // error.
 QStringList numbersWithoutCard(QString* error = nullptr);
-// The key of the owner with this number (trimmed); 0 when there is none or on a database error.
-qint64 keyOf(const QString& number, QString* error = nullptr);
+// The key of the owner with this number; 0 when there is none or on a database error.
+qint64 keyOf(int number, QString* error = nullptr);
 
-// Loads the owner with this number (trimmed) with its elevators looked up in the elevator
+// Loads the owner with this number with its elevators looked up in the elevator
 // register (an elevator not there gets no name, 64 floors and no basement; a slot without an
 // elevator keeps what its row holds) and its issued
 // cards (each UID once, at most kMaxCards). Returns false, owner unchanged, when there is no
 // such owner, and false with *error on a database error.
-bool LoadOwner(const QString& number, Owner& owner, QString* error = nullptr);
+bool LoadOwner(int number, Owner& owner, QString* error = nullptr);
 // 1 when the owner's row was deleted, 0 otherwise.
-int DeleteOwner(const QString& number, QString* error = nullptr);
+int DeleteOwner(int number, QString* error = nullptr);
 
 // The candidate a full list would leave: the largest stored number + 1, at least 1.
 int numberCandidate(QString* error = nullptr);
@@ -116,6 +117,8 @@ QString slotProblem(const OwnerElevator& slot);
 // eight slots are taken ("不能再添加电梯,数量已达到上限值!").
 bool addElevator(OwnerElevators& owned, const OwnerElevator& elevator, QString* error = nullptr);
 
+using ::numberFromText;
+using ::optionalNumberFromText;
 using ::SaveMode;
 enum class SaveResult { Saved, Refused, NumberTaken, DatabaseError };
 QString savedText(); // "用户信息保存成功!"

@@ -1,6 +1,7 @@
 #include "registers/OwnerTopUp.h"
 
 #include "db/Database.h"
+#include "db/TextColumns.h"
 #include "registers/RemoteControl.h"
 
 #include <QSqlError>
@@ -16,14 +17,12 @@ namespace {
 
 } // namespace
 
-QString advancedCounter(const QString& counter)
+int advancedCounter(const std::optional<int>& counter)
 {
-    bool ok = false;
-    const int value = counter.trimmed().toInt(&ok);
-    if (!ok)
-        return QStringLiteral("0");
+    if (!counter)
+        return 0;
     // Taken as a byte, as the controllers keep it.
-    return QString::number(((value & 0xFF) + 1) & 0xFF);
+    return ((*counter & 0xFF) + 1) & 0xFF;
 }
 
 Result pushOwnerTopUp(Owner& owner, const QString& community, LanBusLink& link)
@@ -32,9 +31,8 @@ Result pushOwnerTopUp(Owner& owner, const QString& community, LanBusLink& link)
     quint16 communityNumber = 0;
     if (!RemoteControl::communityNumber(community, &communityNumber, &result.error))
         return result;
-    bool ok = false;
-    const int card = owner.number.trimmed().toInt(&ok);
-    if (!ok || card < 0 || card > 0xFFFF) {
+    const int card = owner.number;
+    if (card < 0 || card > 0xFFFF) {
         result.error = QStringLiteral("业主编号“%1”不是0到65535之间的整数，无法更新电梯!").arg(owner.number);
         return result;
     }
@@ -49,7 +47,8 @@ Result pushOwnerTopUp(Owner& owner, const QString& community, LanBusLink& link)
         owner.topUpCounter = advancedCounter(owner.topUpCounter);
         ElevatorResult pushed;
         pushed.elevatorName = slot.name.isEmpty() ? slot.number : slot.name;
-        pushed.counter = owner.topUpCounter.toInt();
+        pushed.counter = *owner.topUpCounter;
+        bool ok = false;
         const int controller = slot.number.trimmed().toInt(&ok);
         if (ok && controller >= 0 && controller <= 255) {
             const LanFrame::Reply reply = link.exchange(LanFrame::ownerUpdate(
@@ -91,13 +90,16 @@ bool loadTopUpCounter(Owner& owner, QString* error)
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE trim(%3) = ? ORDER BY rid LIMIT 1")
                   .arg(Db::quoted(kCounterColumn), Db::quoted(kTable), Db::quoted(kNumberColumn)));
-    q.addBindValue(owner.number.trimmed());
+    q.addBindValue(Db::Text::of(owner.number));
     if (!q.exec()) {
         if (error)
             *error = QStringLiteral("读取充值次数失败：") + Db::errorText(q.lastError());
         return false;
     }
-    owner.topUpCounter = q.next() ? q.value(0).toString() : QString();
+    // A counter that does not read starts again, as a missing one does.
+    owner.topUpCounter.reset();
+    if (q.next() && !Db::Text::read(q.value(0).toString(), owner.topUpCounter))
+        owner.topUpCounter.reset();
     return true;
 }
 
@@ -106,8 +108,8 @@ bool storeTopUpCounter(const Owner& owner, QString* error)
     QSqlQuery q(Db::connection());
     q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE trim(%3) = ?")
                   .arg(Db::quoted(kTable), Db::quoted(kCounterColumn), Db::quoted(kNumberColumn)));
-    q.addBindValue(owner.topUpCounter.isNull() ? QStringLiteral("") : owner.topUpCounter);
-    q.addBindValue(owner.number.trimmed());
+    q.addBindValue(Db::Text::of(owner.topUpCounter));
+    q.addBindValue(Db::Text::of(owner.number));
     if (q.exec())
         return true;
     if (error)

@@ -29,8 +29,8 @@ struct Result {
     QVector<ElevatorResult> elevators; // one per elevator of the owner, in slot order
 };
 
-// The counter after one advance: empty (or not a number) gives "0", "255" gives "0".
-QString advancedCounter(const QString& counter);
+// The counter after one advance: none gives 0, 255 gives 0.
+int advancedCounter(const std::optional<int>& counter);
 
 // Pushes the owner's card number and valid-until date (FB FB FB without a date limit) to every
 // elevator of the owner and leaves the last counter sent in owner.topUpCounter. The community

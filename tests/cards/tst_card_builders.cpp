@@ -44,7 +44,7 @@ Blocks same(int first, int last, const QString& text, Blocks blocks = {})
 Owner owner123()
 {
     Owner o;
-    o.number = QStringLiteral("123");
+    o.number = 123;
     o.elevators[0].number = QStringLiteral("3");
     o.elevators[1].number = QStringLiteral("5");
     return o;
@@ -126,15 +126,15 @@ void TestCardBuilders::ownerCards_data()
     limited.limits.validUntil = QDate(2017, 10, 30);
     limited.limits.weekdays = { true, false, false, false, false, false, true }; // Monday and Sunday
     limited.limits.timeWindow = { true, QTime(8, 5), QTime(17, 30) };
-    limited.password = QStringLiteral("123456");
-    limited.topUpCounter = QStringLiteral("3");
+    limited.password = 123456;
+    limited.topUpCounter = 3;
     QTest::addRow("count, date, window, password, counter") << Build([s, limited](CardImage& i, QString* e) {
         return BuildOwnerCardImage(s, limited, kAddresses, i, e);
     }) << Blocks { { 1, "000A" + F(28) }, { 2, "000A" + F(28) }, { 3, "1E0A114105081E1140E2010003FFFFFF" } };
 
     // The register takes riding passwords up to 4294967295: beyond the signed range as well.
     Owner bigPassword = owner123();
-    bigPassword.password = QStringLiteral("3000000000");
+    bigPassword.password = 3000000000LL;
     QTest::addRow("password above the signed range") << Build([s, bigPassword](CardImage& i, QString* e) {
         return BuildOwnerCardImage(s, bigPassword, kAddresses, i, e);
     }) << Blocks { { 3, "FBFBFB" + F(10, '0') + "005ED0B200FFFFFF" } };
@@ -404,7 +404,7 @@ void TestCardBuilders::badInput_data()
         << Build([s, o](CardImage& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); })
         << "电梯2控制器号";
     o = owner123();
-    o.password = QStringLiteral("99999999999");
+    o.password = 99999999999LL;
     QTest::addRow("owner password") << Build([s, o](CardImage& i, QString* e) {
         return BuildOwnerCardImage(s, o, kAddresses, i, e);
     }) << "密码";

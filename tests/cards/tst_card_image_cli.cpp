@@ -100,7 +100,7 @@ void TestCardImageCli::errors_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
     QTest::addRow("bad field") << QStringList { "owner" } << R"({"settings":{"xiaoquno":"11"},"ID":"abc"})"
-                               << 1 << "卡号不是有效的数字";
+                               << 1 << "卡号必须是0到65535之间的整数";
     QTest::addRow("missing community") << QStringList { "switch" } << "{}" << 1 << "小区号";
     QTest::addRow("no chooser") << QStringList { "function" } << R"({"settings":{"xiaoquno":"11"}})" << 1
                                 << "未选择用户卡类型";

@@ -21,7 +21,7 @@ constexpr quint8 kDoneSignal = 0x18;
 Owner owner(int number)
 {
     Owner o;
-    o.number = QString::number(number);
+    o.number = number;
     o.name = QStringLiteral("业主%1").arg(number);
     o.elevators[0].number = QStringLiteral("1");
     o.elevators[0].floors = QStringLiteral("00000001") + QString(56, QLatin1Char('0'));

@@ -107,9 +107,9 @@ private slots:
         for (const char* number : { "101", "102", "65535" }) {
             Owner o;
             QString error;
-            QVERIFY2(OwnerRegister::LoadOwner(QString::fromLatin1(number), o, &error), qPrintable(error));
+            QVERIFY2(OwnerRegister::LoadOwner(QByteArray(number).toInt(), o, &error), qPrintable(error));
             // A save stamps its own moment as the creation time: the file's is given back.
-            Clock::setNowForTesting(QDateTime(ParseDateText(o.createdDate), ParseTimeText(o.createdTime)));
+            Clock::setNowForTesting(QDateTime(o.createdDate, o.createdTime));
             QCOMPARE(OwnerRegister::SaveOwner(o, OwnerRegister::SaveMode::Edit, &error),
                 OwnerRegister::SaveResult::Saved);
         }

@@ -23,7 +23,7 @@ namespace {
 Owner owner(int number)
 {
     Owner o;
-    o.number = QString::number(number);
+    o.number = number;
     o.name = QStringLiteral("业主%1").arg(number);
     o.elevators[0].number = QStringLiteral("1");
     o.elevators[0].floors = QStringLiteral("00000001") + QString(56, QLatin1Char('0'));
@@ -88,7 +88,7 @@ private slots:
         // The first card carries owner 9's card: it is overwritten only after a yes.
         issuer.model().placeCard(SimCard::blank({ 1, 2, 3, 4 }, 1));
         Owner nine;
-        QVERIFY(OwnerRegister::LoadOwner(QStringLiteral("9"), nine));
+        QVERIFY(OwnerRegister::LoadOwner(9, nine));
         QVERIFY(MakeOwnerCard(nine, QStringLiteral("user"), false, {}).written());
 
         m_session = Session();

@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(list()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("发卡时间"));
         QCOMPARE(column(5), (QStringList { "否", "否", "否" }));
         Owner owner;
-        owner.number = QStringLiteral("7");
+        owner.number = 7;
         owner.limits.active = false;
         QVERIFY(IssueRecords::RecordOwnerIssue(owner, QStringLiteral("user")));
         QCOMPARE(list()->model()->rowCount(), 4);

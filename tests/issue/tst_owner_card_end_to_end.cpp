@@ -35,7 +35,7 @@ Elevator elevator(const char* number, const char* name)
 Owner owner()
 {
     Owner o;
-    o.number = QStringLiteral("123");
+    o.number = 123;
     o.name = QStringLiteral("张三");
     o.address = QStringLiteral("1栋101");
     o.limits.useCount = 10;
@@ -121,7 +121,7 @@ private slots:
         PropertyCard unused;
         const CardReading reading = decodeCard(image, CardLookups::readLookups(), read, unused);
         QCOMPARE(reading.typeCode, QStringLiteral("02"));
-        QCOMPARE(read.number, QStringLiteral("123"));
+        QCOMPARE(read.number, 123);
         QCOMPARE(read.name, QStringLiteral("张三"));
         QCOMPARE(read.limits.useCount, std::optional<int>(10));
         QCOMPARE(read.limits.validUntil, QDate(2027, 6, 30));

@@ -11,6 +11,7 @@
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "registers/IssueRecords.h"
+#include "registers/NumberText.h"
 #include "registers/OwnerCardIssue.h"
 #include "registers/OwnerRegister.h"
 
@@ -27,12 +28,12 @@ const QString kOperator = QStringLiteral("管理员");
 Owner ownerWithTwoElevators()
 {
     Owner o;
-    o.number = QStringLiteral("123");
+    o.number = 123;
     o.name = QStringLiteral("张三");
     o.address = QStringLiteral("1栋101");
     o.limits.active = true;
-    o.createdDate = QStringLiteral("2026-12-01");
-    o.createdTime = QStringLiteral("08:00:00");
+    o.createdDate = QDate(2026, 12, 1);
+    o.createdTime = QTime(8, 0);
     o.elevators[0].number = QStringLiteral("3");
     o.elevators[0].floors = QStringLiteral("00000001").leftJustified(64, QLatin1Char('0'));
     o.elevators[1].number = QStringLiteral("5");
@@ -146,7 +147,7 @@ private slots:
 
         // The same card for a second owner on elevator 3 keeps its address there.
         Owner other = ownerWithTwoElevators();
-        other.number = QStringLiteral("124");
+        other.number = 124;
         other.elevators[1] = OwnerElevator();
         QCOMPARE(issue(other).result, 0);
         QCOMPARE(BlockBytesToText(m_issuer->model().card().sectors.at(5).data.data() + 16),
@@ -190,7 +191,7 @@ private slots:
         if (writeFault)
             m_issuer->model().injectFault(IssuerFault::Status, 0, kWriteSector, 5);
         Owner owner = ownerWithTwoElevators();
-        owner.password = password;
+        owner.password = optionalNumberFromText(password);
         const CardRoadOutcome out = issue(owner);
         QCOMPARE(out.result, result);
         QVERIFY(!out.message.isEmpty());
@@ -212,7 +213,7 @@ private slots:
     {
         m_issuer->model().placeCard(SimCard::blank({ 1, 2, 3, 4 }, 1));
         Owner owner = ownerWithTwoElevators();
-        owner.number.clear();
+        owner.number = 0;
         CardRoadOutcome out = issue(owner);
         QCOMPARE(out.caption, QStringLiteral("制卡提示"));
         QCOMPARE(out.message, QStringLiteral("用户信息出现异常！错误:卡号为空值"));

@@ -6,6 +6,8 @@
 #include "LanbusServer.h"
 #include "cards/DateTimeText.h"
 #include "db/Database.h"
+#include "db/TextColumns.h"
+#include "registers/NumberText.h"
 #include "registers/OwnerTopUp.h"
 
 #include <QSqlQuery>
@@ -17,8 +19,8 @@ namespace {
 Owner ownerWithElevators(const QString& counter, const QString& validUntil = QString())
 {
     Owner owner;
-    owner.number = QStringLiteral("300");
-    owner.topUpCounter = counter;
+    owner.number = 300;
+    owner.topUpCounter = Db::Text::read(counter, owner.topUpCounter) ? owner.topUpCounter : std::nullopt;
     owner.limits.validUntil = ParseDateText(validUntil);
     const char* names[] = { "A梯", "B梯", "C梯" };
     for (int i = 0; i < 3; ++i) {
@@ -77,7 +79,7 @@ private slots:
                 "AA 0D 58 01 00 04 01 2C FB FB FB 4B 00 2D CC",
                 "AA 0D 58 01 00 05 01 2C FB FB FB 4B 01 2B CC" }));
 
-        QCOMPARE(owner.topUpCounter, QStringLiteral("1"));
+        QCOMPARE(owner.topUpCounter, 1);
         QSqlDatabase db = Db::connection();
         QVERIFY(db.transaction());
         QString error;
@@ -100,7 +102,7 @@ private slots:
         QCOMPARE(result.elevators.at(1).message, QStringLiteral("B梯无返回数据！"));
         QCOMPARE(result.elevators.at(2).message, QStringLiteral("C梯已更新！"));
         QCOMPARE(result.elevators.at(2).counter, 2);
-        QCOMPARE(owner.topUpCounter, QStringLiteral("2"));
+        QCOMPARE(owner.topUpCounter, 2);
         QCOMPARE(framesOf(module.takeLog()).first(),
             QStringLiteral("AA 0D 58 01 00 03 01 2C 05 06 18 7D 00 CA CC"));
     }
@@ -126,11 +128,11 @@ private slots:
         LanBusLink link;
         link.setAddress(module.address());
         Owner owner = ownerWithElevators(QStringLiteral("7"), validUntil);
-        owner.number = number;
+        owner.number = numberFromText(number);
         const OwnerTopUp::Result result = OwnerTopUp::pushOwnerTopUp(owner, community, link);
         QVERIFY(!result.error.isEmpty());
         QVERIFY(result.elevators.isEmpty());
-        QCOMPARE(owner.topUpCounter, QStringLiteral("7"));
+        QCOMPARE(owner.topUpCounter, 7);
         QTest::qWait(50);
         QVERIFY(module.takeLog().isEmpty());
     }

@@ -24,7 +24,7 @@ inline Elevator fixtureElevator(const QString& number, const QString& name,
 inline Owner fixtureOwner(const QString& number, const QString& name = QStringLiteral("张三"))
 {
     Owner o;
-    o.number = number;
+    o.number = numberFromText(number);
     o.name = name;
     o.address = QStringLiteral("1栋101");
     o.phone = QStringLiteral("13800000000");

@@ -242,7 +242,7 @@ private slots:
         o.limits.timeWindow = { true, QTime(8, 0), QTime(18, 0) };
         o.limits.weekdays = { true, true, true, true, true, true, true };
         if (field == QLatin1String("number"))
-            o.number = value;
+            o.number = numberFromText(value);
         else if (field == QLatin1String("count"))
             o.limits.useCount = value.toInt();
         else if (field == QLatin1String("start"))
@@ -250,7 +250,7 @@ private slots:
         else if (field == QLatin1String("end"))
             o.limits.timeWindow.end = ParseTimeText(value);
         else if (field == QLatin1String("password"))
-            o.password = value;
+            o.password = optionalNumberFromText(value);
         else if (field == QLatin1String("room"))
             o.elevators[0].roomNumber = value;
         else if (field == QLatin1String("floors"))
@@ -269,7 +269,7 @@ private slots:
         Clock::setNowForTesting(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
         Owner o = fixtureOwner(QStringLiteral("0042"), QStringLiteral("O'Brien"));
         o.remarks = QStringLiteral("备注");
-        o.password = QStringLiteral("0123");
+        o.password = 123;
         o.limits.useCount = 10;
         o.limits.validUntil = QDate(2027, 1, 5);
         o.limits.timeWindow = { true, QTime(8, 0), QTime(18, 30) };
@@ -366,7 +366,7 @@ private slots:
         }
 
         Owner loaded;
-        QVERIFY(LoadOwner(QStringLiteral(" 8 "), loaded));
+        QVERIFY(LoadOwner(8, loaded));
         QCOMPARE(loaded.elevators[0].name, QStringLiteral("A梯"));
         QCOMPARE(loaded.elevators[0].floorOrder, QStringLiteral("1,2,3"));
         QCOMPARE(loaded.elevators[1].name, QString());
@@ -380,8 +380,8 @@ private slots:
         QCOMPARE(loaded.cards.at(1).uid, QStringLiteral("0000FFFF"));
 
         // A number no owner has leaves the record as it was.
-        QVERIFY(!LoadOwner(QStringLiteral("99"), loaded));
-        QCOMPARE(loaded.number, QStringLiteral("8"));
+        QVERIFY(!LoadOwner(99, loaded));
+        QCOMPARE(loaded.number, 8);
     }
 
     void searchIsExactAndDeleteRemovesOneOwner()
@@ -398,8 +398,8 @@ private slots:
         QCOMPARE(numbers(search(ByName, QStringLiteral("王五"))), (QStringList { "1", "3" }));
         QCOMPARE(numbers(search(ByNumber, QStringLiteral("2"))), QStringList { "2" });
         QCOMPARE(numbers(search(ByAddress, QStringLiteral("1栋"))), QStringList());
-        QCOMPARE(DeleteOwner(QStringLiteral("3")), 1);
-        QCOMPARE(DeleteOwner(QStringLiteral("3")), 0);
+        QCOMPARE(DeleteOwner(3), 1);
+        QCOMPARE(DeleteOwner(3), 0);
         QCOMPARE(numbers(allRows()), (QStringList { "1", "2" }));
     }
 };

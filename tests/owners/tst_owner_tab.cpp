@@ -262,11 +262,11 @@ private slots:
                 OwnerRegister::SaveResult::Saved);
         openForm();
         selectRow(0);
-        QCOMPARE(m_session.currentOwner.number, QStringLiteral("1"));
+        QCOMPARE(m_session.currentOwner.number, 1);
         QVERIFY(QSqlQuery(Db::connection())
                     .exec(QStringLiteral("DELETE FROM \"UserIcinfo\" WHERE \"卡号\" = '2'")));
         selectRow(1);
-        QCOMPARE(m_session.currentOwner.number, QString());
+        QCOMPARE(m_session.currentOwner.number, 0);
         QCOMPARE(control<QTreeWidget>(QStringLiteral("yzkzqinfo"))->topLevelItemCount(), 0);
         click("spSkinButtonReEdityz");
         QCOMPARE(
@@ -290,7 +290,7 @@ private slots:
             click("spSkinButton8", d);
             d->reject();
         });
-        QVERIFY(!dialog->editOwner(QStringLiteral("4")));
+        QVERIFY(!dialog->editOwner(4));
         QVERIFY(dialog->isCancelled());
         QCOMPARE(MessageBox::takeRecords(),
             (QList<MessageBox::Record> {

@@ -173,8 +173,8 @@ private slots:
     {
         addOwnerRows();
         writeCard(ownerCard());
-        m_f.session.currentOwner.number = QStringLiteral("77");
-        m_f.session.currentOwner.password = QStringLiteral("7777");
+        m_f.session.currentOwner.number = 77;
+        m_f.session.currentOwner.password = 7777;
         QSignalSpy owners(m_f.tab.get(), &ReadCardTab::ownerCardRead);
         QSignalSpy properties(m_f.tab.get(), &ReadCardTab::propertyCardRead);
 
@@ -183,18 +183,18 @@ private slots:
         QCOMPARE(properties.size(), 0);
         QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box("提示", "此信息已注销") });
         const Owner& read = m_f.session.currentOwner;
-        QCOMPARE(read.number, QStringLiteral("123"));
+        QCOMPARE(read.number, 123);
         QCOMPARE(read.name, QStringLiteral("张三"));
         QCOMPARE(read.limits.validUntil, QDate(2007, 6, 5));
         QCOMPARE(read.elevators[1].number, QStringLiteral("5"));
-        QCOMPARE(read.password, QString());
+        QVERIFY(!read.password);
 
         m_f.tab->setRecordLoaders(
-            [](const QString& number, Owner* owner, QString*) {
-                if (number != QLatin1String("123"))
+            [](int number, Owner* owner, QString*) {
+                if (number != 123)
                     return false;
                 owner->number = number;
-                owner->password = QStringLiteral("4321");
+                owner->password = 4321;
                 owner->remarks = QStringLiteral("老住户");
                 owner->limits.validUntil = QDate(2030, 1, 1);
                 return true;
@@ -202,7 +202,7 @@ private slots:
             {});
         m_f.click("spSkinButton30");
         QCOMPARE(owners.size(), 2);
-        QCOMPARE(read.password, QStringLiteral("4321"));
+        QCOMPARE(read.password, 4321);
         QCOMPARE(read.remarks, QStringLiteral("老住户"));
         QCOMPARE(read.limits.validUntil, QDate(2007, 6, 5)); // the card's date wins
     }

@@ -284,12 +284,12 @@ private slots:
         QCOMPARE(reading.messages[0].caption, QStringLiteral("提示"));
         QCOMPARE(reading.messages[0].text, QStringLiteral("此信息已注销"));
 
-        QCOMPARE(user.number, QStringLiteral("123"));
+        QCOMPARE(user.number, 123);
         QCOMPARE(user.name, QStringLiteral("张三"));
         QCOMPARE(user.phone, QStringLiteral("13800000000"));
         QCOMPARE(user.address, QStringLiteral("1栋101"));
-        QCOMPARE(user.createdDate, QStringLiteral("2017-01-01"));
-        QCOMPARE(user.createdTime, QStringLiteral("08:00:00"));
+        QCOMPARE(user.createdDate, QDate(2017, 1, 1));
+        QCOMPARE(user.createdTime, QTime(8, 0));
         QCOMPARE(user.limits.useCount, std::optional<int>(10));
         QCOMPARE(user.limits.validUntil, QDate(2007, 6, 5));
         QVERIFY(user.limits.weekdays == (Weekdays { true, false, false, false, false, false, true }));

@@ -25,7 +25,7 @@ constexpr int kWait = 10000; // ms for anything the queue does within a few poll
 Owner owner(int number)
 {
     Owner o;
-    o.number = QString::number(number);
+    o.number = number;
     o.name = QStringLiteral("业主%1").arg(number);
     o.elevators[0].number = QStringLiteral("1");
     o.elevators[0].floors = QStringLiteral("00000001") + QString(56, QLatin1Char('0'));
@@ -172,14 +172,14 @@ private slots:
     {
         reader().placeCard(blankCard(1));
         Owner seven;
-        QVERIFY(OwnerRegister::LoadOwner(QStringLiteral("7"), seven));
+        QVERIFY(OwnerRegister::LoadOwner(7, seven));
         QVERIFY(MakeOwnerCard(seven, QStringLiteral("管理员"), false, {}).written());
 
         CardQueue queue({ "8" }, CardQueue::Options(QStringLiteral("管理员")));
         QStringList asked;
         bool answer = false;
         queue.setOverwriteQuestion([&](const Owner& o, const QString& onCard) {
-            asked << o.number + QLatin1Char('>') + onCard;
+            asked << QString::number(o.number) + QLatin1Char('>') + onCard;
             return answer;
         });
         QSignalSpy finished(&queue, &CardQueue::finished);

@@ -92,7 +92,7 @@ OwnerElevators eightTaken()
 Owner ownerWith(const QString& key, const QJsonValue& value)
 {
     Owner o;
-    o.number = QStringLiteral("1");
+    o.number = 1;
     o.name = QStringLiteral("张三");
     o.elevators[0] = slotOfA();
     const QString text = textOf(value);
@@ -105,7 +105,7 @@ Owner ownerWith(const QString& key, const QJsonValue& value)
     else if (key == QLatin1String("Times"))
         o.limits.useCount = text.toInt();
     else if (key == QLatin1String("PayDayTimes"))
-        o.topUpCounter = text;
+        o.topUpCounter = numberFromText(text);
     else if (key == QLatin1String("PassNum"))
         o.elevators[0].roomNumber = text;
     else if (key == QLatin1String("floors"))

@@ -27,7 +27,7 @@ inline LocalSettings communitySettings(const QString& community)
 inline Owner testOwner()
 {
     Owner o;
-    o.number = QStringLiteral("123");
+    o.number = 123;
     o.elevators[0].number = QStringLiteral("3");
     o.elevators[0].floors = QStringLiteral("0000001110000000").leftJustified(64, QLatin1Char('0'));
     o.elevators[1].number = QStringLiteral("5");

@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/OwnerDialog.h"
 #include "app/OwnerTab.h"
+#include "db/TextColumns.h"
 #include "lanbus/LanBusLink.h"
 #include "registers/Session.h"
 
@@ -117,7 +118,7 @@ class TestOwnerDialogTopUp : public QObject {
             else
                 control<QPushButton>(QStringLiteral("spSkinButton1"), d)->click();
         });
-        dialog()->editOwner(QStringLiteral("300"));
+        dialog()->editOwner(300);
     }
 
 private slots:
@@ -167,7 +168,7 @@ private slots:
         QCOMPARE(framesOf(m_module->takeLog()), frames);
         QCOMPARE(stored("300", "PayDayTimes"), counter);
         QCOMPARE(stored("300", "有效日期"), QStringLiteral("2024-06-05"));
-        QCOMPARE(m_session.currentOwner.topUpCounter, counter);
+        QCOMPARE(Db::Text::of(m_session.currentOwner.topUpCounter), counter);
     }
 
     // A new owner has no counter yet: it is sent 0, and 0 is stored with the new row.

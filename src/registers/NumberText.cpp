@@ -1,0 +1,34 @@
+#include "registers/NumberText.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+qint64 digitsValue(const QString& text, int maxDigits)
+{
+    static const QRegularExpression number(QStringLiteral("^-?([0-9]+)$"));
+    const QString t = text.trimmed();
+    const QRegularExpressionMatch m = number.match(t);
+    if (!m.hasMatch() || m.capturedLength(1) > maxDigits)
+        return kNotANumber;
+    return t.toLongLong();
+}
+
+} // namespace
+
+int numberFromText(const QString& text)
+{
+    return int(digitsValue(text, 9));
+}
+
+qint64 longNumberFromText(const QString& text)
+{
+    return digitsValue(text, 18);
+}
+
+std::optional<qint64> optionalNumberFromText(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return longNumberFromText(text);
+}
