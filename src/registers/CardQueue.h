@@ -7,7 +7,7 @@
 // is tried once more when a card is laid again; the operator may skip an owner, pause and stop.
 // The queue knows no window: it reports by signals and asks through the question callbacks.
 //
-//     CardQueue queue({ "12", "13" }, { operatorName, changeKeys });
+//     CardQueue queue({ "12", "13" }, CardQueue::Options(operatorName, changeKeys));
 //     queue.setOverwriteQuestion([](const Owner& owner, const QString& onCard) { ... });
 //     connect(&queue, &CardQueue::finished, ...);
 //     queue.start();
@@ -140,7 +140,6 @@ private:
     bool loadSettings();
     void schedule(int ms = kPollIntervalMs);
     void finish();
-    void announceCurrent();
     bool running() const { return !m_paused && !m_finished && m_started; }
     int count(CardQueueItem::Result result) const;
     QString ownerText(int index) const;
