@@ -5,9 +5,11 @@
 #include "SimCommands.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -22,6 +24,8 @@ struct Options {
     int baud = 9600;
     int latencyMs = 0;
     ReplyFiller filler = ReplyFiller::Zero;
+    QString stack; // a folder of card files laid one after another
+    int stackDelayMs = 0;
 };
 
 bool parseFiller(const QString& text, ReplyFiller& filler)
@@ -73,6 +77,10 @@ bool parseOptions(QStringList args, Options& o, QString& error)
             ok = parseNumber(value, 0, 60000, o.latencyMs);
         else if (option == QLatin1String("--filler"))
             ok = parseFiller(value, o.filler);
+        else if (option == QLatin1String("--stack"))
+            o.stack = value;
+        else if (option == QLatin1String("--stack-delay"))
+            ok = parseNumber(value, 0, 60000, o.stackDelayMs);
         else {
             error = QStringLiteral("未知选项 %1").arg(option);
             return false;
@@ -84,6 +92,10 @@ bool parseOptions(QStringList args, Options& o, QString& error)
     }
     if (o.noCard && !o.cardFile.isEmpty()) {
         error = QStringLiteral("--card 与 --no-card 不能同时使用");
+        return false;
+    }
+    if (!o.stack.isEmpty() && !QDir(o.stack).exists()) {
+        error = QStringLiteral("卡叠文件夹 %1 不存在").arg(o.stack);
         return false;
     }
     return true;
@@ -143,6 +155,40 @@ public:
         m_file.clear();
     }
 
+    // With a stack, a lifted card is followed by the stack's next card file (name order) after
+    // the delay.
+    void setStack(const QString& folder, int delayMs)
+    {
+        m_stack = folder;
+        m_stackDelayMs = delayMs;
+    }
+
+    // Lays the stack's next card; false when the stack is used up.
+    bool placeNextOfStack()
+    {
+        const QStringList files
+            = QDir(m_stack).entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
+        for (const QString& name : files) {
+            if (name <= m_lastOfStack)
+                continue;
+            m_lastOfStack = name;
+            const QString path = QDir(m_stack).filePath(name);
+            if (place(path, QString(), 1))
+                say(QStringLiteral("已放卡 %1").arg(path));
+            return true;
+        }
+        say(QStringLiteral("卡叠已用完"));
+        return false;
+    }
+
+    void lift()
+    {
+        remove();
+        say(QStringLiteral("已取卡"));
+        if (!m_stack.isEmpty())
+            QTimer::singleShot(m_stackDelayMs, [this] { placeNextOfStack(); });
+    }
+
     // One command line from stdin; false for quit.
     bool command(const QString& line)
     {
@@ -155,9 +201,8 @@ public:
         if (verb == QLatin1String("place") && words.size() == 2) {
             if (place(words[1], QString(), 1))
                 say(QStringLiteral("已放卡 %1").arg(words[1]));
-        } else if (verb == QLatin1String("remove") && words.size() == 1) {
-            remove();
-            say(QStringLiteral("已取卡"));
+        } else if ((verb == QLatin1String("remove") || verb == QLatin1String("lift")) && words.size() == 1) {
+            lift();
         } else if (verb == QLatin1String("fault")) {
             IssuerFault fault = IssuerFault::None;
             int shortLength = 0;
@@ -180,6 +225,9 @@ private:
     QTextStream& m_out;
     QTextStream& m_err;
     QString m_file;
+    QString m_stack;
+    int m_stackDelayMs = 0;
+    QString m_lastOfStack; // the name of the stack's card laid last
 };
 
 } // namespace
@@ -193,13 +241,15 @@ int runIssuerSimulator(const QStringList& args)
     if (!parseOptions(args, options, error)) {
         err << error
             << "\n用法: liftcard-sim issuer [--card FILE | --no-card] [--uid HEX8] [--kind N] "
-               "[--link PATH] [--baud N] [--latency MS] [--filler zero|random]"
+               "[--link PATH] [--baud N] [--latency MS] [--filler zero|random] [--stack DIR [--stack-delay "
+               "MS]]"
             << Qt::endl;
         return 2;
     }
     PtyIssuerServer server(options.baud, options.latencyMs);
     server.model().setFiller(options.filler);
     Reader reader(server.model(), out, err);
+    reader.setStack(options.stack, options.stackDelayMs);
     if (!options.cardFile.isEmpty() && !reader.place(options.cardFile, options.uid, quint8(options.kind)))
         return 1;
     if (!server.start(&error)) {
@@ -214,6 +264,9 @@ int runIssuerSimulator(const QStringList& args)
         }
     }
     out << server.terminalPath() << Qt::endl;
+    // The stack's first card lies on the reader from the start unless another card or none was asked for.
+    if (!options.stack.isEmpty() && options.cardFile.isEmpty() && !options.noCard)
+        reader.placeNextOfStack();
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // liftcard-sim issuer [--card FILE | --no-card] [--uid HEX8] [--kind N] [--link PATH]
-//                     [--baud N] [--latency MS] [--filler zero|random]
+//                     [--baud N] [--latency MS] [--filler zero|random] [--stack DIR [--stack-delay MS]]
 int runIssuerSimulator(const QStringList& args);
 // liftcard-sim lanbus [--listen HOST:PORT] [--controllers N,N,...] [--latency MS]
 int runLanbusSimulator(const QStringList& args);

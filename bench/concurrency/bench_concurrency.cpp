@@ -47,7 +47,7 @@ Owner owner(int number)
     o.limits.validUntil = QDate(2030, 12, 31);
     o.elevators[0].number = kController;
     o.elevators[0].name = QStringLiteral("一号梯");
-    o.elevators[0].floors = QStringLiteral("0101").leftJustified(64, QLatin1Char('0'));
+    o.elevators[0].floors = FloorSet::fromText(QStringLiteral("0101").leftJustified(64, QLatin1Char('0')));
     o.elevators[0].roomNumber = QString::number(number);
     return o;
 }

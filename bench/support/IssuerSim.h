@@ -35,10 +35,16 @@ public:
     // (said on standard error) when it did not start.
     QString start(const QString& cardFile)
     {
+        return start(QStringList { QStringLiteral("--card"), cardFile });
+    }
+    // The same with the cards the arguments give ("--stack", DIR).
+    QString start(const QStringList& cardArguments)
+    {
         m_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const QString port = startSim(m_sim,
-            { QStringLiteral("issuer"), QStringLiteral("--card"), cardFile, QStringLiteral("--baud"),
-                QString::number(m_baud), QStringLiteral("--latency"), QString::number(m_latencyMs) });
+            QStringList { QStringLiteral("issuer"), QStringLiteral("--baud"), QString::number(m_baud),
+                QStringLiteral("--latency"), QString::number(m_latencyMs) }
+                + cardArguments);
         if (port.isEmpty()) {
             QTextStream(stderr) << "无法启动 liftcard-sim\n";
             return port;

@@ -50,9 +50,66 @@ const OwnerRegister::ListRow& OwnerListModel::row(int row) const
 
 QVariant OwnerListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= m_fetched)
+    if (!index.isValid() || index.row() >= m_fetched)
+        return QVariant();
+    if (role == Qt::CheckStateRole && index.column() == OwnerRegister::NumberColumn)
+        return m_ticked.contains(number(index.row())) ? Qt::Checked : Qt::Unchecked;
+    if (role != Qt::DisplayRole)
         return QVariant();
     return row(index.row()).at(size_t(index.column()));
+}
+
+Qt::ItemFlags OwnerListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = ReorderableModel::flags(index);
+    if (index.isValid() && index.column() == OwnerRegister::NumberColumn)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool OwnerListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole || index.column() != OwnerRegister::NumberColumn)
+        return false;
+    const QString n = number(index.row());
+    if (n.isEmpty())
+        return false;
+    if (value.toInt() == Qt::Checked)
+        m_ticked.insert(n);
+    else
+        m_ticked.remove(n);
+    emit dataChanged(index, index, { Qt::CheckStateRole });
+    return true;
+}
+
+void OwnerListModel::setTicked(const QString& number, bool ticked)
+{
+    if (ticked)
+        m_ticked.insert(number);
+    else
+        m_ticked.remove(number);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), { Qt::CheckStateRole });
+}
+
+QStringList OwnerListModel::tickedNumbers() const
+{
+    QStringList out(m_ticked.begin(), m_ticked.end());
+    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
+        return a.toLongLong() != b.toLongLong() ? a.toLongLong() < b.toLongLong() : a < b;
+    });
+    return out;
+}
+
+bool OwnerListModel::numbers(QStringList& numbers, QString* error)
+{
+    if (!m_rows.readAll(error))
+        return false;
+    numbers.clear();
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (!number(r).isEmpty())
+            numbers << number(r);
+    return true;
 }
 
 QVariant OwnerListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -22,6 +22,9 @@ public:
     int ownerCount() const { return m_rows.size(); }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The number column carries a tick box: the owners ticked for "批量制卡".
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Replaces the rows by the owners of these keys, in this order.
@@ -41,6 +44,15 @@ public:
     // order is then kept).
     bool sortRows(int column, bool ascending, QString* error = nullptr);
 
+    // The ticks are kept by owner number, not with the rows read: they stay while the list is
+    // searched, sorted and filled again.
+    void setTicked(const QString& number, bool ticked);
+    // The ticked owners in ascending number order.
+    QStringList tickedNumbers() const;
+    // The numbers of every row in list order (the whole list or the search result); false with
+    // *error when the rows could not be read.
+    bool numbers(QStringList& numbers, QString* error = nullptr);
+
 signals:
     // Reading rows for display failed; announced once until the rows are replaced.
     void readFailed(const QString& error) const;
@@ -52,4 +64,5 @@ private:
 
     PagedRows<OwnerRegister::ListRow> m_rows { &OwnerRegister::loadRows };
     int m_fetched = 0; // rows the view knows of
+    QSet<QString> m_ticked; // owner numbers
 };

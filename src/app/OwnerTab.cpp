@@ -3,6 +3,7 @@
 #include "app/AdminCheck.h"
 #include "app/BlacklistDialog.h"
 #include "app/CardCommand.h"
+#include "app/CardQueueDialog.h"
 #include "app/Controls.h"
 #include "app/FileDialog.h"
 #include "app/ListSort.h"
@@ -12,6 +13,7 @@
 #include "app/OwnerImportDialog.h"
 #include "app/OwnerListModel.h"
 #include "registers/OwnerImport.h"
+#include "registers/CardQueue.h"
 #include "registers/OwnerRegister.h"
 #include "registers/Session.h"
 
@@ -80,6 +82,7 @@ QWidget* OwnerTab::buildListPanel()
             { "spSkinButtonReEdityz", "修改", [this] { editOwner(); }, false },
             { "spSkinButtonDELyz", "删除", [this] { deleteOwner(); }, false },
             { "spSkinButtonMakeyz", "制卡", [this] { makeOwnerCard(); }, true },
+            { "batchIssueButton", "批量制卡", [this] { batchIssue(); }, true },
             { "spSkinButton54", "黑名单", [this] { openBlacklist(); }, false },
             { "ownerImportButton", "导入业主", [this] { importOwners(); }, false },
             { "ownerExportButton", "导出业主", [this] { exportOwners(); }, false } });
@@ -338,4 +341,39 @@ void OwnerTab::makeOwnerCard()
     }
     if (OwnerCardCommand::run(m_context, this, m_context.session.currentOwner).written())
         selectOwner(); // the card joins the owner's issued cards
+}
+
+QStringList OwnerTab::batchOwners()
+{
+    QStringList numbers = m_model->tickedNumbers();
+    if (!numbers.isEmpty())
+        return numbers;
+    QString error;
+    if (!m_model->numbers(numbers, &error)) {
+        MessageBox::databaseError(this, error);
+        return {};
+    }
+    if (numbers.isEmpty()) {
+        MessageBox::information(this, kNotice, QStringLiteral("请先勾选用户，或查询出要制卡的用户!"));
+        return {};
+    }
+    const QString question
+        = QStringLiteral("没有勾选用户，是否为列表中的 %1 位用户批量制卡?").arg(numbers.size());
+    if (MessageBox::question(this, kNotice, question) != MessageBox::Yes)
+        return {};
+    return numbers;
+}
+
+void OwnerTab::batchIssue()
+{
+    const QStringList numbers = batchOwners();
+    if (numbers.isEmpty())
+        return;
+    CardQueueDialog dialog(m_context, numbers, this);
+    dialog.run();
+    for (const CardQueueItem& item : dialog.queue().items())
+        if (item.result == CardQueueItem::Result::Written)
+            m_model->setTicked(item.number, false);
+    if (selectedRow() >= 0)
+        selectOwner(); // the cards written join the selected owner's issued cards
 }

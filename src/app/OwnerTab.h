@@ -40,6 +40,11 @@ public:
     void editOwner(); // "修改"
     void deleteOwner(); // "删除"
     void makeOwnerCard(); // "制卡": the selected owner's card
+    // The owners "批量制卡" takes: the ticked ones; with none ticked every owner of the list shown
+    // (the search result), after a question. Empty when there is none or the answer was no.
+    QStringList batchOwners();
+    // "批量制卡": the card queue of those owners in its dialog; the owners written are unticked.
+    void batchIssue();
     // "黑名单": the blacklist dialog; the owner list is filled again once it has closed.
     void openBlacklist();
     // "导入业主" (administrators): a spreadsheet chosen, its columns mapped and checked in the

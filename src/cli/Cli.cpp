@@ -272,6 +272,10 @@ static void printUsage(QTextStream& s)
          "  rides chart --by day|hour|elevator|idle --output FILE.png [--from D] [--to D] ...\n"
          "  card issue owner NUM [--yes] [--key-change] [--port NAME] [--database PATH]   (--yes: "
          "已注销也发卡)\n"
+         "  card issue owners NUM... | --all-without-card [--yes|--no] [--key-change] [--port NAME] "
+         "[--database "
+         "PATH]\n"
+         "               (批量制卡：逐张放卡，每写好一张取下换下一张；--yes 改写本小区其他用户的卡)\n"
          "  owner add|edit [--input FILE] [--database PATH]          (JSON从文件或标准输入读取)\n"
          "  owner show NUM | owner delete NUM [--database PATH]\n"
          "  owner list [--search 卡号|姓名|住址 TEXT] [--database PATH]\n"
@@ -335,6 +339,8 @@ int runCli(const QStringList& args, CliStreams& io)
             return runCardCheckRide(args.mid(2), io);
         if (second == QLatin1String("issue") && args.value(2) == QLatin1String("owner"))
             return runCardIssueOwner(args.mid(3), io);
+        if (second == QLatin1String("issue") && args.value(2) == QLatin1String("owners"))
+            return runCardIssueOwners(args.mid(3), io);
     }
     if (first == QLatin1String("--version") && args.size() == 1) {
         io.out << kProgram << " " << LIFTCARD_VERSION << "\n";

@@ -78,6 +78,8 @@ int runSettings(const QStringList& args, CliStreams& io); // settings get|set
 int runElevator(const QStringList& args, CliStreams& io); // elevator add|list|card
 int runRecords(const QStringList& args, CliStreams& io); // records list|export
 int runCardIssueOwner(const QStringList& args, CliStreams& io); // card issue owner NUM [--yes]
+int runCardIssueOwners(
+    const QStringList& args, CliStreams& io); // card issue owners NUM... | --all-without-card
 int runOwner(const QStringList& args, CliStreams& io); // owner add|edit|show|list|delete|import|export
 int runOwnerImport(const QStringList& args, CliStreams& io); // owner import FILE [--dry-run] [--mapping FILE]
 int runOwnerExport(

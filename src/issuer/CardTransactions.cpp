@@ -214,6 +214,29 @@ int ReadCardUid(const LocalSettings& settings, CardUid& uid, QString* error)
     return openAndRequestCard(link, settings.port, uid, kind, {}, error);
 }
 
+int ReadFirstBlock(const LocalSettings& settings, CardUid& uid, QString& block0, QString* error,
+    const std::optional<CardUid>& known)
+{
+    CardLinkBusy busy;
+    if (!busy.acquired())
+        return fail(CardResult::Busy, busyMessage(), error);
+    CardIssuerLink link;
+    quint8 kind = 0;
+    block0.clear();
+    if (const int found = openAndRequestCard(link, settings.port, uid, kind, {}, error);
+        found != CardResult::Success || uid == known)
+        return found;
+    std::array<quint8, 5> sectors {};
+    if (const int loaded = loadSectorKey(link, settings, uid, kind, sectors, error);
+        loaded != CardResult::Success)
+        return loaded;
+    SectorData data {};
+    if (!link.ReadSectorData(ReadSectorNumber(0, kind, sectors), data))
+        return CardResult::SectorFailed;
+    block0 = BlockBytesToText(data.data()); // block 0 leads the first area of either card kind
+    return CardResult::Success;
+}
+
 namespace {
 
 // The message of every CardResult after a write, and the result line the read-card tab shows for

@@ -58,6 +58,16 @@ void ReadCard(const LocalSettings& settings, CardImage& image, const CardProgres
 // (with *error) when another card command is running.
 int ReadCardUid(const LocalSettings& settings, CardUid& uid, QString* error = nullptr);
 
+// Asks the card on the reader for its UID and reads its first data area with the card's sector
+// key, on a port opening of its own, to learn what the card carries before it is overwritten.
+// Returns the CardResult: 0 with uid and block0 (block 0 as a read gives it, 32 hex digits) set;
+// 4 with uid set when the area could not be read (a blank card, a card of another key); 1, 2,
+// 5 and 6 as ReadCardUid and ReadCard give them (*error likewise). When the card on the reader
+// is known (the card already looked at), only its UID is asked for: 0 with block0 empty. No done
+// signal is sent: this is a glance, not a read of the card.
+int ReadFirstBlock(const LocalSettings& settings, CardUid& uid, QString& block0, QString* error = nullptr,
+    const std::optional<CardUid>& known = std::nullopt);
+
 // The message of a write: "制作成功！" for 0 ... "信息写入失败！" for 4; empty for unknown codes.
 QString CardResultText(int code);
 // The result line of a read, as the read-card tab shows it.

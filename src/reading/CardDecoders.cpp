@@ -122,6 +122,17 @@ QString cardTypeCode(const CardImage& card)
     return card.blocks[0].mid(8, 2).toUpper();
 }
 
+QString ownerNumberOnCard(const QString& block0, const QString& community)
+{
+    CardImage card;
+    card.blocks[0] = block0;
+    bool ours = false;
+    const int wanted = community.trimmed().toInt(&ours);
+    if (!ours || blockByte(block0, 4) != QLatin1String("02") || communityNumber(card).toInt() != wanted)
+        return QString();
+    return HexToDecText(blockBytes(block0, 2, 3));
+}
+
 QString fixedTypeLine(const QString& typeCode)
 {
     static const struct {

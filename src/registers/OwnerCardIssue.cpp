@@ -4,16 +4,16 @@
 #include "registers/IssueRecords.h"
 #include "registers/StorageAddresses.h"
 
-bool BuildOwnerCardWithAddresses(
-    const LocalSettings& settings, const Owner& owner, CardImage& image, QString* error)
+bool BuildOwnerCardWithAddresses(const LocalSettings& settings, const Owner& owner, CardImage& image,
+    QString* error, const std::optional<CardUid>& card)
 {
     const std::array<QString, 8> noAddresses;
     CardImage checked;
     if (!BuildOwnerCardImage(settings, owner, noAddresses, checked, error))
         return false;
 
-    CardUid uid {};
-    const int result = ReadCardUid(settings, uid, error);
+    CardUid uid = card.value_or(CardUid {});
+    const int result = card ? CardResult::Success : ReadCardUid(settings, uid, error);
     if (result != CardResult::Success) {
         image.result = result;
         return false;
@@ -32,7 +32,8 @@ bool BuildOwnerCardWithAddresses(
 }
 
 CardRoadOutcome MakeOwnerCard(const Owner& owner, const QString& operatorName, bool changeKeys,
-    const IssueCancelledQuestion& cancelled, const CardProgress& progress, const QString& port)
+    const IssueCancelledQuestion& cancelled, const CardProgress& progress, const QString& port,
+    const std::optional<CardUid>& card)
 {
     CardRoadOutcome out;
     if (owner.number <= 0) {
@@ -47,8 +48,8 @@ CardRoadOutcome MakeOwnerCard(const Owner& owner, const QString& operatorName, b
     record.kind = QStringLiteral("用户卡");
     record.target = QStringLiteral("用户 %1 %2").arg(owner.number).arg(owner.name);
     return makeCard(
-        [&owner](const LocalSettings& settings, CardImage& image, QString* error) {
-            return BuildOwnerCardWithAddresses(settings, owner, image, error);
+        [&owner, &card](const LocalSettings& settings, CardImage& image, QString* error) {
+            return BuildOwnerCardWithAddresses(settings, owner, image, error, card);
         },
         changeKeys, progress, record, port);
 }

@@ -426,6 +426,21 @@ bool loadRows(const QVector<qint64>& keys, QHash<qint64, ListRow>& rows, QString
         QStringLiteral("读取用户信息失败"), error);
 }
 
+QStringList numbersWithoutCard(QString* error)
+{
+    QSqlQuery q(Db::connection());
+    q.setForwardOnly(true);
+    QStringList numbers;
+    const QString sql = QStringLiteral("SELECT o.\"卡号\" FROM ") + Db::quoted(kTable)
+        + QStringLiteral(" o WHERE COALESCE(o.\"注销\", '') <> '0' AND NOT EXISTS (SELECT 1 FROM "
+                         "\"用户发卡\" c WHERE c.\"用户ID\" = o.\"卡号\") ORDER BY o.rid");
+    if (!Db::run(q, sql, {}, QStringLiteral("读取用户信息失败"), error))
+        return numbers;
+    while (q.next())
+        numbers << q.value(0).toString();
+    return numbers;
+}
+
 qint64 keyOf(int number, QString* error)
 {
     QSqlQuery q(Db::connection());

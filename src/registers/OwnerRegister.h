@@ -73,6 +73,10 @@ QVector<qint64> allKeys(int* candidate = nullptr, QString* error = nullptr);
 QVector<qint64> searchKeys(SearchField field, const QString& text, QString* error = nullptr);
 // Adds the list rows of these keys to rows; keys no longer present are passed over.
 bool loadRows(const QVector<qint64>& keys, QHash<qint64, ListRow>& rows, QString* error = nullptr);
+// The numbers of the active owners (注销 not "0") whom no row of 用户发卡 names, that is those
+// the owner tab shows without an issued card, in table order. Empty with *error on a database
+// error.
+QStringList numbersWithoutCard(QString* error = nullptr);
 // The key of the owner with this number; 0 when there is none or on a database error.
 qint64 keyOf(int number, QString* error = nullptr);
 

@@ -81,6 +81,7 @@ private slots:
     void missingCardAndPort();
     void portFailuresGiveTheirReason();
     void issuerGone();
+    void liftedCardIsFollowedByTheStacksNext();
 
 private:
     // Sends a command line to the simulator and waits for its acknowledgement.
@@ -274,6 +275,35 @@ void TestIssuerEndToEnd::issuerGone()
     QCOMPARE(run.out, QStringList());
     QCOMPARE(firstLines(run.err, 1), QStringList { QStringLiteral("未检测到读写器！") });
     QCOMPARE(run.exitCode, 1);
+}
+
+void TestIssuerEndToEnd::liftedCardIsFollowedByTheStacksNext()
+{
+    QTemporaryDir stack;
+    for (const char* name : { "b.json", "a.json" })
+        QVERIFY(saveSimCard(stack.filePath(QString::fromLatin1(name)), SimCard::blank({ 1, 2, 3, 4 }, 1)));
+    QProcess sim;
+    const QString terminal
+        = startIssuerSim(sim, m_dir.filePath(QStringLiteral("first.json")), QStringLiteral("0A0B0C0D"),
+            m_dir.filePath(QStringLiteral("stacked")), { QStringLiteral("--stack"), stack.path() });
+    QVERIFY2(terminal.startsWith(QLatin1String("/dev/")), qPrintable(terminal));
+    // The card given lies first; each lift lays the stack's next card in name order, then none.
+    QStringList said;
+    for (int lift = 0; lift < 3; ++lift) {
+        sim.write("lift\n");
+        const int lines = said.size() + 2;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (said += QString::fromUtf8(sim.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)).size()
+                >= lines,
+            10000);
+    }
+    QCOMPARE(said,
+        (QStringList { QStringLiteral("已取卡"),
+            QStringLiteral("已放卡 ") + stack.filePath(QStringLiteral("a.json")), QStringLiteral("已取卡"),
+            QStringLiteral("已放卡 ") + stack.filePath(QStringLiteral("b.json")), QStringLiteral("已取卡"),
+            QStringLiteral("卡叠已用完") }));
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(TestIssuerEndToEnd)

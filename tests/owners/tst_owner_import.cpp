@@ -20,7 +20,9 @@ OwnerElevator slotWith(const QString& number, const QStringList& floors)
     Elevator e;
     ElevatorRegister::LoadElevator(number, e);
     OwnerElevator slot = OwnerRegister::slotFor(e);
-    OwnerRegister::floorStringFromNames(slot, floors, &slot.floors);
+    FloorSet set;
+    OwnerRegister::floorsFromNames(slot, floors, &set);
+    slot.floors = set;
     return slot;
 }
 
@@ -57,7 +59,7 @@ QString fields(const Owner& o)
         QString::number(o.limits.timeWindow.enabled), o.limits.timeWindow.start.toString(),
         o.limits.timeWindow.end.toString(), OwnerRegister::weekdayCell(o.limits.weekdays) };
     for (const OwnerElevator& e : o.elevators)
-        f << e.number << e.name << e.floors << e.roomNumber;
+        f << e.number << e.name << (e.floors ? e.floors->text() : QString()) << e.roomNumber;
     return f.join(QLatin1Char('|'));
 }
 

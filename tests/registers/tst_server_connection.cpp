@@ -46,7 +46,7 @@ Owner owner(int number, const QString& name)
     o.name = name;
     o.elevators[0].name = QStringLiteral("一号梯");
     o.elevators[0].number = QStringLiteral("1");
-    o.elevators[0].floors = QStringLiteral("01").leftJustified(64, QLatin1Char('0'));
+    o.elevators[0].floors = FloorSet::fromText(QStringLiteral("01").leftJustified(64, QLatin1Char('0')));
     return o;
 }
 
