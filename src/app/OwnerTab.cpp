@@ -12,8 +12,8 @@
 #include "app/OwnerDialog.h"
 #include "app/OwnerImportDialog.h"
 #include "app/OwnerListModel.h"
-#include "registers/OwnerImport.h"
 #include "registers/CardQueue.h"
+#include "registers/OwnerImport.h"
 #include "registers/OwnerRegister.h"
 #include "registers/Session.h"
 
