@@ -205,6 +205,8 @@ private slots:
         QCOMPARE(DeleteOwner(40000), 1);
         QCOMPARE(NextOwnerNumber(candidate), 40000);
 
+        if (Db::connection().driverName() != QLatin1String("QSQLITE"))
+            return; // the plan below is SQLite's own
         QVERIFY(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
             + Db::lowestFreeNumberSql(QStringLiteral("UserIcinfo"), QStringLiteral("卡号"))));
         for (const int value : { 1, 1, 1, kMaxOwnerNumber })
