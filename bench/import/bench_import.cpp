@@ -5,6 +5,7 @@
 // several runs. Sizes: --owners N (10000), --elevators N (4), --runs N (3).
 
 #include "BestOf.h"
+#include "SizeOptions.h"
 #include "db/Database.h"
 #include "registers/ElevatorRegister.h"
 #include "registers/ListExport.h"
@@ -125,17 +126,11 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    const auto option = [&](const char* name, const char* value) {
-        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name),
-            QStringLiteral("N"), QString::fromLatin1(value)));
-    };
-    option("owners", "10000");
-    option("elevators", "4");
-    option("runs", "3");
+    const SizeOptions sizes(parser, { { "owners", 10000, 1 }, { "elevators", 4, 2 }, { "runs", 3, 1 } });
     parser.process(app);
-    const int owners = std::max(1, parser.value(QStringLiteral("owners")).toInt());
-    const int elevators = std::max(2, parser.value(QStringLiteral("elevators")).toInt());
-    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const int owners = sizes.value("owners");
+    const int elevators = sizes.value("elevators");
+    const int runs = sizes.value("runs");
 
     QTextStream out(stdout);
     QTextStream err(stderr);

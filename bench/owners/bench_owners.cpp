@@ -1,18 +1,20 @@
 // The owner list on a register of owners with up to eight elevators each (20,000 unless
-// --owners says otherwise; a card carries up to 65,535), against the sqlite3 command-line tool
-// on the same file in the same run:
-// - filling the list (the query to the first screen of rows ready to paint) / sqlite3 reading
-//   every row (limit 3);
-// - a search by 卡号, by 姓名 and by 住址 / sqlite3 running the same query (limit 2);
-// - the lowest free owner number from 1, a walk over every number taken / sqlite3 running the
+// --owners says otherwise; a card carries up to 65,535), against the engine's own command-line
+// tool on the same database in the same run: sqlite3 on a file of its own, or psql with
+// --database postgresql://..., a database that holds no owners yet and receives them.
+// - filling the list (the query to the first screen of rows ready to paint) / the tool reading
+//   every row (limit 3; 2 on PostgreSQL);
+// - a search by 卡号, by 姓名 and by 住址 / the tool running the same query (limit 2);
+// - the lowest free owner number from 1, a walk over every number taken / the tool running the
 //   register's statement (limit 2);
 // - the property card number proposal with --property cards from 65001 on (500: every number
-//   taken) / sqlite3 running the register's statement (limit 2).
+//   taken) / the tool running the register's statement (limit 2).
 // Each figure is the best of several runs of each side. Options: --owners N, --property N,
-// --runs N.
+// --runs N, --database URL.
 
 #include "BestOf.h"
-#include "Sqlite3.h"
+#include "DatabaseTool.h"
+#include "SizeOptions.h"
 #include "app/OwnerListModel.h"
 #include "db/Database.h"
 #include "registers/OwnerRegister.h"
@@ -97,24 +99,30 @@ bool fillPropertyCards(int cards, QString* error)
     return false;
 }
 
+// A database of the benchmark's own, or the one given, which must hold no owners yet.
+bool openEmpty(const QString& path, QString* error)
+{
+    if (Db::open(path, error) && !OwnerRegister::allKeys(nullptr, error).isEmpty())
+        *error = QStringLiteral("数据库中已有用户，请给一个没有用户的数据库");
+    return error->isEmpty();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    const auto option = [&](const char* name, const char* value) {
-        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name),
-            QStringLiteral("N"), QString::fromLatin1(value)));
-    };
-    option("owners", "20000");
-    option("property", "500");
-    option("runs", "15");
+    const QCommandLineOption database(QStringLiteral("database"),
+        QStringLiteral("a PostgreSQL URL (an SQLite file of its own by default)"), QStringLiteral("URL"));
+    parser.addOption(database);
+    const SizeOptions sizes(parser,
+        { { "owners", 20000, 1, OwnerRegister::kMaxOwnerNumber }, { "property", 500, 1 },
+            { "runs", 15, 1 } });
     parser.process(app);
-    const int owners
-        = std::clamp(parser.value(QStringLiteral("owners")).toInt(), 1, OwnerRegister::kMaxOwnerNumber);
-    const int cards = std::max(1, parser.value(QStringLiteral("property")).toInt());
-    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const int owners = sizes.value("owners");
+    const int cards = sizes.value("property");
+    const int runs = sizes.value("runs");
     const auto best = [runs](const std::function<bool()>& action, bool* ok) {
         return bestOf(runs, [&] { return secondsOf(action, ok); });
     };
@@ -122,9 +130,11 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("CardDbase.db"));
+    const QString path
+        = parser.isSet(database) ? parser.value(database) : dir.filePath(QStringLiteral("CardDbase.db"));
+    const QString tool = toolName(path);
     QString error;
-    if (!Db::open(path, &error) || !fillRegister(owners, &error) || !fillPropertyCards(cards, &error)) {
+    if (!openEmpty(path, &error) || !fillRegister(owners, &error) || !fillPropertyCards(cards, &error)) {
         err << "无法建立测试数据库：" << error << "\n";
         return 1;
     }
@@ -140,8 +150,8 @@ int main(int argc, char* argv[])
                 && model.number(0) == QLatin1String("1");
         },
         &ok);
-    const double sqliteAll
-        = best([&] { return runSqlite(path, QStringLiteral("select * from \"UserIcinfo\""), owners); }, &ok);
+    const double toolAll
+        = best([&] { return runTool(path, QStringLiteral("select * from \"UserIcinfo\""), owners); }, &ok);
 
     // The owner in the middle of the register, searched by each field.
     const int middle = owners / 2 + 1;
@@ -158,7 +168,7 @@ int main(int argc, char* argv[])
             &ok);
         const QString sql = QStringLiteral("select * from \"UserIcinfo\" where %1 = '%2'")
                                 .arg(Db::quoted(OwnerRegister::searchFields().at(field)), text);
-        searchRatios << search / best([&] { return runSqlite(path, sql, 1); }, &ok);
+        searchRatios << search / best([&] { return runTool(path, sql, 1); }, &ok);
     }
 
     // From 1 on every number up to the last owner is taken: the walk goes over all of them.
@@ -173,39 +183,42 @@ int main(int argc, char* argv[])
         return inlined(
             { Db::lowestFreeNumberSql(table, QStringLiteral("卡号")), { first, first, first, last } });
     };
-    const double sqliteNextOwner = best(
+    const double toolNextOwner = best(
         [&] {
-            return runSqlite(
+            return runTool(
                 path, numberSql(QStringLiteral("UserIcinfo"), 1, OwnerRegister::kMaxOwnerNumber), 1);
         },
         &ok);
     const int freeCard = cards < 500 ? PropertyRegister::kFirstNumber + cards : 0;
     const double nextCard
         = best([&] { return PropertyRegister::NextPropertyNumber(&error) == freeCard; }, &ok);
-    const double sqliteNextCard = best(
+    const double toolNextCard = best(
         [&] {
-            return runSqlite(path,
+            return runTool(path,
                 numberSql(QStringLiteral("wuyecard"), PropertyRegister::kFirstNumber,
                     PropertyRegister::kLastNumber),
                 1);
         },
         &ok);
     if (!ok) {
-        err << "读取失败（是否已安装 sqlite3？）" << error << "\n";
+        err << "读取失败（是否已安装 " << tool << "？）" << error << "\n";
         return 1;
     }
     const auto figure = [](double value) { return QString::number(value, 'f', 3); };
     out << "owners: " << owners << "\n";
     out << "property cards: " << cards << "\n";
-    out << "owner list fill / sqlite3 select all (limit 3): " << figure(fill / sqliteAll) << "\n";
-    out << "owner search by number / sqlite3 same query (limit 2): " << figure(searchRatios.at(0)) << "\n";
-    out << "owner search by name / sqlite3 same query (limit 2): " << figure(searchRatios.at(1)) << "\n";
-    out << "owner search by address / sqlite3 same query (limit 2): " << figure(searchRatios.at(2)) << "\n";
+    const QString fillLimit = Db::isServerLocation(path) ? QStringLiteral("2") : QStringLiteral("3");
+    out << "owner list fill / " << tool << " select all (limit " << fillLimit
+        << "): " << figure(fill / toolAll) << "\n";
+    const char* const fields[] = { "number", "name", "address" };
+    for (int field = 0; field < 3; ++field)
+        out << "owner search by " << fields[field] << " / " << tool
+            << " same query (limit 2): " << figure(searchRatios.at(field)) << "\n";
     out << "lowest free owner number ms: " << QString::number(nextOwner * 1000, 'f', 2) << "\n";
-    out << "lowest free owner number / sqlite3 same query (limit 2): " << figure(nextOwner / sqliteNextOwner)
-        << "\n";
+    out << "lowest free owner number / " << tool
+        << " same query (limit 2): " << figure(nextOwner / toolNextOwner) << "\n";
     out << "property number proposal ms: " << QString::number(nextCard * 1000, 'f', 2) << "\n";
-    out << "property number proposal / sqlite3 same query (limit 2): " << figure(nextCard / sqliteNextCard)
-        << "\n";
+    out << "property number proposal / " << tool
+        << " same query (limit 2): " << figure(nextCard / toolNextCard) << "\n";
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "IssuerSim.h"
 #include "SimCard.h"
+#include "SizeOptions.h"
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "registers/CardQueue.h"
@@ -71,17 +72,11 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    const auto option = [&](const char* name, const char* value) {
-        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name),
-            QStringLiteral("N"), QString::fromLatin1(value)));
-    };
-    option("cards", "20");
-    option("baud", "9600");
-    option("latency", "20");
+    const SizeOptions sizes(parser, { { "cards", 20, 1 }, { "baud", 9600, 1 }, { "latency", 20 } });
     parser.process(app);
-    const int cards = std::max(1, parser.value(QStringLiteral("cards")).toInt());
-    const int baud = std::max(1, parser.value(QStringLiteral("baud")).toInt());
-    const int latencyMs = std::max(0, parser.value(QStringLiteral("latency")).toInt());
+    const int cards = sizes.value("cards");
+    const int baud = sizes.value("baud");
+    const int latencyMs = sizes.value("latency");
 
     QTextStream out(stdout);
     QTextStream err(stderr);

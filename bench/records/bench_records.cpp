@@ -9,7 +9,8 @@
 // Each figure is the best of several runs of each side (--runs N, --export-runs N).
 
 #include "BestOf.h"
-#include "Sqlite3.h"
+#include "DatabaseTool.h"
+#include "SizeOptions.h"
 #include "app/IssueRecordModel.h"
 #include "db/Database.h"
 #include "registers/IssueRecords.h"
@@ -110,17 +111,11 @@ int main(int argc, char* argv[])
     }
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    const auto option = [&](const char* name, const char* value) {
-        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name),
-            QStringLiteral("N"), QString::fromLatin1(value)));
-    };
-    option("records", "100000");
-    option("runs", "7");
-    option("export-runs", "2");
+    const SizeOptions sizes(parser, { { "records", 100000, 1 }, { "runs", 7, 1 }, { "export-runs", 2, 1 } });
     parser.process(app);
-    const int records = std::max(1, parser.value(QStringLiteral("records")).toInt());
-    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
-    const int exportRuns = std::max(1, parser.value(QStringLiteral("export-runs")).toInt());
+    const int records = sizes.value("records");
+    const int runs = sizes.value("runs");
+    const int exportRuns = sizes.value("export-runs");
     const auto best = [runs](const std::function<bool()>& action, bool* ok) {
         return bestOf(runs, [&] { return secondsOf(action, ok); });
     };
@@ -162,7 +157,7 @@ int main(int argc, char* argv[])
         // What the list ran: the count as far as it shows, then the first page.
         const QString sql = inlined(IssueRecords::countStatement(query, 513)) + QStringLiteral(";\n")
             + inlined(IssueRecords::pageStatement(query, 0, 256)) + QLatin1Char(';');
-        const double sqlite = best([&] { return runSqlite(path, sql, 2); }, &ok);
+        const double sqlite = best([&] { return runTool(path, sql, 2); }, &ok);
         out << "issue list, " << name << ", first screen / sqlite3 same statements (limit 2): "
             << QString::number(list / sqlite, 'f', 3) << "\n";
     }

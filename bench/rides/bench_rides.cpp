@@ -7,7 +7,8 @@
 // Options: --rides N, --elevators N, --owners N, --runs N.
 
 #include "BestOf.h"
-#include "Sqlite3.h"
+#include "DatabaseTool.h"
+#include "SizeOptions.h"
 #include "app/RideListModel.h"
 #include "db/Database.h"
 #include "registers/RideHistory.h"
@@ -61,19 +62,13 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    const auto option = [&](const char* name, const char* value) {
-        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name),
-            QStringLiteral("N"), QString::fromLatin1(value)));
-    };
-    option("rides", "1000000");
-    option("elevators", "16");
-    option("owners", "3000");
-    option("runs", "7");
+    const SizeOptions sizes(
+        parser, { { "rides", 1000000 }, { "elevators", 16, 1 }, { "owners", 3000, 1 }, { "runs", 7, 1 } });
     parser.process(app);
-    const int rides = parser.value(QStringLiteral("rides")).toInt();
-    const int elevators = std::max(1, parser.value(QStringLiteral("elevators")).toInt());
-    const int owners = std::max(1, parser.value(QStringLiteral("owners")).toInt());
-    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const int rides = sizes.value("rides");
+    const int elevators = sizes.value("elevators");
+    const int owners = sizes.value("owners");
+    const int runs = sizes.value("runs");
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -107,7 +102,7 @@ int main(int argc, char* argv[])
     const QString pageSql = inlined(RideHistory::countQuery(list)) + QStringLiteral(";\n")
         + inlined(RideHistory::pageQuery(list, RideHistory::TimeColumn, true, 0, 256)) + QLatin1Char(';');
     const double sqlitePage
-        = bestOf(runs, [&] { return secondsOf([&] { return runSqlite(path, pageSql, 2); }, &ok); });
+        = bestOf(runs, [&] { return secondsOf([&] { return runTool(path, pageSql, 2); }, &ok); });
 
     QVector<QPair<QString, int>> days;
     const double perDay = bestOf(runs, [&] {
@@ -122,7 +117,7 @@ int main(int argc, char* argv[])
     const QString daySql
         = inlined(RideHistory::statsQuery(year, RideHistory::GroupBy::Day)) + QLatin1Char(';');
     const double sqliteDay
-        = bestOf(runs, [&] { return secondsOf([&] { return runSqlite(path, daySql, 365); }, &ok); });
+        = bestOf(runs, [&] { return secondsOf([&] { return runTool(path, daySql, 365); }, &ok); });
     if (!ok) {
         err << "读取失败（是否已安装 sqlite3？）" << error << "\n";
         return 1;

@@ -6,6 +6,7 @@
 // one-time costs. Prints the ratio (limit 1.3) and the peak resident memory of the full start in
 // MB (limit 150).
 
+#include "SizeOptions.h"
 #include "app/MainWindow.h"
 #include "db/Database.h"
 #include "registers/Session.h"
@@ -163,22 +164,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     Sizes sizes;
-    const auto option = [&](const char* name, int value) {
-        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(name),
-            QStringLiteral("N"), QString::number(value)));
-    };
-    option("owners", sizes.owners);
-    option("records", sizes.records);
-    option("property", sizes.propertyCards);
-    option("elevators", sizes.elevators);
+    const SizeOptions options(parser,
+        { { "owners", sizes.owners }, { "records", sizes.records }, { "property", sizes.propertyCards },
+            { "elevators", sizes.elevators, 1 } });
     parser.addOption(QCommandLineOption(QStringLiteral("keep"),
         QStringLiteral("the full database is written to FILE and kept, to be looked into"),
         QStringLiteral("FILE")));
     parser.process(app);
-    sizes.owners = std::max(0, parser.value(QStringLiteral("owners")).toInt());
-    sizes.records = std::max(0, parser.value(QStringLiteral("records")).toInt());
-    sizes.propertyCards = std::max(0, parser.value(QStringLiteral("property")).toInt());
-    sizes.elevators = std::max(1, parser.value(QStringLiteral("elevators")).toInt());
+    sizes.owners = options.value("owners");
+    sizes.records = options.value("records");
+    sizes.propertyCards = options.value("property");
+    sizes.elevators = options.value("elevators");
 
     QTextStream out(stdout);
     QTemporaryDir dir;
