@@ -172,9 +172,9 @@ void MainWindow::prepareToShow()
     m_statusBar->showDatabase(Db::locationText());
     m_localSettings->prepareToShow();
     ShowSettings();
+    m_tabs->setCurrentIndex(OwnerIndex);
     fillRegisterLists();
     m_changes->watch();
-    m_tabs->setCurrentIndex(OwnerIndex);
     m_refreshOnTabShown = true;
     setLanBusAddress(m_statusBar->lanBusAddress());
     // Once the window has settled, so that neither the check nor the copy slows its start.
@@ -216,6 +216,8 @@ void MainWindow::registerChanged(int tabIndex)
 
 void MainWindow::refreshList(int index)
 {
+    // Taken before reading, so that a change made meanwhile is read at the next showing.
+    m_listStamps.insert(index, RegisterChanges::stamp());
     switch (index) {
     case ElevatorIndex:
         m_elevators->refresh();
@@ -263,8 +265,8 @@ void MainWindow::ShowSettings()
 
 void MainWindow::tabChanged(int index)
 {
-    if (m_refreshOnTabShown)
-        refreshList(index); // what other workstations changed meanwhile
+    if (m_refreshOnTabShown && !listIsCurrent(index))
+        refreshList(index); // what changed since the list was read, here or at another workstation
     switch (index) {
     case LocalSettingsIndex:
         m_localSettings->selectSubPage(LocalSettingsTab::FunctionPage);
@@ -315,13 +317,20 @@ void MainWindow::startServerLink(const QString& address)
     m_serverLink->start(address);
 }
 
+// The elevators, whose names the other tabs offer, and the list in view; every other list is
+// read when its tab is first shown.
 void MainWindow::fillRegisterLists()
 {
-    m_issueRecords->FillIssueList();
-    m_elevators->refresh(); // the elevator list is filled row by row: emptied first
-    m_owners->FillOwnerList();
-    m_properties->FillPropertyList();
-    m_rideHistory->search();
+    m_listStamps.clear();
+    refreshList(ElevatorIndex);
+    if (m_tabs->currentIndex() != ElevatorIndex)
+        refreshList(m_tabs->currentIndex());
+}
+
+bool MainWindow::listIsCurrent(int index) const
+{
+    const auto read = m_listStamps.constFind(index);
+    return read != m_listStamps.constEnd() && !read->isEmpty() && *read == RegisterChanges::stamp();
 }
 
 void MainWindow::showElevatorNames(const QStringList& names)

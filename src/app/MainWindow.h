@@ -2,6 +2,7 @@
 // The main window: nine tabs (the last, help, hidden) and the status bar. Each tab is its own
 // widget class that owns its controls and their handlers.
 
+#include <QHash>
 #include <QMainWindow>
 
 struct Session;
@@ -112,6 +113,10 @@ private:
     void registerChanged(int tabIndex);
     RegisterChanges* m_changes = nullptr;
     QList<int> m_changedTabs;
-    bool m_refreshOnTabShown = false; // from the first showing on, when every list is filled
+    bool m_refreshOnTabShown = false; // from the first showing on
+    // The register's change stamp each list was last read under; a list shown again is read
+    // only when the stamp has moved on.
+    QHash<int, QString> m_listStamps;
+    bool listIsCurrent(int index) const;
     QString m_serverAddress; // the address the server link was last started with
 };

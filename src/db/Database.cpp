@@ -279,6 +279,16 @@ QString Db::changeChannel(const QString& table)
     return QStringLiteral("liftcard_") + table;
 }
 
+QString Db::changeStamp()
+{
+    if (!isOpen() || Engine::onServer())
+        return QString();
+    QSqlQuery q(connection());
+    if (!q.exec(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version")) || !q.next())
+        return QString();
+    return q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+}
+
 bool Db::isOpen()
 {
     return QSqlDatabase::contains(kConnection) && connection().isOpen();

@@ -101,6 +101,11 @@ QString folder();
 QString locationText();
 // The channel on which a committed change of table is announced to the other workstations.
 QString changeChannel(const QString& table);
+// A text that stays the same while nothing in the open database changes: the rows this
+// connection changed and the commits of every other connection (another workstation's program
+// or the CLI). Empty when the engine cannot tell (a server database), or on an error: the
+// database may then have changed.
+QString changeStamp();
 
 // What a check of the file against the schema did.
 struct SchemaReport {

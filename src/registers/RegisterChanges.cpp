@@ -1,6 +1,7 @@
 #include "registers/RegisterChanges.h"
 
 #include "db/ChangeWatch.h"
+#include "db/Database.h"
 
 #include <QHash>
 
@@ -32,6 +33,11 @@ RegisterChanges::RegisterChanges(QObject* parent)
 void RegisterChanges::watch()
 {
     m_watch->watch(registerOfTable().keys());
+}
+
+QString RegisterChanges::stamp()
+{
+    return Db::changeStamp();
 }
 
 void RegisterChanges::tableChanged(const QString& table)

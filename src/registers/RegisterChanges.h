@@ -17,6 +17,9 @@ public:
     explicit RegisterChanges(QObject* parent = nullptr);
     // Listens on the open database; again after it was opened anew.
     void watch();
+    // Stays the same while no register changes, by this program or another; empty when that
+    // cannot be told. A list read under a stamp that still holds needs no reading again.
+    static QString stamp();
 
 signals:
     void changed(RegisterChanges::Register which);

@@ -8,11 +8,13 @@
 #include "db/Settings.h"
 #include "registers/Session.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QtTest>
@@ -96,6 +98,43 @@ private slots:
         enterLocalSettings();
         QCOMPARE(subPages()->currentIndex(), int(LocalSettingsTab::FunctionPage));
         QVERIFY(MessageBox::takeRecords().isEmpty());
+    }
+
+    // A list is read when its tab is shown, and read again only after the database changed:
+    // by this program or by another workstation sharing the file.
+    void listsAreReadAgainAfterAChange()
+    {
+        const auto addCard = [](QSqlDatabase db, const char* number) {
+            return QSqlQuery(db).exec(
+                QStringLiteral("INSERT INTO wuyecard (\"卡号\") VALUES ('%1')").arg(QLatin1String(number)));
+        };
+        QVERIFY(addCard(Db::connection(), "65001"));
+        openForm(QStringLiteral("admin"), QStringLiteral("1"));
+        auto* tabs = control<QTabWidget>(QStringLiteral("mpc"));
+        const QAbstractItemModel* cards = control<QAbstractItemView>(QStringLiteral("wuyelv"))->model();
+        const auto showCards = [&] {
+            tabs->setCurrentIndex(MainWindow::OwnerIndex);
+            tabs->setCurrentIndex(MainWindow::PropertyIndex);
+            return cards->rowCount();
+        };
+        QCOMPARE(showCards(), 1);
+
+        QSignalSpy reads(cards, &QAbstractItemModel::modelReset);
+        QCOMPARE(showCards(), 1);
+        QCOMPARE(reads.count(), 0);
+
+        {
+            QSqlDatabase other
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(Db::filePath());
+            QVERIFY(other.open());
+            QVERIFY(addCard(other, "65002"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QCOMPARE(showCards(), 2);
+
+        QVERIFY(addCard(Db::connection(), "65003"));
+        QCOMPARE(showCards(), 3);
     }
 
     // People and tests find controls by name: no name may appear twice in the window.
