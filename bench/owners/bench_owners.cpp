@@ -143,11 +143,10 @@ int main(int argc, char* argv[])
     OwnerListModel model;
     const double fill = best(
         [&] {
-            int candidate = 1;
-            model.setKeys(OwnerRegister::allKeys(&candidate, &error));
-            // The first screen of rows, as the list paints it.
-            return model.ownerCount() == owners && candidate == owners + 1
-                && model.number(0) == QLatin1String("1");
+            // What the owner tab does: the list and the number proposed next, then the first
+            // screen of rows, as the list paints it.
+            return model.showAll(&error) && OwnerRegister::numberCandidate(&error) == owners + 1
+                && model.ownerCount() == owners && model.number(0) == QLatin1String("1");
         },
         &ok);
     const double toolAll

@@ -8,6 +8,10 @@
 
 namespace ElevatorChoice {
 
+namespace {
+    constexpr int kChooserNameLength = 20; // in widths of "x": ten Chinese characters
+}
+
 QString allElevators()
 {
     return QStringLiteral("所有电梯");
@@ -16,6 +20,9 @@ QString allElevators()
 void fillChooser(QComboBox* chooser, const QStringList& names, bool allFirst)
 {
     const QSignalBlocker blocker(chooser);
+    // A chooser of a few hundred elevators is as wide as a long name, not measured name by name.
+    chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    chooser->setMinimumContentsLength(kChooserNameLength);
     chooser->clear();
     if (allFirst)
         chooser->addItem(allElevators());

@@ -14,7 +14,7 @@ int OwnerListModel::rowCount(const QModelIndex& parent) const
 
 bool OwnerListModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_fetched < m_rows.size();
+    return !parent.isValid() && m_fetched < m_total;
 }
 
 void OwnerListModel::fetchMore(const QModelIndex& parent)
@@ -25,6 +25,7 @@ void OwnerListModel::fetchMore(const QModelIndex& parent)
 
 void OwnerListModel::fetchUpTo(int rows)
 {
+    loadKeysUpTo(std::min(rows, m_total));
     rows = std::min(rows, m_rows.size());
     if (rows <= m_fetched)
         return;
@@ -41,6 +42,8 @@ int OwnerListModel::columnCount(const QModelIndex& parent) const
 const OwnerRegister::ListRow& OwnerListModel::row(int row) const
 {
     static const OwnerRegister::ListRow none;
+    if (row < 0 || row >= m_rows.size())
+        return none;
     QString error;
     const OwnerRegister::ListRow* cells = m_rows.at(row, &error);
     if (!error.isEmpty())
@@ -103,7 +106,7 @@ QStringList OwnerListModel::tickedNumbers() const
 
 bool OwnerListModel::numbers(QStringList& numbers, QString* error)
 {
-    if (!m_rows.readAll(error))
+    if (!loadAllKeys(error) || !m_rows.readAll(error))
         return false;
     numbers.clear();
     for (int r = 0; r < m_rows.size(); ++r)
@@ -123,17 +126,60 @@ void OwnerListModel::setKeys(QVector<qint64> keys)
 {
     beginResetModel();
     m_rows.reset(std::move(keys));
+    m_total = m_rows.size();
+    m_moreKeys = false;
+    m_fetched = std::min(m_total, kFetchRows);
+    endResetModel();
+}
+
+bool OwnerListModel::showAll(QString* error)
+{
+    beginResetModel();
+    m_rows.reset({});
+    m_lastKey = 0;
+    m_total = 0;
+    m_moreKeys = OwnerRegister::countOwners(&m_total, error);
+    const bool ok = m_moreKeys && loadKeysUpTo(kFetchRows, error);
     m_fetched = std::min(m_rows.size(), kFetchRows);
     endResetModel();
+    return ok;
+}
+
+bool OwnerListModel::loadKeysUpTo(int rows, QString* error)
+{
+    while (m_moreKeys && m_rows.size() < rows) {
+        // A chunk at least, so that scrolling reads keys seldom; all the rest at once when asked.
+        const int limit = rows == INT_MAX ? INT_MAX : std::max(kFetchRows, rows - m_rows.size());
+        QVector<qint64> keys;
+        QString failure;
+        if (!OwnerRegister::keysAfter(m_lastKey, limit, keys, &failure)) {
+            m_moreKeys = false;
+            m_total = m_rows.size();
+            if (error)
+                *error = failure;
+            else
+                emit readFailed(failure);
+            return false;
+        }
+        m_moreKeys = keys.size() == limit;
+        if (!keys.isEmpty())
+            m_lastKey = keys.constLast();
+        m_rows.appendKeys(keys);
+    }
+    // Owners added or deleted since they were counted: the keys read tell.
+    m_total = m_moreKeys ? std::max(m_total, m_rows.size()) : m_rows.size();
+    return true;
 }
 
 int OwnerListModel::appendRow(qint64 key, const OwnerRegister::ListRow& row)
 {
+    loadAllKeys(nullptr);
     fetchUpTo(m_rows.size());
     const int at = m_rows.size();
     beginInsertRows(QModelIndex(), at, at);
     m_rows.append(key, row);
-    m_fetched = m_rows.size();
+    m_fetched = m_total = m_rows.size();
+    m_lastKey = std::max(m_lastKey, key);
     endInsertRows();
     return at;
 }
@@ -149,12 +195,13 @@ void OwnerListModel::removeOwnerRow(int row)
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.removeAt(row);
     --m_fetched;
+    --m_total;
     endRemoveRows();
 }
 
 bool OwnerListModel::sortRows(int column, bool ascending, QString* error)
 {
-    if (!m_rows.readAll(error))
+    if (!loadAllKeys(error) || !m_rows.readAll(error))
         return false;
     const auto kind = column == OwnerRegister::NumberColumn ? ListSort::Kind::Numbers : ListSort::Kind::Texts;
     const std::vector<int> order = ListSort::sortedOrder(

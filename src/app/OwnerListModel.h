@@ -2,12 +2,15 @@
 // The owner list as a model: one row per owner, the cells as the register gives them. The list
 // holds the owners' keys and reads a row when it is first shown, a page at a time, so that a
 // register of many thousand owners opens, scrolls and sorts without a pause. The view is told of
-// the rows a few thousand at a time, as it is scrolled to its end: it lays out every row it
-// knows of.
+// the rows a few hundred at a time, as it is scrolled to its end: it lays out every row it
+// knows of. The list of every owner counts them and reads their keys as far as the view knows
+// of rows; what needs them all (sorting, adding, the numbers) reads the rest first.
 
 #include "app/ListSort.h"
 #include "app/PagedRows.h"
 #include "registers/OwnerRegister.h"
+
+#include <climits>
 
 class OwnerListModel : public ListSort::ReorderableModel {
     Q_OBJECT
@@ -19,7 +22,7 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
     // Every owner of the list, those the view was not told of yet included.
-    int ownerCount() const { return m_rows.size(); }
+    int ownerCount() const { return m_total; }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // The number column carries a tick box: the owners ticked for "批量制卡".
@@ -29,6 +32,9 @@ public:
 
     // Replaces the rows by the owners of these keys, in this order.
     void setKeys(QVector<qint64> keys);
+    // Replaces the rows by every owner of the register, in table order. false with *error (the
+    // list then empty) when they cannot be counted.
+    bool showAll(QString* error = nullptr);
     // Appends the row of the owner with this key and returns its number; the view is told of
     // every row before it.
     int appendRow(qint64 key, const OwnerRegister::ListRow& row);
@@ -61,8 +67,15 @@ private:
     static constexpr int kFetchRows = 512; // rows the view is told of at a time
 
     void fetchUpTo(int rows);
+    // Reads further keys of the whole register until rows are at hand or none is left; false
+    // with *error on a database error (announced by readFailed when error is null).
+    bool loadKeysUpTo(int rows, QString* error = nullptr);
+    bool loadAllKeys(QString* error) { return loadKeysUpTo(INT_MAX, error); }
 
     PagedRows<OwnerRegister::ListRow> m_rows { &OwnerRegister::loadRows };
+    int m_total = 0; // rows of the list, their keys read or not
+    bool m_moreKeys = false; // whether the register may hold keys after those read
+    qint64 m_lastKey = 0; // the last key read of the whole register
     int m_fetched = 0; // rows the view knows of
     QSet<QString> m_ticked; // owner numbers
 };

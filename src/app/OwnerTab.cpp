@@ -130,7 +130,8 @@ void OwnerTab::FillOwnerList()
 {
     QString error;
     m_numberCandidate = 1;
-    m_model->setKeys(OwnerRegister::allKeys(&m_numberCandidate, &error));
+    if (m_model->showAll(&error))
+        m_numberCandidate = OwnerRegister::numberCandidate(&error);
     if (!error.isEmpty())
         MessageBox::databaseError(this, error);
     clearDetails();

@@ -66,6 +66,8 @@ public:
         return missing.isEmpty() || m_load(missing, m_rows, error);
     }
 
+    // Adds keys at the end, their rows not read yet.
+    void appendKeys(const QVector<qint64>& keys) { m_keys.append(keys); }
     void append(qint64 key, const Row& row)
     {
         m_keys.append(key);

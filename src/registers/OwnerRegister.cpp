@@ -413,6 +413,26 @@ QVector<qint64> allKeys(int* candidate, QString* error)
     return selectKeys(QString(), {}, candidate, error);
 }
 
+bool countOwners(int* owners, QString* error)
+{
+    QSqlQuery q(Db::connection());
+    if (!Db::run(q, QStringLiteral("SELECT count(*) FROM ") + Db::quoted(kTable), {},
+            QStringLiteral("读取用户信息失败"), error))
+        return false;
+    *owners = q.next() ? q.value(0).toInt() : 0;
+    return true;
+}
+
+bool keysAfter(qint64 after, int limit, QVector<qint64>& keys, QString* error)
+{
+    // The numbers are the list's own, written in so that both engines compare them as integers.
+    return Db::readKeys(QStringLiteral("SELECT rid FROM %1 WHERE rid > %2 ORDER BY rid LIMIT %3")
+                            .arg(Db::quoted(kTable))
+                            .arg(after)
+                            .arg(limit),
+        {}, keys, QStringLiteral("读取用户信息失败"), error);
+}
+
 QVector<qint64> searchKeys(SearchField field, const QString& text, QString* error)
 {
     return selectKeys(searchCondition(field), { text }, nullptr, error);

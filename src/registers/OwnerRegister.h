@@ -71,6 +71,11 @@ QVector<ListRow> search(SearchField field, const QString& text, QString* error =
 // are shown: twenty thousand keys are read in a moment.
 QVector<qint64> allKeys(int* candidate = nullptr, QString* error = nullptr);
 QVector<qint64> searchKeys(SearchField field, const QString& text, QString* error = nullptr);
+// How many owners the register holds; false with *error on a database error.
+bool countOwners(int* owners, QString* error = nullptr);
+// Up to limit keys of the whole register after the key after, in table order: a list of
+// every owner reads its keys a chunk at a time, as far as it is shown.
+bool keysAfter(qint64 after, int limit, QVector<qint64>& keys, QString* error = nullptr);
 // Adds the list rows of these keys to rows; keys no longer present are passed over.
 bool loadRows(const QVector<qint64>& keys, QHash<qint64, ListRow>& rows, QString* error = nullptr);
 // The numbers of the active owners (注销 not "0") whom no row of 用户发卡 names, that is those

@@ -75,16 +75,15 @@ private slots:
 
     void everyPageShowsItsOwnersInTableOrder()
     {
-        int candidate = 0;
         QString error;
         OwnerListModel model;
-        model.setKeys(OwnerRegister::allKeys(&candidate, &error));
+        QVERIFY(model.showAll(&error));
         QVERIFY(error.isEmpty());
         QCOMPARE(model.ownerCount(), kOwners);
         QVERIFY(model.rowCount() < kOwners); // the view is told of the rest as it scrolls
         fetchAll(model);
         QCOMPARE(model.rowCount(), kOwners);
-        QCOMPARE(candidate, 1000);
+        QCOMPARE(OwnerRegister::numberCandidate(), 1000);
         for (int row : { 0, 255, 256, 511, 599 }) {
             QCOMPARE(model.number(row), QString::number(999 - row));
             QCOMPARE(model.index(row, OwnerRegister::NameColumn).data().toString(),
@@ -97,7 +96,7 @@ private slots:
     void sortingReadsEveryRowAndKeepsTheSelection()
     {
         OwnerListModel model;
-        model.setKeys(OwnerRegister::allKeys());
+        QVERIFY(model.showAll());
         fetchAll(model);
         QItemSelectionModel selection(&model);
         selection.select(
@@ -112,14 +111,23 @@ private slots:
         QCOMPARE(model.number(0), QStringLiteral("999"));
     }
 
-    void ownerDeletedMeanwhileShowsAnEmptyRow()
+    // Rows already in the list show an owner deleted meanwhile as an empty row; further down,
+    // where the keys are read as the list scrolls, the owners deleted and added meanwhile are
+    // as the register now holds them.
+    void ownersChangedMeanwhile()
     {
         OwnerListModel model;
-        model.setKeys(OwnerRegister::allKeys());
+        QVERIFY(model.showAll());
         QSignalSpy failures(&model, &OwnerListModel::readFailed);
-        QVERIFY(run(QStringLiteral("DELETE FROM \"UserIcinfo\" WHERE rid = 300")));
+        QVERIFY(run(QStringLiteral("DELETE FROM \"UserIcinfo\" WHERE rid IN (300, 560)")));
+        QVERIFY(run(QStringLiteral("INSERT INTO \"UserIcinfo\" (\"卡号\") VALUES ('1000')")));
         QCOMPARE(model.number(299), QString());
         QCOMPARE(model.number(300), QStringLiteral("699"));
+        fetchAll(model);
+        QCOMPARE(model.rowCount(), kOwners);
+        QCOMPARE(model.ownerCount(), kOwners);
+        QCOMPARE(model.number(559), QStringLiteral("439"));
+        QCOMPARE(model.number(kOwners - 1), QStringLiteral("1000"));
         QCOMPARE(failures.count(), 0);
     }
 
@@ -128,7 +136,7 @@ private slots:
     void unreadableRegisterIsReportedOnce()
     {
         OwnerListModel owners;
-        owners.setKeys(OwnerRegister::allKeys());
+        QVERIFY(owners.showAll());
         QVERIFY(run(QStringLiteral("INSERT INTO \"CardRecord\" (\"卡号\") VALUES ('1'), ('2'), ('3')")));
         IssueRecordModel records;
         QVERIFY(records.show(IssueRecordQuery()));
