@@ -10,7 +10,7 @@ PropertyListModel::PropertyListModel(QObject* parent)
 
 int PropertyListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_cards.size());
+    return parent.isValid() ? 0 : m_rows.size();
 }
 
 int PropertyListModel::columnCount(const QModelIndex& parent) const
@@ -18,11 +18,23 @@ int PropertyListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(PropertyRegister::listHeads().size());
 }
 
+const PropertyCard& PropertyListModel::card(int row) const
+{
+    static const PropertyCard none;
+    if (row < 0 || row >= m_rows.size())
+        return none;
+    QString error;
+    const PropertyCard* found = m_rows.at(row, &error);
+    if (!error.isEmpty())
+        emit readFailed(error);
+    return found ? *found : none;
+}
+
 QVariant PropertyListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_cards.size())
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size())
         return QVariant();
-    return PropertyRegister::rowCells(m_cards.at(index.row())).value(index.column());
+    return PropertyRegister::rowCells(card(index.row())).value(index.column());
 }
 
 QVariant PropertyListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -32,54 +44,51 @@ QVariant PropertyListModel::headerData(int section, Qt::Orientation orientation,
     return PropertyRegister::listHeads().value(section);
 }
 
-void PropertyListModel::setCards(const QVector<PropertyCard>& cards)
+void PropertyListModel::setKeys(QVector<qint64> keys)
 {
     beginResetModel();
-    m_cards = cards;
+    m_rows.reset(std::move(keys));
     endResetModel();
 }
 
-int PropertyListModel::append(const PropertyCard& card)
+int PropertyListModel::append(qint64 key, const PropertyCard& card)
 {
-    const int row = int(m_cards.size());
+    const int row = m_rows.size();
     beginInsertRows(QModelIndex(), row, row);
-    m_cards.append(card);
+    m_rows.append(key, card);
     endInsertRows();
     return row;
 }
 
 void PropertyListModel::replace(int row, const PropertyCard& card)
 {
-    if (row < 0 || row >= m_cards.size())
+    if (row < 0 || row >= m_rows.size())
         return;
-    m_cards[row] = card;
+    m_rows.set(row, card);
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void PropertyListModel::remove(int row)
 {
-    if (row < 0 || row >= m_cards.size())
+    if (row < 0 || row >= m_rows.size())
         return;
     beginRemoveRows(QModelIndex(), row, row);
-    m_cards.remove(row);
+    m_rows.removeAt(row);
     endRemoveRows();
-}
-
-int PropertyListModel::rowOf(const QString& number) const
-{
-    for (int row = 0; row < m_cards.size(); ++row)
-        if (m_cards.at(row).number == number)
-            return row;
-    return -1;
 }
 
 void PropertyListModel::sortRows(int column, bool& ascending)
 {
     const bool up = ascending;
     ascending = !ascending;
+    QString error;
+    if (!m_rows.readAll(&error)) {
+        emit readFailed(error);
+        return;
+    }
     const std::vector<int> order = ListSort::sortedOrder(
-        int(m_cards.size()),
-        [this, column](int row) { return PropertyRegister::rowCells(m_cards.at(row)).value(column); },
+        m_rows.size(),
+        [this, column](int row) { return PropertyRegister::rowCells(card(row)).value(column); },
         column == 0 ? ListSort::Kind::Numbers : ListSort::Kind::Texts, up);
-    reorderRows(order, [&] { m_cards = ListSort::inOrder(m_cards, order); });
+    reorderRows(order, [&] { m_rows.reorder(order); });
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The rows of the property card list "物业卡列表" (wuyelv): one card a row, the cells as the
-// register gives them.
+// register gives them. The list holds the cards' keys and reads a card when it is first shown,
+// a page at a time.
 
 #include "app/ListSort.h"
+#include "app/PagedRows.h"
 #include "cards/Records.h"
-
-#include <QVector>
+#include "registers/PropertyRegister.h"
 
 class PropertyListModel : public ListSort::ReorderableModel {
     Q_OBJECT
@@ -18,20 +19,25 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    void setCards(const QVector<PropertyCard>& cards);
-    void clear() { setCards({}); }
-    // Returns the new row.
-    int append(const PropertyCard& card);
+    // Replaces the rows by the cards of these keys, in this order.
+    void setKeys(QVector<qint64> keys);
+    void clear() { setKeys({}); }
+    // Appends the card stored under this key; returns the new row.
+    int append(qint64 key, const PropertyCard& card);
     void replace(int row, const PropertyCard& card);
     void remove(int row);
-    const PropertyCard& card(int row) const { return m_cards.at(row); }
-    // The first row of this card number, -1 when none.
-    int rowOf(const QString& number) const;
+    // The card of a row; an empty card when it is gone or the register cannot be read.
+    const PropertyCard& card(int row) const;
 
     // Sorts by the column (0 the number, compared as integers; the others as case-blind text)
-    // in the direction of ascending, then flips ascending. Equal rows keep their order.
+    // in the direction of ascending, then flips ascending. Equal rows keep their order. When
+    // the cards cannot be read the order is kept and readFailed tells why.
     void sortRows(int column, bool& ascending);
 
+signals:
+    // Reading cards failed; announced once until the rows are replaced.
+    void readFailed(const QString& error) const;
+
 private:
-    QVector<PropertyCard> m_cards;
+    PagedRows<PropertyCard> m_rows { &PropertyRegister::loadCards };
 };

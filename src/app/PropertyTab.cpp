@@ -49,6 +49,10 @@ PropertyTab::PropertyTab(const TabContext& context, QWidget* parent)
     m_model = new PropertyListModel(m_cards);
     m_cards->setModel(m_model);
     delete placeholder;
+    // Cards are read while the list paints; a failure is shown after the painting.
+    connect(
+        m_model, &PropertyListModel::readFailed, this,
+        [this](const QString& error) { reportDatabaseError(error); }, Qt::QueuedConnection);
 
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->addLayout(searchBar);
@@ -90,8 +94,13 @@ void PropertyTab::reportDatabaseError(const QString& error)
 
 void PropertyTab::tabEntered()
 {
+    // The whole list is read again in number order, which the number index gives without a
+    // card being read; a search result is sorted.
     bool ascending = true;
-    m_model->sortRows(0, ascending);
+    if (!m_showsAll)
+        m_model->sortRows(0, ascending);
+    else if (!m_inNumberOrder)
+        showCards(PropertyRegister::ListOrder::Number);
     ListSort::showSortIndicator(m_cards, 0, true);
     m_cards->clearSelection();
     m_context.session.sortAscending = true;
@@ -99,11 +108,18 @@ void PropertyTab::tabEntered()
 
 void PropertyTab::FillPropertyList()
 {
-    QVector<PropertyCard> cards;
+    showCards(PropertyRegister::ListOrder::Table);
+}
+
+void PropertyTab::showCards(PropertyRegister::ListOrder order)
+{
+    QVector<qint64> keys;
     QString error;
-    PropertyRegister::all(cards, &error);
+    PropertyRegister::allKeys(order, keys, &error);
     reportDatabaseError(error);
-    m_model->setCards(cards);
+    m_model->setKeys(keys);
+    m_showsAll = true;
+    m_inNumberOrder = order == PropertyRegister::ListOrder::Number;
 }
 
 void PropertyTab::editCurrentCard()
@@ -144,6 +160,7 @@ void PropertyTab::sortByColumn(int column)
 {
     const bool up = m_context.session.sortAscending;
     m_model->sortRows(column, m_context.session.sortAscending);
+    m_inNumberOrder = false;
     ListSort::showSortIndicator(m_cards, column, up);
 }
 
@@ -155,12 +172,14 @@ void PropertyTab::search()
             this, kNotice, QStringLiteral("请选输入") + m_searchField->currentText() + QStringLiteral("!"));
         return;
     }
-    QVector<PropertyCard> cards;
+    QVector<qint64> keys;
     QString error;
-    PropertyRegister::search(
-        PropertyRegister::SearchField(m_searchField->currentIndex()), text, cards, &error);
+    PropertyRegister::searchKeys(
+        PropertyRegister::SearchField(m_searchField->currentIndex()), text, keys, &error);
     reportDatabaseError(error);
-    m_model->setCards(cards);
+    m_model->setKeys(keys);
+    m_showsAll = false;
+    m_inNumberOrder = false;
 }
 
 void PropertyTab::showAll()
@@ -181,7 +200,12 @@ void PropertyTab::addCard()
     m_cardDialog->exec();
     if (!m_cardDialog->isSaved())
         return;
-    selectRow(m_model->append(m_context.session.currentPropertyCard));
+    const PropertyCard& added = m_context.session.currentPropertyCard;
+    error.clear();
+    const qint64 key = PropertyRegister::keyOf(added.number, &error);
+    reportDatabaseError(error);
+    selectRow(m_model->append(key, added));
+    m_inNumberOrder = false;
 }
 
 void PropertyTab::modifyCard()
@@ -193,8 +217,10 @@ void PropertyTab::modifyCard()
     }
     m_cardDialog->setEditMode(PropertyRegister::SaveMode::Edit);
     m_cardDialog->exec();
-    if (m_cardDialog->isSaved())
+    if (m_cardDialog->isSaved()) {
         m_model->replace(row, m_context.session.currentPropertyCard);
+        m_inNumberOrder = false; // the number may have changed
+    }
 }
 
 void PropertyTab::deleteCard()

@@ -3,6 +3,7 @@
 // deleting cards, their cards, the cancel card and the call-elevator passwords.
 
 #include "app/TabContext.h"
+#include "registers/PropertyRegister.h"
 
 #include <QWidget>
 
@@ -45,11 +46,15 @@ private:
     QWidget* buildButtons(QWidget* parent);
     int selectedRow() const;
     void selectRow(int row);
+    // Shows every card in that order.
+    void showCards(PropertyRegister::ListOrder order);
     void reportDatabaseError(const QString& error);
 
     TabContext m_context;
     QTreeView* m_cards = nullptr; // wuyelv
     PropertyListModel* m_model = nullptr;
+    bool m_showsAll = false; // every card, not a search result
+    bool m_inNumberOrder = false; // every card, read in number order and in that order still
     QComboBox* m_searchField = nullptr; // wysearchtj
     QLineEdit* m_searchText = nullptr; // wysearchcon
     PropertyCardDialog* m_cardDialog = nullptr;

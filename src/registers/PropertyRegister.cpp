@@ -4,6 +4,7 @@
 #include "cards/PropertyCards.h"
 #include "db/Database.h"
 #include "db/RecordColumns.h"
+#include "db/Schema.h"
 #include "db/Settings.h"
 #include "registers/CardJournal.h"
 #include "registers/IssueRecords.h"
@@ -55,6 +56,15 @@ namespace {
             cards.append(c);
         }
         return true;
+    }
+
+    // " WHERE <field> = ?" of a search.
+    QString searchCondition(SearchField field)
+    {
+        static const char* const columns[] = { "卡号", "持卡人姓名", "所属部门" };
+        const int index = field >= ByNumber && field <= ByDepartment ? field : ByNumber;
+        return QStringLiteral(" WHERE ") + Db::quoted(QString::fromUtf8(columns[index]))
+            + QStringLiteral(" = ?");
     }
 
     // The row key of the card of this number, or an invalid value when there is none.
@@ -132,11 +142,44 @@ bool all(QVector<PropertyCard>& cards, QString* error)
 
 bool search(SearchField field, const QString& text, QVector<PropertyCard>& cards, QString* error)
 {
-    static const char* const columns[] = { "卡号", "持卡人姓名", "所属部门" };
-    const int index = field >= ByNumber && field <= ByDepartment ? field : ByNumber;
-    const QString column = QString::fromUtf8(columns[index]);
-    return select(
-        QStringLiteral(" WHERE ") + Db::quoted(column) + QStringLiteral(" = ?"), { text }, cards, error);
+    return select(searchCondition(field), { text }, cards, error);
+}
+
+bool allKeys(ListOrder order, QVector<qint64>& keys, QString* error)
+{
+    const QString orderBy = order == ListOrder::Number
+        ? QStringLiteral(" ORDER BY ") + numberExpression(QStringLiteral("卡号")) + QStringLiteral(", rid")
+        : QStringLiteral(" ORDER BY rid");
+    return Db::readKeys(QStringLiteral("SELECT rid FROM wuyecard") + orderBy, {}, keys,
+        QStringLiteral("读取物业卡信息失败"), error);
+}
+
+bool searchKeys(SearchField field, const QString& text, QVector<qint64>& keys, QString* error)
+{
+    return Db::readKeys(
+        QStringLiteral("SELECT rid FROM wuyecard") + searchCondition(field) + QStringLiteral(" ORDER BY rid"),
+        { text }, keys, QStringLiteral("读取物业卡信息失败"), error);
+}
+
+bool loadCards(const QVector<qint64>& keys, QHash<qint64, PropertyCard>& cards, QString* error)
+{
+    return Db::selectByKeys(
+        QStringLiteral("wuyecard"), QStringLiteral("rid,") + Db::columnList(kColumns), keys,
+        [&](const QSqlQuery& q) {
+            PropertyCard card;
+            Db::readColumns(q, kColumns, card, nullptr, 1); // a list shows what it can read
+            cards.insert(q.value(0).toLongLong(), card);
+        },
+        QStringLiteral("读取物业卡信息失败"), error);
+}
+
+qint64 keyOf(const QString& number, QString* error)
+{
+    QVector<qint64> keys;
+    if (!Db::readKeys(QStringLiteral("SELECT rid FROM wuyecard WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"),
+            { number.trimmed() }, keys, QStringLiteral("读取物业卡信息失败"), error))
+        return 0;
+    return keys.value(0);
 }
 
 bool LoadPropertyCard(const QString& number, PropertyCard& card, QString* error)

@@ -7,6 +7,7 @@
 #include "registers/CardRoad.h"
 #include "registers/SaveMode.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 #include <array>
@@ -33,6 +34,17 @@ QStringList listHeads();
 bool all(QVector<PropertyCard>& cards, QString* error = nullptr);
 // The cards whose field equals text exactly, in table order.
 bool search(SearchField field, const QString& text, QVector<PropertyCard>& cards, QString* error = nullptr);
+
+// The same as keys only (the integer key of each row), for a list that reads its cards as they
+// are shown. Every card in table order, or in number order (numbers compared as integers,
+// equal ones in table order) as the database's number index holds them.
+enum class ListOrder { Table, Number };
+bool allKeys(ListOrder order, QVector<qint64>& keys, QString* error = nullptr);
+bool searchKeys(SearchField field, const QString& text, QVector<qint64>& keys, QString* error = nullptr);
+// Adds the cards of these keys to cards; keys no longer present are passed over.
+bool loadCards(const QVector<qint64>& keys, QHash<qint64, PropertyCard>& cards, QString* error = nullptr);
+// The key of the card with this number; 0 when there is none or on a database error.
+qint64 keyOf(const QString& number, QString* error = nullptr);
 
 // Copies the row of this number into card; false (card unchanged) when there is none, and
 // false with *error on a database error.

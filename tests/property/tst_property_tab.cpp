@@ -266,6 +266,8 @@ private slots:
         QCOMPARE(numbers(), (QStringList { "9", "65010", "65002" }));
         list()->header()->sectionClicked(0);
         QCOMPARE(numbers(), (QStringList { "65010", "65002", "9" }));
+        m_tab->tabEntered(); // entering the tab again shows number order again
+        QCOMPARE(numbers(), (QStringList { "9", "65002", "65010" }));
 
         control<QComboBox>(QStringLiteral("wysearchtj"))->setCurrentIndex(1);
         control<QLineEdit>(QStringLiteral("wysearchcon"))->setText(QStringLiteral("c"));
