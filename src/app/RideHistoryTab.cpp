@@ -133,7 +133,7 @@ void RideHistoryTab::search()
     QString error;
     if (!m_model->show(f, m_model->orderBy(), m_model->ascending(), &error))
         MessageBox::databaseError(this, error);
-    m_count->setText(QStringLiteral("共%1条").arg(m_model->rowCount()));
+    m_count->setText(QStringLiteral("共%1条").arg(m_model->rideCount()));
     drawChart();
 }
 

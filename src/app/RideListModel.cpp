@@ -1,5 +1,7 @@
 #include "app/RideListModel.h"
 
+#include <algorithm>
+
 RideListModel::RideListModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
@@ -18,6 +20,7 @@ bool RideListModel::show(
     const bool counted = RideHistory::count(filter, &m_count, error);
     if (!counted)
         m_count = 0;
+    m_fetched = std::min(m_count, kFetchRows);
     endResetModel();
     return counted;
 }
@@ -47,7 +50,22 @@ const Ride* RideListModel::ride(int row) const
 
 int RideListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_count;
+    return parent.isValid() ? 0 : m_fetched;
+}
+
+bool RideListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_fetched < m_count;
+}
+
+void RideListModel::fetchMore(const QModelIndex& parent)
+{
+    const int rows = std::min(m_count, m_fetched + kFetchRows);
+    if (parent.isValid() || rows <= m_fetched)
+        return;
+    beginInsertRows(QModelIndex(), m_fetched, rows - 1);
+    m_fetched = rows;
+    endInsertRows();
 }
 
 int RideListModel::columnCount(const QModelIndex& parent) const

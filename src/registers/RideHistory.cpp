@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include <functional>
+
 namespace {
 
 const QString kTable = QStringLiteral("\"RideRecord\"");
@@ -250,17 +252,33 @@ bool count(const RideFilter& filter, int* rides, QString* error)
     return true;
 }
 
+namespace {
+
+    // Each ride of the query in turn, read as it goes; read may stop the walk by returning false.
+    bool forEach(const RideQuery& query, const std::function<bool(const Ride&)>& read, QString* error)
+    {
+        QSqlQuery q(Db::connection());
+        q.setForwardOnly(true);
+        if (!Db::run(q, query.sql, query.values, QStringLiteral("无法读取乘梯记录"), error))
+            return false;
+        while (q.next())
+            if (!read(rideFrom(q)))
+                break;
+        return true;
+    }
+
+} // namespace
+
 bool page(const RideFilter& filter, Column orderBy, bool ascending, int offset, int limit,
     QVector<Ride>& rides, QString* error)
 {
-    const RideQuery query = pageQuery(filter, orderBy, ascending, offset, limit);
-    QSqlQuery q(Db::connection());
-    q.setForwardOnly(true);
-    if (!Db::run(q, query.sql, query.values, QStringLiteral("无法读取乘梯记录"), error))
-        return false;
-    while (q.next())
-        rides.append(rideFrom(q));
-    return true;
+    return forEach(
+        pageQuery(filter, orderBy, ascending, offset, limit),
+        [&](const Ride& ride) {
+            rides.append(ride);
+            return true;
+        },
+        error);
 }
 
 bool stats(const RideFilter& filter, GroupBy by, QVector<QPair<QString, int>>& counts, QString* error)
@@ -306,22 +324,29 @@ bool idleOwners(const RideFilter& filter, QVector<QPair<QString, QString>>& idle
 bool exportList(const RideFilter& filter, Column orderBy, bool ascending, bool tsv, const QString& path,
     QString* message, QString* error)
 {
+    // Written as the rides are read, so that a million rides take no more memory than a few.
     int total = 0;
-    QVector<Ride> rides;
-    if (!count(filter, &total, error) || !page(filter, orderBy, ascending, 0, total, rides, error))
+    if (!count(filter, &total, error))
         return false;
-    QVector<QStringList> rows;
-    rows.reserve(rides.size());
-    for (const Ride& ride : rides)
-        rows.append(cells(ride));
     const QString extension = tsv ? QStringLiteral("tsv") : QStringLiteral("xlsx");
     const QString file
         = path.isEmpty() ? ListExport::pathNextToDatabase(QStringLiteral("乘梯记录"), extension) : path;
-    const bool written = tsv ? ListExport::writeTsv(file, listHeads(), rows, error)
-                             : ListExport::writeXlsx(file, listHeads(), rows, error);
-    if (written && message)
+    ListExport::Writer writer;
+    if (!writer.open(file, tsv ? ListExport::Format::Tsv : ListExport::Format::Xlsx, listHeads(), error))
+        return false;
+    bool rowFailed = false;
+    const bool read = forEach(
+        pageQuery(filter, orderBy, ascending, 0, total),
+        [&](const Ride& ride) {
+            rowFailed = !writer.addRow(cells(ride), error);
+            return !rowFailed;
+        },
+        error);
+    if (!read || rowFailed || !writer.finish(error))
+        return false;
+    if (message)
         *message = QStringLiteral("乘梯记录保存成功!\n") + file;
-    return written;
+    return true;
 }
 
 } // namespace RideHistory

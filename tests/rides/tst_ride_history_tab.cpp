@@ -70,8 +70,12 @@ private slots:
     {
         showDecember();
         RideListModel* model = m_tab->model();
-        QCOMPARE(model->rowCount(), 605);
+        QCOMPARE(model->rideCount(), 605);
         QCOMPARE(control<QLabel>("rideHistoryCount")->text(), QStringLiteral("共605条"));
+        QVERIFY(model->rowCount() < 605); // the view is told of the rest as it scrolls
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+        QCOMPARE(model->rowCount(), 605);
         QVector<Ride> expected;
         QVERIFY(RideHistory::page(m_tab->filter(), RideHistory::TimeColumn, true, 0, 605, expected));
         for (int row : { 0, 255, 256, 511, 512, 604 })
