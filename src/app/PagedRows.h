@@ -93,7 +93,7 @@ public:
     void reorder(const std::vector<int>& order) { m_keys = ListSort::inOrder(m_keys, order); }
 
 private:
-    static constexpr int kPageRows = 256;
+    static constexpr int kPageRows = 64; // a screen or two: the first screen costs no more
 
     Loader m_load;
     QVector<qint64> m_keys;

@@ -84,7 +84,7 @@ private slots:
         fetchAll(model);
         QCOMPARE(model.rowCount(), kOwners);
         QCOMPARE(OwnerRegister::numberCandidate(), 1000);
-        for (int row : { 0, 255, 256, 511, 599 }) {
+        for (int row : { 0, 63, 64, 255, 256, 511, 599 }) {
             QCOMPARE(model.number(row), QString::number(999 - row));
             QCOMPARE(model.index(row, OwnerRegister::NameColumn).data().toString(),
                 QStringLiteral("业主%1").arg(row + 1));
