@@ -95,6 +95,11 @@ QString CardFields::hex4(qint64 value, const QString& field)
     return hexDigits(value, 4, field);
 }
 
+QString CardFields::hex2(const std::optional<int>& value, const QString& field)
+{
+    return value ? hex2(qint64(*value), field) : hex2(QString(), field);
+}
+
 QString CardFields::int32LowFirst(const QString& text, const QString& field)
 {
     if (!ok())

@@ -42,6 +42,8 @@ public:
     // The value as 2 or 4 hex digits; fails when it does not fit.
     QString hex2(qint64 value, const QString& field);
     QString hex4(qint64 value, const QString& field);
+    // No value fails as an empty text does.
+    QString hex2(const std::optional<int>& value, const QString& field);
     // A signed 32-bit number as four bytes, lowest first.
     QString int32LowFirst(const QString& text, const QString& field);
     // An unsigned 32-bit number (0 to 4294967295) as four bytes, lowest first.

@@ -59,7 +59,8 @@ struct LocalSettings {
 
 // One elevator (a row of controlinfo).
 struct Elevator {
-    QString number;
+    // 1 to 255: one byte on the cards and in the LAN bus frames; no value: none given yet.
+    std::optional<int> number;
     QString name;
     int openTime = 5; // seconds; each timing is one byte on the elevator number card
     int autoFloorTime = 1;
@@ -91,7 +92,7 @@ struct OwnerLimits {
 
 // One elevator slot of an owner.
 struct OwnerElevator {
-    QString number; // elevator number (kzqno<i>)
+    std::optional<int> number; // the elevator's number (kzqno<i>); no value: the slot has none
     QString autoValue; // auto<i>, carried along unchanged
     std::optional<FloorSet> floors; // the floors it opens (lc<i>); no value: the slot keeps none
     QString roomNumber; // room number (门牌号<i>), kept as typed ("0201")

@@ -76,6 +76,16 @@ LocalSettings settingsOf(const QJsonObject& input)
     return settings;
 }
 
+// An elevator number: none for the empty text; false with the message naming the field for a
+// text that is no number.
+bool elevatorNumber(const QString& text, const QString& field, std::optional<int>& number, QString* error)
+{
+    if (Db::Text::read(text, number))
+        return true;
+    *error = QStringLiteral("%1不是有效的数字：“%2”").arg(field, text);
+    return false;
+}
+
 // The owner card's input; false with the message when a limit does not convert.
 bool ownerOf(const QJsonObject& in, Owner& owner, QString* error)
 {
@@ -87,7 +97,9 @@ bool ownerOf(const QJsonObject& in, Owner& owner, QString* error)
     const QJsonArray devs = in.value(QStringLiteral("Devs")).toArray();
     for (int s = 0; s < 8 && s < devs.size(); ++s) {
         const QJsonObject dev = devs.at(s).toObject();
-        owner.elevators[s].number = text(dev, QStringLiteral("Num"));
+        if (!elevatorNumber(text(dev, QStringLiteral("Num")), QStringLiteral("电梯%1控制器号").arg(s + 1),
+                owner.elevators[s].number, error))
+            return false;
         owner.elevators[s].floors = FloorSet::fromLooseText(text(dev, QStringLiteral("Floors")));
         owner.elevators[s].roomNumber = text(dev, QStringLiteral("PassNum"));
     }
@@ -98,7 +110,8 @@ bool ownerOf(const QJsonObject& in, Owner& owner, QString* error)
 // not convert. The clock is set when both NowDate and NowTime are given.
 bool elevatorOf(const QJsonObject& in, Elevator& d, QString* error)
 {
-    d.number = text(in, QStringLiteral("Num"));
+    if (!elevatorNumber(text(in, QStringLiteral("Num")), QStringLiteral("电梯编号"), d.number, error))
+        return false;
     d.floorOrder = text(in, QStringLiteral("FDefine"));
     const struct {
         const char* key;
@@ -248,8 +261,12 @@ const std::vector<CardKind>& cardKinds()
             false },
         { QStringLiteral("owner-blacklist"),
             [](In in) {
-                return imageOnly([elevator = text(in, QStringLiteral("KZQList")),
-                                     owners = captions(in.value(QStringLiteral("KZQHMDlist")))](
+                std::optional<int> elevator;
+                QString problem;
+                if (!elevatorNumber(
+                        text(in, QStringLiteral("KZQList")), QStringLiteral("控制器号"), elevator, &problem))
+                    return imageOnly(failing(problem));
+                return imageOnly([elevator, owners = captions(in.value(QStringLiteral("KZQHMDlist")))](
                                      const LocalSettings& s, CardImage& image, QString* error) {
                     return BuildOwnerBlacklistImage(s, elevator, owners, image, error);
                 });

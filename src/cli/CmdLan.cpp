@@ -72,7 +72,7 @@ int runLan(const QStringList& args, CliStreams& io)
         return 1;
     QString error;
     Elevator elevator;
-    if (!ElevatorRegister::LoadElevator(words.first(), elevator, &error)) {
+    if (!ElevatorRegister::LoadElevator(ElevatorRegister::numberFromText(words.first()), elevator, &error)) {
         io.err << (error.isEmpty() ? QStringLiteral("没有编号为 %1 的电梯").arg(words.first()) : error)
                << "\n";
         return 1;

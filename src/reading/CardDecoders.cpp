@@ -276,16 +276,17 @@ void showOwnerCard(const CardImage& card, const ReadLookups& lookups, Owner& own
         if (slotByte == QLatin1String("FF"))
             continue;
         OwnerElevator& slot = owner.elevators[s];
-        slot.number = HexToDecText(slotByte);
+        slot.number = Hex2ToInt(slotByte);
         slot.floors = FloorSet::fromText(HexToBitsMsbFirst(blockBytes(card.blocks[4 + s], 0, 7)));
         Elevator elevator;
-        if (!lookups.elevator || !lookups.elevator(slot.number, &elevator))
+        if (!lookups.elevator || !lookups.elevator(*slot.number, &elevator))
             continue;
         slot.name = elevator.name;
         slot.basements = elevator.basements;
         slot.topFloor = elevator.topFloor;
         slot.floorOrder = elevator.floorOrder;
-        lines << QStringLiteral("电梯名称：") + elevator.name << QStringLiteral("电梯编号：") + slot.number
+        lines << QStringLiteral("电梯名称：") + elevator.name
+              << QStringLiteral("电梯编号：") + QString::number(*slot.number)
               << QStringLiteral("可用楼层：") + openFloorsText(slot.floors.value_or(FloorSet()), elevator);
     }
 

@@ -2,8 +2,10 @@
 
 #include "cards/Clock.h"
 #include "cards/DateTimeText.h"
+#include "cards/ElevatorNumberCard.h"
 #include "db/Settings.h"
 #include "registers/CardJournal.h"
+#include "registers/NumberText.h"
 
 #include <QJsonArray>
 
@@ -235,6 +237,17 @@ SettingCard dataWipe()
         QStringLiteral("没有检测到IC卡！"), QStringLiteral("IC卡密码校验错误！"),
         QStringLiteral("数据写入失败！") };
     c.question = QStringLiteral("确定要清除卡中所有数据吗?请谨慎操作");
+    return c;
+}
+
+SettingCard elevatorNumberCard(const Elevator& elevator)
+{
+    SettingCard c = card(
+        QStringLiteral("电梯编号卡"), [elevator](const LocalSettings& s, CardImage& image, QString* error) {
+            return BuildElevatorNoCard(s, elevator, image, error);
+        });
+    c.after.target = QStringLiteral("电梯 %1").arg(numberText(elevator.number));
+    c.after.controller = elevator.number;
     return c;
 }
 

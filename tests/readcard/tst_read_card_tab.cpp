@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(read.number, 123);
         QCOMPARE(read.name, QStringLiteral("张三"));
         QCOMPARE(read.limits.validUntil, QDate(2007, 6, 5));
-        QCOMPARE(read.elevators[1].number, QStringLiteral("5"));
+        QCOMPARE(read.elevators[1].number, 5);
         QVERIFY(!read.password);
 
         m_f.tab->setRecordLoaders(

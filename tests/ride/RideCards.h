@@ -28,10 +28,10 @@ inline Owner testOwner()
 {
     Owner o;
     o.number = 123;
-    o.elevators[0].number = QStringLiteral("3");
+    o.elevators[0].number = 3;
     o.elevators[0].floors
         = FloorSet::fromText(QStringLiteral("0000001110000000").leftJustified(64, QLatin1Char('0')));
-    o.elevators[1].number = QStringLiteral("5");
+    o.elevators[1].number = 5;
     o.elevators[1].floors
         = FloorSet::fromText(QStringLiteral("00000001").leftJustified(64, QLatin1Char('0')));
     return o;
