@@ -413,7 +413,7 @@ QString OwnerDialog::community() const
 {
     if (m_context.community)
         return m_context.community();
-    return Settings::communityNumber();
+    return numberText(Settings::communityNumber());
 }
 
 bool OwnerDialog::saveOwner()

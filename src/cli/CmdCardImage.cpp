@@ -66,14 +66,35 @@ template <std::size_t N> std::array<QString, N> texts(const QJsonValue& v)
     return result;
 }
 
-LocalSettings settingsOf(const QJsonObject& input)
+// The value of a text, none for the empty text; false with the message made from refusal (%1
+// the text) when the text holds no value of its kind.
+template <typename T> bool valueOf(const QString& text, T& value, const QString& refusal, QString* error)
+{
+    if (Db::Text::read(text, value))
+        return true;
+    *error = refusal.arg(text);
+    return false;
+}
+
+// The settings the input gives under "settings"; false with the message naming the first value
+// that does not convert.
+bool settingsOf(const QJsonObject& input, LocalSettings& settings, QString* error)
 {
     const QJsonObject s = input.value(QStringLiteral("settings")).toObject();
-    LocalSettings settings;
-    settings.communityNumber = text(s, QStringLiteral("xiaoquno"));
-    settings.callPasswords = texts<10>(s.value(QStringLiteral("PW")));
-    settings.callPasswordDates = texts<10>(s.value(QStringLiteral("DD")));
-    return settings;
+    if (!valueOf(text(s, QStringLiteral("xiaoquno")), settings.communityNumber,
+            QStringLiteral("小区号不是有效的数字：“%1”"), error))
+        return false;
+    const std::array<QString, 10> passwords = texts<10>(s.value(QStringLiteral("PW")));
+    const std::array<QString, 10> dates = texts<10>(s.value(QStringLiteral("DD")));
+    for (int i = 0; i < 10; ++i) {
+        const QString n = QString::number(i + 1);
+        if (!valueOf(passwords[size_t(i)], settings.callPasswords[size_t(i)],
+                QStringLiteral("物业密码") + n + QStringLiteral("不是有效的32位整数：“%1”"), error)
+            || !valueOf(dates[size_t(i)], settings.callPasswordDates[size_t(i)],
+                QStringLiteral("日期") + n + QStringLiteral("不是有效的日期：“%1”（应为yyyy-MM-dd）"), error))
+            return false;
+    }
+    return true;
 }
 
 // An elevator number: none for the empty text; false with the message naming the field for a
@@ -386,9 +407,10 @@ int runCardImage(const QStringList& arguments, CliStreams& io)
     QJsonObject input;
     if (!readInputObject(inputPath, io, input))
         return 1;
+    LocalSettings settings;
     CardImage image;
     QString error;
-    if (!kind->card(input).image(settingsOf(input), image, &error)) {
+    if (!settingsOf(input, settings, &error) || !kind->card(input).image(settings, image, &error)) {
         io.err << error << "\n";
         return 1;
     }

@@ -90,7 +90,7 @@ int runLan(const QStringList& args, CliStreams& io)
         return 2;
     }
 
-    const QString& community = settings.communityNumber;
+    const QString community = numberText(settings.communityNumber);
     RemoteControl::Outcome outcome;
     if (oneFloor)
         outcome = RemoteControl::floorAction(community, elevator, floors, link);

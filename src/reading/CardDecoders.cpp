@@ -122,13 +122,12 @@ QString cardTypeCode(const CardImage& card)
     return card.blocks[0].mid(8, 2).toUpper();
 }
 
-QString ownerNumberOnCard(const QString& block0, const QString& community)
+QString ownerNumberOnCard(const QString& block0, const std::optional<int>& community)
 {
     CardImage card;
     card.blocks[0] = block0;
-    bool ours = false;
-    const int wanted = community.trimmed().toInt(&ours);
-    if (!ours || blockByte(block0, 4) != QLatin1String("02") || communityNumber(card).toInt() != wanted)
+    if (!community || blockByte(block0, 4) != QLatin1String("02")
+        || communityNumber(card).toInt() != *community)
         return QString();
     return HexToDecText(blockBytes(block0, 2, 3));
 }

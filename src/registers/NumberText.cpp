@@ -38,6 +38,11 @@ QString numberText(const std::optional<int>& number)
     return number ? QString::number(*number) : QString();
 }
 
+QString numberText(const std::optional<qint64>& number)
+{
+    return number ? QString::number(*number) : QString();
+}
+
 std::optional<qint64> optionalLongNumberFromText(const QString& text)
 {
     if (text.trimmed().isEmpty())

@@ -20,3 +20,4 @@ std::optional<qint64> optionalLongNumberFromText(const QString& text);
 
 // The decimal text of a number as an edit or a list shows it; empty for none.
 QString numberText(const std::optional<int>& number);
+QString numberText(const std::optional<qint64>& number);

@@ -179,7 +179,7 @@ bool saveServerAddress(const QString& address, QString* error)
         *error = QStringLiteral("服务器地址“%1”无效，应为“主机”或“主机:端口”!").arg(address);
         return false;
     }
-    return saveSetting(QStringLiteral("服务器地址"), address.trimmed(), error);
+    return Settings::setServerAddress(address.trimmed(), error);
 }
 
 } // namespace RemoteControl

@@ -41,13 +41,13 @@ bool controllerStateOf(int elevatorNumber, ControllerState& state, QString* erro
     if (!ElevatorRegister::findElevator(elevatorNumber, elevator, error))
         return false;
     ControllerState s;
-    s.community = numberOr(settings.communityNumber, 0);
+    s.community = settings.communityNumber.value_or(0);
     s.number = elevator.number.value_or(0);
     s.floors.basements = elevator.basements;
     s.floors.topFloor = elevator.topFloor;
     s.floors.publicFloor = elevator.publicFloor;
     s.floors.floorOrder = elevator.floorOrder;
-    s.propertyCardType = numberOr(settings.propertyCardType, 1);
+    s.propertyCardType = settings.propertyCardType.value_or(1);
     if (!readLists(elevator.name, s, error))
         return false;
     state = s;

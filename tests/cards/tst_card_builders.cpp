@@ -26,7 +26,7 @@ QString F(int n, char c = 'F')
     return QString(n, QLatin1Char(c));
 }
 
-LocalSettings community(const QString& number = QStringLiteral("11"))
+LocalSettings community(std::optional<int> number = 11)
 {
     LocalSettings s;
     s.communityNumber = number;
@@ -188,10 +188,10 @@ void TestCardBuilders::propertyCards_data()
         << same(1, 11, QString());
 
     LocalSettings passwords = community();
-    passwords.callPasswords[0] = QStringLiteral("123456");
-    passwords.callPasswords[1] = QStringLiteral("-1");
-    passwords.callPasswordDates[1] = QStringLiteral("2020-2-29");
-    passwords.callPasswordDates[2] = QStringLiteral("2020-01-01"); // no password: the date is not carried
+    passwords.callPasswords[0] = 123456;
+    passwords.callPasswords[1] = -1;
+    passwords.callPasswordDates[1] = QDate(2020, 2, 29);
+    passwords.callPasswordDates[2] = QDate(2020, 1, 1); // no password: the date is not carried
     QTest::addRow("password card") << Build(
         [passwords](CardImage& i, QString* e) { return BuildPropertyPasswordImage(passwords, i, e); })
                                    << same(3, 10, "FFFFFFFF" + F(16) + "FBFBFBFF",
@@ -395,8 +395,11 @@ void TestCardBuilders::badInput_data()
     QTest::addColumn<Build>("build");
     QTest::addColumn<QString>("field");
     const LocalSettings s = community();
-    QTest::addRow("community") << Build([](CardImage& i, QString* e) {
-        return BuildSwitchCard(community("abc"), i, e);
+    QTest::addRow("no community") << Build([](CardImage& i, QString* e) {
+        return BuildSwitchCard(community(std::nullopt), i, e);
+    }) << "小区号";
+    QTest::addRow("community beyond two bytes") << Build([](CardImage& i, QString* e) {
+        return BuildOwnerCardImage(community(65536), owner123(), kAddresses, i, e);
     }) << "小区号";
     Owner o = owner123();
     o.elevators[1].number = 256;
@@ -420,7 +423,7 @@ void TestCardBuilders::badInput_data()
         return BuildOwnerBlacklistImage(s, std::nullopt, { "1" }, i, e);
     }) << "控制器号";
     LocalSettings pw = community();
-    pw.callPasswords[3] = QStringLiteral("12a");
+    pw.callPasswords[3] = 2147483648LL;
     QTest::addRow("property password")
         << Build([pw](CardImage& i, QString* e) { return BuildPropertyPasswordImage(pw, i, e); })
         << "物业密码4";

@@ -97,7 +97,7 @@ class TestReadCardTab : public QObject {
         LocalSettings settings;
         QVERIFY(LoadSettings(settings));
         SimCard card = m_f.issuer->model().card();
-        card.sectors[settings.sectors[4].toInt()].data[32 + 1] = 0x01;
+        card.sectors[settings.sectors[4].value_or(0)].data[32 + 1] = 0x01;
         m_f.issuer->model().placeCard(card);
     }
 

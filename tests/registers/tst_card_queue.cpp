@@ -40,7 +40,7 @@ SimCard blankCard(quint8 n)
 // The owner number the card carries, empty for a card that is no owner card of community 11.
 QString numberOn(const SimCard& card)
 {
-    return ownerNumberOnCard(BlockBytesToText(card.sectors.at(1).data.data()), QStringLiteral("11"));
+    return ownerNumberOnCard(BlockBytesToText(card.sectors.at(1).data.data()), 11);
 }
 
 QStringList results(const CardQueue& queue)

@@ -16,7 +16,7 @@ inline CardImage asWritten(const CardImage& built)
     return read;
 }
 
-inline LocalSettings communitySettings(const QString& community)
+inline LocalSettings communitySettings(int community)
 {
     LocalSettings settings;
     settings.communityNumber = community;
@@ -37,7 +37,7 @@ inline Owner testOwner()
     return o;
 }
 
-inline CardImage ownerCard(const Owner& owner, const QString& community = QStringLiteral("11"))
+inline CardImage ownerCard(const Owner& owner, int community = 11)
 {
     CardImage image;
     std::array<QString, 8> addresses;
@@ -52,6 +52,6 @@ inline CardImage propertyCard(const QString& number, const QString& validUntil)
     card.number = number;
     card.validUntil = ParseDateText(validUntil);
     CardImage image;
-    BuildPropertyCardImage(communitySettings(QStringLiteral("11")), card, image);
+    BuildPropertyCardImage(communitySettings(11), card, image);
     return asWritten(image);
 }

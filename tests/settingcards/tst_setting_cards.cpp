@@ -502,7 +502,7 @@ void TestSettingCards::cards()
         return;
     }
     LocalSettings settings;
-    settings.communityNumber = QStringLiteral("11");
+    settings.communityNumber = 11;
     CardImage image;
     QString error;
     QVERIFY2(c.image(settings, image, &error), qPrintable(error));
