@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kBaud = 9600;
 constexpr int kLatencyMs = 20;
-const QString kController = QStringLiteral("1");
+constexpr int kElevator = 1;
 
 Owner owner(int number)
 {
@@ -45,7 +45,7 @@ Owner owner(int number)
     o.limits.active = true;
     o.limits.useCount = 100;
     o.limits.validUntil = QDate(2030, 12, 31);
-    o.elevators[0].number = kController;
+    o.elevators[0].number = kElevator;
     o.elevators[0].name = QStringLiteral("一号梯");
     o.elevators[0].floors = FloorSet::fromText(QStringLiteral("0101").leftJustified(64, QLatin1Char('0')));
     o.elevators[0].roomNumber = QString::number(number);
@@ -120,7 +120,7 @@ bool prepare(int owners, QString* error)
         return false;
     }
     Elevator e = ElevatorRegister::newElevator(error);
-    e.number = kController;
+    e.number = kElevator;
     e.name = QStringLiteral("一号梯");
     if (!ElevatorRegister::addElevator(e, error)
         || !saveSettings({ { QStringLiteral("xqno"), QStringLiteral("11") },
@@ -138,7 +138,7 @@ int duplicateAddresses()
 {
     QSqlQuery q(Db::connection());
     q.prepare(QStringLiteral("SELECT \"存储地址\" FROM \"用户发卡\" WHERE \"控制器号\" = ?"));
-    q.addBindValue(kController);
+    q.addBindValue(QString::number(kElevator));
     q.exec();
     QSet<QString> seen;
     int duplicates = 0;

@@ -30,7 +30,7 @@ bool addElevators(int count, QString* error)
 {
     for (int n = 1; n <= count; ++n) {
         Elevator e = ElevatorRegister::newElevator(error);
-        e.number = QString::number(n);
+        e.number = n;
         e.name = QStringLiteral("%1号楼").arg(n);
         e.topFloor = 30;
         e.basements = 2;

@@ -40,10 +40,9 @@ int main(int argc, char* argv[])
     settings.port = sim.start(dir.filePath(QStringLiteral("card.json")));
     if (settings.port.isEmpty())
         return 1;
-    settings.sectorKeyMode = QStringLiteral("0");
-    settings.sectors = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-        QStringLiteral("5") };
-    settings.ownerCheckWord = QStringLiteral("0");
+    settings.sectorKeyType = 0;
+    settings.sectors = { 1, 2, 3, 4, 5 };
+    settings.ownerCheckWord = 0;
 
     LineCount writeLine;
     LineCount readLine;

@@ -38,7 +38,7 @@ Owner ownerWithThreeElevators(int number)
     o.limits.useCount = 100;
     o.limits.validUntil = QDate(2030, 12, 31);
     for (int s = 0; s < 3; ++s) {
-        o.elevators[s].number = QString::number(s + 1);
+        o.elevators[s].number = s + 1;
         o.elevators[s].floors
             = FloorSet::fromText(QStringLiteral("0101").leftJustified(64, QLatin1Char('0')));
         o.elevators[s].roomNumber = QString::number(101 + s);

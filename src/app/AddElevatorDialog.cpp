@@ -57,7 +57,8 @@ void AddElevatorDialog::offer(const QVector<Elevator>& elevators, OwnerElevators
     m_elevators->clear();
     for (const Elevator& e : elevators)
         new QTreeWidgetItem(m_elevators,
-            { e.name, e.number, QString::number(e.basements), QString::number(e.topFloor), e.floorOrder });
+            { e.name, numberText(e.number), QString::number(e.basements), QString::number(e.topFloor),
+                e.floorOrder });
 }
 
 void AddElevatorDialog::showEvent(QShowEvent* event)

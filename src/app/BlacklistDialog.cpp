@@ -107,26 +107,29 @@ void BlacklistDialog::prepareToShow()
         MessageBox::databaseError(this, error);
         return;
     }
-    for (const auto& row : rows)
-        new QTreeWidgetItem(m_elevators, { row.elevator.number, row.elevator.name });
+    m_listed.clear();
+    for (const auto& row : rows) {
+        new QTreeWidgetItem(m_elevators, { numberText(row.elevator.number), row.elevator.name });
+        m_listed.append(row.elevator);
+    }
 }
 
-const QTreeWidgetItem* BlacklistDialog::selectedElevator() const
+QTreeWidgetItem* BlacklistDialog::selectedElevator() const
 {
     // The row the operator selected: Qt's current item stays set when the selection is cleared.
     const QList<QTreeWidgetItem*> selected = m_elevators->selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
-bool BlacklistDialog::chosenElevator(QString* number, QString* name)
+bool BlacklistDialog::chosenElevator(Elevator* elevator)
 {
-    const QTreeWidgetItem* item = selectedElevator();
-    if (!item) {
+    QTreeWidgetItem* item = selectedElevator();
+    const int row = item ? m_elevators->indexOfTopLevelItem(item) : -1;
+    if (row < 0 || row >= m_listed.size()) {
         MessageBox::information(this, kNotice, kChooseElevator);
         return false;
     }
-    *number = item->text(0);
-    *name = item->text(1);
+    *elevator = m_listed.at(row);
     return true;
 }
 
@@ -157,7 +160,7 @@ QVector<Blacklist::Entry> BlacklistDialog::entries(QTreeWidget* list, bool ticke
 
 void BlacklistDialog::selectElevator()
 {
-    const QTreeWidgetItem* item = selectedElevator();
+    QTreeWidgetItem* item = selectedElevator();
     if (!item)
         return;
     Blacklist::Lists lists;
@@ -172,12 +175,12 @@ void BlacklistDialog::selectElevator()
 
 void BlacklistDialog::refresh()
 {
-    QString number, name;
-    if (!chosenElevator(&number, &name))
+    Elevator elevator;
+    if (!chosenElevator(&elevator))
         return;
     Blacklist::Lists lists;
     QString error;
-    if (!Blacklist::ownersOf(name, lists, &error)) {
+    if (!Blacklist::ownersOf(elevator.name, lists, &error)) {
         MessageBox::databaseError(this, error);
         return;
     }
@@ -191,12 +194,13 @@ void BlacklistDialog::search()
             this, kNotice, QStringLiteral("请选输入%1!").arg(m_searchField->currentText()));
         return;
     }
-    QString number, name;
-    if (!chosenElevator(&number, &name))
+    Elevator elevator;
+    if (!chosenElevator(&elevator))
         return;
     QVector<Blacklist::Entry> found;
     QString error;
-    if (!Blacklist::searchActive(name, m_searchField->currentIndex(), m_searchText->text(), found, &error)) {
+    if (!Blacklist::searchActive(
+            elevator.name, m_searchField->currentIndex(), m_searchText->text(), found, &error)) {
         MessageBox::databaseError(this, error);
         return;
     }
@@ -209,8 +213,8 @@ void BlacklistDialog::addToBlacklist()
         MessageBox::information(this, kNotice, QStringLiteral("请选中一部电梯!"));
         return;
     }
-    QString number, name;
-    if (!chosenElevator(&number, &name))
+    Elevator elevator;
+    if (!chosenElevator(&elevator))
         return;
     const QVector<Blacklist::Entry> ticked = entries(m_users, true);
     const QVector<Blacklist::Entry> current = entries(m_blacklist, false);
@@ -221,7 +225,7 @@ void BlacklistDialog::addToBlacklist()
     const QVector<Blacklist::Entry> after = Blacklist::withAdded(current, ticked);
     fillOwners(m_blacklist, after);
 
-    writeCard(Blacklist::addJob(number, name, after), [&](bool written) {
+    writeCard(Blacklist::addJob(elevator, after), [&](bool written) {
         if (written) {
             for (int i = m_users->topLevelItemCount() - 1; i >= 0; --i)
                 if (m_users->topLevelItem(i)->checkState(0) == Qt::Checked)
@@ -241,8 +245,8 @@ void BlacklistDialog::removeFromBlacklist()
         MessageBox::information(this, kNotice, QStringLiteral("请选中一部电梯!"));
         return;
     }
-    QString number, name;
-    if (!chosenElevator(&number, &name))
+    Elevator elevator;
+    if (!chosenElevator(&elevator))
         return;
     const QVector<Blacklist::Entry> before = entries(m_blacklist, false);
     const QVector<Blacklist::Entry> users = entries(m_users, false);
@@ -255,7 +259,7 @@ void BlacklistDialog::removeFromBlacklist()
         appendOwner(m_users, released.last());
         delete m_blacklist->takeTopLevelItem(i);
     }
-    writeCard(Blacklist::removeJob(number, entries(m_blacklist, false), released), [&](bool written) {
+    writeCard(Blacklist::removeJob(elevator, entries(m_blacklist, false), released), [&](bool written) {
         if (written)
             return;
         fillOwners(m_blacklist, before);

@@ -35,9 +35,9 @@ protected:
 
 private:
     // The elevator row the operator selected; nullptr when none is.
-    const QTreeWidgetItem* selectedElevator() const;
-    // The selected elevator's number and name; false with "请选选择一部电梯!" shown when none is.
-    bool chosenElevator(QString* number, QString* name);
+    QTreeWidgetItem* selectedElevator() const;
+    // The selected elevator; false with "请选选择一部电梯!" shown when none is.
+    bool chosenElevator(Elevator* elevator);
     // Writes the blacklist card; settle(written) puts the lists right before the result is shown.
     void writeCard(const Blacklist::CardJob& job, const std::function<void(bool written)>& settle);
     void fillOwners(QTreeWidget* list, const QVector<Blacklist::Entry>& entries);
@@ -47,6 +47,7 @@ private:
 
     TabContext m_context;
     QTreeWidget* m_elevators = nullptr; // KZQList
+    QVector<Elevator> m_listed; // the elevators of m_elevators, in its order
     QTreeWidget* m_users = nullptr; // KZQBMDlist
     QTreeWidget* m_blacklist = nullptr; // KZQHMDlist
     QComboBox* m_searchField = nullptr; // HMDSearchtj

@@ -5,6 +5,7 @@
 #include "app/Controls.h"
 #include "app/MessageBox.h"
 #include "cards/PropertyCards.h"
+#include "registers/NumberText.h"
 #include "registers/PropertyRegister.h"
 
 #include <QGridLayout>
@@ -62,14 +63,14 @@ void CallPasswordDialog::showEvent(QShowEvent* event)
 
 void CallPasswordDialog::prepareToShow()
 {
-    std::array<QString, PropertyRegister::kCallPasswords> passwords;
+    PropertyRegister::CallPasswords passwords;
     QString error;
     if (!PropertyRegister::loadCallPasswords(passwords, &error)) {
         MessageBox::databaseError(this, error);
         return;
     }
     for (size_t i = 0; i < m_passwords.size(); ++i)
-        m_passwords[i]->setText(passwords[i]);
+        m_passwords[i]->setText(numberText(passwords[i]));
 }
 
 void CallPasswordDialog::makePasswordCard()
@@ -78,9 +79,9 @@ void CallPasswordDialog::makePasswordCard()
         return;
     if (m_context.progressBar)
         m_context.progressBar->setValue(0);
-    std::array<QString, PropertyRegister::kCallPasswords> passwords;
+    PropertyRegister::CallPasswords passwords;
     for (size_t i = 0; i < m_passwords.size(); ++i)
-        passwords[i] = m_passwords[i]->text();
+        passwords[i] = optionalLongNumberFromText(m_passwords[i]->text());
     QString error;
     if (!PropertyRegister::saveCallPasswords(passwords, &error)) {
         MessageBox::warning(this, QStringLiteral("警告"), error);

@@ -2,7 +2,6 @@
 
 #include "app/CardCommand.h"
 #include "app/Controls.h"
-#include "cards/DateTimeText.h"
 #include "cards/Records.h"
 #include "registers/SettingCards.h"
 
@@ -18,17 +17,14 @@
 
 namespace {
 
-const QString kTicked = QStringLiteral("1");
-
 // The encryption words are decimal bytes: digits only.
 void acceptDigitsOnly(QLineEdit* edit)
 {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 }
 
-void showDate(QDateEdit* edit, const QString& text)
+void showDate(QDateEdit* edit, const QDate& date)
 {
-    const QDate date = ParseDateText(text);
     if (date.isValid())
         edit->setDate(date);
 }
@@ -110,11 +106,11 @@ QWidget* CardChangePanel::buildRecordGroup()
 
 void CardChangePanel::showSettings(const LocalSettings& settings)
 {
-    m_oldWord->setText(settings.oldOwnerCheckWord);
-    m_newWord->setText(settings.ownerCheckWord);
-    m_ownerUnlimited->setChecked(settings.ownerUnlimitedAllowed == kTicked);
-    m_adminWord->setText(settings.propertyCheckByte);
-    m_adminUnlimited->setChecked(settings.propertyUnlimitedAllowed == kTicked);
+    m_oldWord->setText(QString::number(settings.oldOwnerCheckWord));
+    m_newWord->setText(QString::number(settings.ownerCheckWord));
+    m_ownerUnlimited->setChecked(settings.ownerUnlimitedAllowed);
+    m_adminWord->setText(QString::number(settings.propertyCheckByte));
+    m_adminUnlimited->setChecked(settings.propertyUnlimitedAllowed);
     showDate(m_effectDate, settings.ownerTransitionDate);
     showDate(m_lessThanDate, settings.ownerDateLimit);
 }

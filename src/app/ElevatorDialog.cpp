@@ -136,32 +136,32 @@ void ElevatorDialog::prepareToShow()
     m_isSaved = false;
     const bool modify = m_mode == SaveMode::Edit;
     QString error;
-    const Elevator device = modify ? m_session.currentElevator : ElevatorRegister::newElevator(&error);
-    m_editedNumber = modify ? device.number : QString();
-    showElevator(device, !device.floorOrder.isEmpty());
+    const Elevator elevator = modify ? m_session.currentElevator : ElevatorRegister::newElevator(&error);
+    m_editedNumber = modify ? elevator.number : std::nullopt;
+    showElevator(elevator, !elevator.floorOrder.isEmpty());
     m_number->setFocus();
     if (!error.isEmpty())
         MessageBox::databaseError(this, error);
 }
 
-void ElevatorDialog::showElevator(const Elevator& device, bool customOrder)
+void ElevatorDialog::showElevator(const Elevator& elevator, bool customOrder)
 {
-    m_number->setText(device.number);
-    m_name->setText(device.name);
-    m_openTime->setValue(device.openTime);
-    m_selectTime->setValue(device.autoFloorTime);
-    m_visitorTime->setValue(device.visitorLinkTime);
-    m_basements->setText(QString::number(device.basements));
-    m_topFloor->setText(QString::number(device.topFloor));
-    m_publicFloor->setText(QString::number(device.publicFloor));
+    m_number->setText(numberText(elevator.number));
+    m_name->setText(elevator.name);
+    m_openTime->setValue(elevator.openTime);
+    m_selectTime->setValue(elevator.autoFloorTime);
+    m_visitorTime->setValue(elevator.visitorLinkTime);
+    m_basements->setText(QString::number(elevator.basements));
+    m_topFloor->setText(QString::number(elevator.topFloor));
+    m_publicFloor->setText(QString::number(elevator.publicFloor));
     m_customOrder->setChecked(customOrder);
-    m_floorOrder->setText(customOrder ? device.floorOrder : QString());
+    m_floorOrder->setText(customOrder ? elevator.floorOrder : QString());
 }
 
 Elevator ElevatorDialog::elevatorFromControls() const
 {
     Elevator d;
-    d.number = m_number->text();
+    d.number = ElevatorRegister::optionalNumberFromText(m_number->text());
     d.name = m_name->text();
     d.openTime = m_openTime->value();
     d.autoFloorTime = m_selectTime->value();
@@ -174,29 +174,29 @@ Elevator ElevatorDialog::elevatorFromControls() const
     return d;
 }
 
-bool ElevatorDialog::saveDevice()
+bool ElevatorDialog::saveElevator()
 {
-    const Elevator device = elevatorFromControls();
+    const Elevator elevator = elevatorFromControls();
     QString error;
-    if (!ElevatorRegister::SaveElevator(device, m_editedNumber, &error)) {
+    if (!ElevatorRegister::SaveElevator(elevator, m_editedNumber, &error)) {
         MessageBox::warning(this, kWarning, error);
         return false;
     }
     m_isSaved = true;
-    m_session.currentElevator.number = device.number;
+    m_session.currentElevator.number = elevator.number;
     MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("设备信息保存成功!"));
     return true;
 }
 
 void ElevatorDialog::save()
 {
-    if (saveDevice())
+    if (saveElevator())
         accept();
 }
 
 void ElevatorDialog::saveAndMakeCard()
 {
-    if (!saveDevice())
+    if (!saveElevator())
         return;
     if (m_numberCard)
         m_numberCard->exec();

@@ -39,17 +39,17 @@ private:
     QWidget* buildIdentity();
     QWidget* buildTimes();
     QWidget* buildFloors();
-    void showElevator(const Elevator& device, bool customOrder);
+    void showElevator(const Elevator& elevator, bool customOrder);
     Elevator elevatorFromControls() const;
     // Stores the elevator; false (with the reason shown, the dialog left open) when it
     // cannot be saved.
-    bool saveDevice();
+    bool saveElevator();
 
     Session& m_session;
     NumberCardDialog* m_numberCard = nullptr;
     SaveMode m_mode = SaveMode::Add;
     bool m_isSaved = false;
-    QString m_editedNumber; // the number of the elevator being edited
+    std::optional<int> m_editedNumber; // the number of the elevator being edited
     QLineEdit* m_number = nullptr; // devNo
     QLineEdit* m_name = nullptr; // devname
     QSpinBox* m_openTime = nullptr; // sxtime

@@ -31,10 +31,10 @@ enum Column {
 
 void showElevator(QTreeWidgetItem* item, const Elevator& d)
 {
-    const QStringList cells { d.name, d.number, QStringLiteral("..."), QString::number(d.openTime),
-        QString::number(d.autoFloorTime), QString::number(d.publicTime), QString::number(d.visitorLinkTime),
-        QString::number(d.basements), QString::number(d.topFloor), QString::number(d.publicFloor),
-        d.floorOrder };
+    const QStringList cells { d.name, numberText(d.number), QStringLiteral("..."),
+        QString::number(d.openTime), QString::number(d.autoFloorTime), QString::number(d.publicTime),
+        QString::number(d.visitorLinkTime), QString::number(d.basements), QString::number(d.topFloor),
+        QString::number(d.publicFloor), d.floorOrder };
     for (int c = 0; c < int(cells.size()); ++c)
         item->setText(c, cells.at(c));
 }
@@ -145,7 +145,8 @@ void ElevatorTab::selectElevator()
     QString error;
     // An elevator deleted meanwhile by another workstation, or unreadable, leaves nothing of
     // the elevator chosen before in reach of the card buttons.
-    if (!ElevatorRegister::LoadElevator(item->text(NumberColumn), current, &error)) {
+    if (!ElevatorRegister::LoadElevator(
+            ElevatorRegister::numberFromText(item->text(NumberColumn)), current, &error)) {
         current = Elevator();
         if (!error.isEmpty())
             MessageBox::databaseError(this, error);
@@ -190,7 +191,8 @@ bool ElevatorTab::editElevator(SaveMode mode)
         return false;
     Elevator& current = m_context.session.currentElevator;
     QString error;
-    if (!ElevatorRegister::LoadElevator(current.number, current, &error) && !error.isEmpty())
+    if (current.number && !ElevatorRegister::LoadElevator(*current.number, current, &error)
+        && !error.isEmpty())
         MessageBox::databaseError(this, error);
     return true;
 }
@@ -218,15 +220,15 @@ void ElevatorTab::modifyElevator()
         return;
     }
     selectElevator(); // the dialog shows the selected elevator as the register holds it
-    if (m_context.session.currentElevator.number.isEmpty()) {
+    const std::optional<int> editedNumber = m_context.session.currentElevator.number;
+    if (!editedNumber) {
         MessageBox::information(this, kNotice, QStringLiteral("请选择一部电梯"));
         return;
     }
-    const QString editedNumber = item->text(NumberColumn);
     if (!editElevator(SaveMode::Edit))
         return;
     // A new number was saved as a new elevator next to the old one: the list shows both.
-    if (m_context.session.currentElevator.number.trimmed() != editedNumber.trimmed())
+    if (m_context.session.currentElevator.number != editedNumber)
         appendCurrentElevator();
     else
         updateElevatorItem();
@@ -242,7 +244,8 @@ void ElevatorTab::deleteElevator()
     if (MessageBox::question(this, kNotice, QStringLiteral("确认要删除选中的电梯吗?")) == MessageBox::No)
         return;
     QString error;
-    if (ElevatorRegister::DeleteElevator(item->text(NumberColumn), &error) == 1)
+    if (ElevatorRegister::DeleteElevator(ElevatorRegister::numberFromText(item->text(NumberColumn)), &error)
+        == 1)
         delete item;
     else if (!error.isEmpty())
         MessageBox::databaseError(this, error);
@@ -254,7 +257,7 @@ void ElevatorTab::makeNumberCard()
         MessageBox::information(this, QStringLiteral("制卡提示"), QStringLiteral("请选中一部电梯！"));
         return;
     }
-    if (!m_context.session.currentElevator.number.isEmpty())
+    if (m_context.session.currentElevator.number)
         m_numberCard->exec();
     if (m_context.progressBar)
         m_context.progressBar->setValue(0);

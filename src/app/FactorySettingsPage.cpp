@@ -6,6 +6,7 @@
 #include "cards/Records.h"
 #include "cards/SectorCards.h"
 #include "db/Settings.h"
+#include "registers/NumberText.h"
 #include "registers/SettingCards.h"
 
 #include <QCheckBox>
@@ -23,7 +24,6 @@
 namespace {
 
 const QString kNotice = QStringLiteral("提示");
-const QString kOn = QStringLiteral("开");
 
 const QStringList kOwnerCardTypes = { QStringLiteral("FM1208无校验"), QStringLiteral("IC卡和FM1208无校验"),
     QStringLiteral("IC卡使用滚动码，FM1208卡") };
@@ -59,14 +59,12 @@ const Preset kPresets[] = {
     { "spSkinButton40", "V1.30~V1.34", 1, 1, 0, false, 0 },
 };
 
-// Chooses the item whose number the text gives; false when the text is not an item number.
-bool chooseItem(QComboBox* box, const QString& text)
+// Chooses the item of that number; false when there is none.
+bool chooseItem(QComboBox* box, const std::optional<int>& item)
 {
-    bool ok = false;
-    const int index = text.toInt(&ok);
-    if (!ok || index < 0 || index >= box->count())
+    if (!item || *item < 0 || *item >= box->count())
         return false;
-    box->setCurrentIndex(index);
+    box->setCurrentIndex(*item);
     return true;
 }
 
@@ -243,28 +241,27 @@ QWidget* FactorySettingsPage::buildFactoryCardRow()
 
 void FactorySettingsPage::showSettings(const LocalSettings& settings)
 {
-    const bool propertyTypeSet
-        = !settings.propertyCardType.isEmpty() && settings.propertyCardType != QLatin1String("FF");
-    if (!propertyTypeSet || !chooseItem(m_propertyType, settings.propertyCardType))
+    // A property card type never chosen (kept as "FF") shows item 1.
+    if (!chooseItem(m_propertyType, settings.propertyCardType))
         m_propertyType->setCurrentIndex(1);
     chooseItem(m_ownerType, settings.ownerCardType);
     chooseItem(m_protocol1, settings.rs485Protocol1);
     chooseItem(m_protocol2, settings.rs485Protocol2);
-    chooseItem(m_keyType, settings.sectorKeyMode);
+    chooseItem(m_keyType, settings.sectorKeyType);
     for (int i = 0; i < m_sectors.size(); ++i)
-        m_sectors.at(i)->setText(settings.sectors.at(size_t(i)));
-    m_community->setText(settings.communityNumber);
+        m_sectors.at(i)->setText(numberText(settings.sectors.at(size_t(i))));
+    m_community->setText(numberText(settings.communityNumber));
     m_key->setText(settings.sectorKey);
-    m_usageLog->setChecked(settings.usageLog == kOn);
+    m_usageLog->setChecked(settings.usageLog);
     if (!chooseItem(m_blacklistKind, settings.blacklistKind))
         m_blacklistKind->setCurrentIndex(0);
-    m_autoTopUp->setChecked(settings.autoTopUp == kOn);
-    m_autoCardKey->setChecked(settings.autoChangeCardKey == kOn);
+    m_autoTopUp->setChecked(settings.autoTopUp);
+    m_autoCardKey->setChecked(settings.autoChangeCardKey);
 }
 
 void FactorySettingsPage::saveCommunityNumber()
 {
-    const QString number = m_community->text().trimmed();
+    const std::optional<int> number = optionalNumberFromText(m_community->text());
     const QString problem = Settings::communityNumberProblem(number);
     if (!problem.isEmpty()) {
         MessageBox::information(this, kNotice, problem);

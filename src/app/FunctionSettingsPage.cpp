@@ -81,8 +81,8 @@ QWidget* FunctionSettingsPage::buildClearGroup()
 
 void FunctionSettingsPage::showSettings(const LocalSettings& settings)
 {
-    m_propertyCpu->setChecked(settings.propertyCardType == QLatin1String("0"));
-    m_ownerDynamic->setChecked(settings.ownerCardType == QLatin1String("2"));
+    m_propertyCpu->setChecked(settings.propertyCardType == 0);
+    m_ownerDynamic->setChecked(settings.ownerCardType == 2);
 }
 
 void FunctionSettingsPage::makeFunctionCard1()

@@ -4,7 +4,6 @@
 #include "app/Controls.h"
 #include "app/MessageBox.h"
 #include "cards/Clock.h"
-#include "cards/ElevatorNumberCard.h"
 #include "registers/ElevatorRegister.h"
 #include "registers/Session.h"
 
@@ -75,12 +74,12 @@ void NumberCardDialog::prepareToShow()
 
 void NumberCardDialog::confirm()
 {
-    Elevator& device = m_context.session.currentElevator;
-    if (device.number.isEmpty())
+    Elevator& elevator = m_context.session.currentElevator;
+    if (!elevator.number)
         return;
     // The card carries what the register holds, not what a list row may still show.
     QString error;
-    if (!ElevatorRegister::LoadElevator(device.number, device, &error)) {
+    if (!ElevatorRegister::LoadElevator(*elevator.number, elevator, &error)) {
         if (error.isEmpty()) // deleted meanwhile by another workstation
             MessageBox::information(this, QStringLiteral("制卡提示"), QStringLiteral("请选中一部电梯！"));
         else
@@ -88,16 +87,10 @@ void NumberCardDialog::confirm()
         return;
     }
     const bool setClock = m_setClock->isChecked();
-    device.clock = setClock ? QDateTime(m_date->date(), m_time->time()) : QDateTime();
+    elevator.clock = setClock ? QDateTime(m_date->date(), m_time->time()) : QDateTime();
 
-    const Elevator card = device;
-    const CardRoadOutcome outcome = CardCommand::run(
-        m_context, this,
-        [card](const LocalSettings& settings, CardImage& image, QString* buildError) {
-            return BuildElevatorNoCard(settings, card, image, buildError);
-        },
-        CardCommand::Rights::Anyone,
-        cardOfKind(QStringLiteral("电梯编号卡"), QStringLiteral("电梯 %1").arg(card.number), card.number));
+    const CardRoadOutcome outcome
+        = CardCommand::run(m_context, this, SettingCards::elevatorNumberCard(elevator));
     // A card that could not be built leaves the dialog open for another try; a write's
     // result closes it, written or not.
     if (outcome.result != -1)

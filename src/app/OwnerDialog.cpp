@@ -272,7 +272,7 @@ void OwnerDialog::showOwner(const Owner& owner)
     m_slots = OwnerElevators();
     m_slots.elevators = owner.elevators;
     for (int s = 0; s < 8; ++s)
-        if (m_slots.elevators.at(s).number.isEmpty())
+        if (!m_slots.elevators.at(s).number)
             m_slots.clear(s);
     refillElevatorList();
 }
@@ -295,7 +295,7 @@ Owner OwnerDialog::ownerFromControls() const
     l.timeWindow.end = ParseTimeText(m_end->text());
     for (int i = 0; i < 7; ++i)
         l.weekdays[size_t(i)] = m_weekdays->item(i)->checkState() == Qt::Checked;
-    o.password = m_passwordRide->isChecked() ? OwnerRegister::optionalNumberFromText(m_password->text())
+    o.password = m_passwordRide->isChecked() ? OwnerRegister::optionalLongNumberFromText(m_password->text())
                                              : std::nullopt;
     o.elevators = m_slots.elevators;
     return o;
@@ -413,7 +413,7 @@ QString OwnerDialog::community() const
 {
     if (m_context.community)
         return m_context.community();
-    return Settings::communityNumber();
+    return numberText(Settings::communityNumber());
 }
 
 bool OwnerDialog::saveOwner()

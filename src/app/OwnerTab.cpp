@@ -218,7 +218,7 @@ void OwnerTab::ShowOwnerDetail()
     }
     for (int s = 0; s < 8; ++s) {
         const OwnerElevator& e = owner.elevators.at(size_t(s));
-        if (e.number.isEmpty())
+        if (!e.number)
             continue;
         auto* item = new QTreeWidgetItem(m_elevators, { e.name, e.roomNumber });
         item->setData(0, Qt::UserRole, s);

@@ -251,7 +251,7 @@ void ReadCardTab::checkRide()
     }
     const QDateTime at = m_rideMoment->dateTime();
     RideCheck check;
-    if (!::checkRide(*m_lastImage, rows.first().elevator.number, at, check, &error)) {
+    if (!::checkRide(*m_lastImage, rows.first().elevator.number.value_or(kNotANumber), at, check, &error)) {
         MessageBox::information(this, kNotice, error);
         return;
     }
@@ -302,21 +302,23 @@ void ReadCardTab::readRecords()
 void ReadCardTab::keepRides(const QVector<UsageRecord>& rides, const CardUid& uid)
 {
     const QString uidText = recordCardUidText(uid);
-    QString elevator;
+    std::optional<int> elevator;
     QString error;
     if (m_recordElevator->currentIndex() > 0) {
         const auto rows = ElevatorRegister::search(1, m_recordElevator->currentText(), &error);
-        elevator = rows.isEmpty() ? QString() : rows.first().elevator.number;
+        if (!rows.isEmpty())
+            elevator = rows.first().elevator.number;
     } else {
         RideHistory::rememberedElevator(uidText, &elevator, &error);
     }
     int added = 0;
-    if (elevator.isEmpty() && error.isEmpty())
+    if (!elevator && error.isEmpty())
         appendLine(QStringLiteral("记录卡%1未选择采集电梯，乘梯记录未保存").arg(uidText));
-    else if (!error.isEmpty() || !RideHistory::keep(rides, uidText, elevator, &added, &error))
+    else if (!error.isEmpty() || !RideHistory::keep(rides, uidText, *elevator, &added, &error))
         appendLine(QStringLiteral("乘梯记录保存失败：") + error);
     else
-        appendLine(QStringLiteral("记录卡%1（电梯%2）：新增乘梯记录%3条").arg(uidText, elevator).arg(added));
+        appendLine(
+            QStringLiteral("记录卡%1（电梯%2）：新增乘梯记录%3条").arg(uidText).arg(*elevator).arg(added));
 }
 
 void ReadCardTab::saveRecords()

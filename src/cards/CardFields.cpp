@@ -3,6 +3,8 @@
 #include "cards/CardCheck.h"
 #include "cards/HexText.h"
 
+#include <limits>
+
 QString Repeat(char c, int n)
 {
     return QString(n, QLatin1Char(c));
@@ -95,6 +97,16 @@ QString CardFields::hex4(qint64 value, const QString& field)
     return hexDigits(value, 4, field);
 }
 
+QString CardFields::hex2(const std::optional<int>& value, const QString& field)
+{
+    return value ? hex2(qint64(*value), field) : hex2(QString(), field);
+}
+
+QString CardFields::hex4(const std::optional<int>& value, const QString& field)
+{
+    return value ? hex4(qint64(*value), field) : hex4(QString(), field);
+}
+
 QString CardFields::int32LowFirst(const QString& text, const QString& field)
 {
     if (!ok())
@@ -106,6 +118,17 @@ QString CardFields::int32LowFirst(const QString& text, const QString& field)
         return QString();
     }
     return lowFirst(static_cast<quint32>(value));
+}
+
+QString CardFields::int32LowFirst(qint64 value, const QString& field)
+{
+    if (!ok())
+        return QString();
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
+        fail(QStringLiteral("%1不是有效的32位整数：“%2”").arg(field).arg(value));
+        return QString();
+    }
+    return lowFirst(static_cast<quint32>(static_cast<qint32>(value)));
 }
 
 QString CardFields::uint32LowFirst(const QString& text, const QString& field)
@@ -195,6 +218,12 @@ void FillNumberListBlocks(
         image.blocks[b] = text.mid(32 * (b - 1), 32);
 }
 
+QString SettingHeader(
+    CardFields& fields, const std::optional<int>& community, const QString& mark, const char* type)
+{
+    return fields.hex4(community, QStringLiteral("小区号")) + mark + QLatin1String(type);
+}
+
 QString SettingHeader(CardFields& fields, const QString& community, const QString& mark, const char* type)
 {
     return fields.hex4(community, QStringLiteral("小区号")) + mark + QLatin1String(type);
@@ -206,7 +235,7 @@ void FillUnusedBlocks(CardImage& image, int first, int last)
         image.blocks[b] = UnusedBlock();
 }
 
-bool BuildPlainSettingCard(const QString& community, const QString& mark, const char* type,
+bool BuildPlainSettingCard(const std::optional<int>& community, const QString& mark, const char* type,
     const QString& tail, CardImage& image, QString* error)
 {
     CardFields f;

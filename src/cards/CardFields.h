@@ -42,8 +42,12 @@ public:
     // The value as 2 or 4 hex digits; fails when it does not fit.
     QString hex2(qint64 value, const QString& field);
     QString hex4(qint64 value, const QString& field);
+    // No value fails as an empty text does.
+    QString hex2(const std::optional<int>& value, const QString& field);
+    QString hex4(const std::optional<int>& value, const QString& field);
     // A signed 32-bit number as four bytes, lowest first.
     QString int32LowFirst(const QString& text, const QString& field);
+    QString int32LowFirst(qint64 value, const QString& field);
     // An unsigned 32-bit number (0 to 4294967295) as four bytes, lowest first.
     QString uint32LowFirst(const QString& text, const QString& field);
     QString uint32LowFirst(qint64 value, const QString& field);
@@ -66,8 +70,11 @@ private:
     QString m_error;
 };
 
-// hex4 of the community number of the settings followed by the mark and the type code: the
-// first ten digits of a setting card's block 0.
+// hex4 of the community number followed by the mark and the type code: the first ten digits of
+// a setting card's block 0. The community number is the settings' or, as typed, the factory
+// setting card's.
+QString SettingHeader(
+    CardFields& fields, const std::optional<int>& community, const QString& mark, const char* type);
 QString SettingHeader(CardFields& fields, const QString& community, const QString& mark, const char* type);
 
 // Blocks 1 to 11 of a list card: hex4 of every number joined in list order, then F up to 353
@@ -81,5 +88,5 @@ void FillNumberListBlocks(
 void FillUnusedBlocks(CardImage& image, int first, int last);
 // A setting card whose blocks 1 to 11 are unused: block 0 is SettingHeader + tail. Returns
 // false with the message when the community number does not convert; image is then unchanged.
-bool BuildPlainSettingCard(const QString& community, const QString& mark, const char* type,
+bool BuildPlainSettingCard(const std::optional<int>& community, const QString& mark, const char* type,
     const QString& tail, CardImage& image, QString* error);

@@ -11,10 +11,13 @@ bool BuildElevatorNoCard(
     CardFields f;
     CardImage built;
 
+    // Like the timings, the number goes on the card as its low 8 bits (the register keeps it
+    // within 1 to 255); no number fails as an empty text does.
+    const QString number
+        = elevator.number ? IntToHex(*elevator.number, 2) : f.hex2(QString(), QStringLiteral("电梯编号"));
     QString block0 = f.hex4(settings.communityNumber, QStringLiteral("小区号")) + QStringLiteral("FFFE01")
-        + f.hex2(elevator.number, QStringLiteral("电梯编号")) + IntToHex(elevator.openTime, 2)
-        + IntToHex(elevator.autoFloorTime, 2) + IntToHex(elevator.publicTime, 2)
-        + IntToHex(elevator.visitorLinkTime, 2);
+        + number + IntToHex(elevator.openTime, 2) + IntToHex(elevator.autoFloorTime, 2)
+        + IntToHex(elevator.publicTime, 2) + IntToHex(elevator.visitorLinkTime, 2);
     if (elevator.clock.isValid()) {
         const QDate date = elevator.clock.date();
         const QTime time = elevator.clock.time();

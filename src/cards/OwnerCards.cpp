@@ -41,9 +41,9 @@ bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
     QString block0 = f.hex4(settings.communityNumber, QStringLiteral("小区号"))
         + f.hex4(owner.number, QStringLiteral("卡号")) + QStringLiteral("02");
     for (int s = 0; s < 8; ++s) {
-        const QString& num = owner.elevators[s].number;
-        block0 += num.isEmpty() ? QStringLiteral("FF")
-                                : f.hex2(num, QStringLiteral("电梯%1控制器号").arg(s + 1));
+        const std::optional<int>& number = owner.elevators[s].number;
+        block0
+            += number ? f.hex2(*number, QStringLiteral("电梯%1控制器号").arg(s + 1)) : QStringLiteral("FF");
     }
     built.blocks[0] = block0.leftJustified(30, QLatin1Char('F')) + QStringLiteral("FF");
 
@@ -84,7 +84,7 @@ bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
     return f.finish(built, image, error);
 }
 
-bool BuildOwnerBlacklistImage(const LocalSettings& settings, const QString& controllerNo,
+bool BuildOwnerBlacklistImage(const LocalSettings& settings, const std::optional<int>& elevatorNumber,
     const QStringList& ownerNumbers, CardImage& image, QString* error)
 {
     CardFields f;
@@ -92,7 +92,7 @@ bool BuildOwnerBlacklistImage(const LocalSettings& settings, const QString& cont
     FillNumberListBlocks(f, ownerNumbers, QStringLiteral("黑名单业主编号"), built);
     // 65444 = FFA4; the 33rd digit is not written.
     built.blocks[0] = (f.hex4(settings.communityNumber, QStringLiteral("小区号")) + QStringLiteral("FFA406")
-        + f.hex2(controllerNo, QStringLiteral("控制器号")))
+        + f.hex2(elevatorNumber, QStringLiteral("控制器号")))
                           .leftJustified(33, QLatin1Char('F'));
     return f.finish(built, image, error);
 }

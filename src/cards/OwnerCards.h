@@ -18,5 +18,5 @@ bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
 // and the owner numbers of the blacklist in list order: at most 88 are
 // carried; an empty list leaves blocks 1 to 11 empty. Returns false with a message naming
 // the field on a number that does not convert.
-bool BuildOwnerBlacklistImage(const LocalSettings& settings, const QString& controllerNo,
+bool BuildOwnerBlacklistImage(const LocalSettings& settings, const std::optional<int>& elevatorNumber,
     const QStringList& ownerNumbers, CardImage& image, QString* error = nullptr);

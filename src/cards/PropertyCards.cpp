@@ -39,10 +39,10 @@ bool BuildPropertyPasswordImage(const LocalSettings& settings, CardImage& image,
     for (int i = 0; i < 10; ++i) {
         QString password = QStringLiteral("FFFFFFFF");
         QString date = QStringLiteral("FBFBFB");
-        if (!settings.callPasswords[i].isEmpty()) {
-            password = f.int32LowFirst(settings.callPasswords[i], QStringLiteral("物业密码%1").arg(i + 1));
-            if (!settings.callPasswordDates[i].isEmpty())
-                date = DateBytes(f.date(settings.callPasswordDates[i], QStringLiteral("日期%1").arg(i + 1)));
+        if (settings.callPasswords[i]) {
+            password = f.int32LowFirst(*settings.callPasswords[i], QStringLiteral("物业密码%1").arg(i + 1));
+            if (settings.callPasswordDates[i].isValid())
+                date = DateBytes(settings.callPasswordDates[i]);
         }
         built.blocks[1 + i] = password + Repeat('F', 16) + date + QStringLiteral("FF");
     }

@@ -27,39 +27,40 @@ struct CardImage {
 
 // The local settings, loaded afresh from the config row before every card command.
 struct LocalSettings {
-    QString communityNumber; // community number, decimal
+    std::optional<int> communityNumber; // 0 to 65535, two bytes on every card; no value: none kept
     QString port; // card issuer port as the system names it
     QString sectorKey; // fixed sector key, 12 hex digits
-    QString firstSector;
-    QString lastSector;
-    QString error = QStringLiteral("0");
-    std::array<QString, 10> callPasswords; // property call-elevator passwords 1 to 10
-    std::array<QString, 10> callPasswordFloors; // the floor of each password (not used)
-    std::array<QString, 10> callPasswordDates; // the date of each password
-    std::array<QString, 5> sectors; // the five card sectors S1 to S5, decimal
-    QString ownerCardType;
-    QString propertyCardType;
-    QString sectorKeyMode; // "1" fixed key, anything else the per-card key
-    QString ownerCheckWord;
-    QString oldOwnerCheckWord;
-    QString ownerTransitionDate;
-    QString ownerDateLimit;
-    QString propertyCheckByte;
-    QString ownerUnlimitedAllowed;
-    QString propertyUnlimitedAllowed;
-    QString rs485Protocol1;
-    QString rs485Protocol2;
-    QString usageLog; // "开" / "关"
-    QString blacklistKind; // "0" by owner number, "1" by card UID
-    QString autoTopUp; // "开" / "关"
-    QString autoChangeCardKey; // "开" / "关"
+    std::array<std::optional<int>, 5> sectors; // the five card sectors S1 to S5; no value: none set
+    // The items chosen on the function and sector cards; no value: none kept (a text that is
+    // no item number, as "FF" for a property card type never chosen).
+    std::optional<int> sectorKeyType; // 1 every card gets the fixed key, 0 a key of its own
+    std::optional<int> ownerCardType;
+    std::optional<int> propertyCardType;
+    std::optional<int> rs485Protocol1;
+    std::optional<int> rs485Protocol2;
+    std::optional<int> blacklistKind; // 0 by owner number, 1 by card UID
+    // The property call-elevator passwords 1 to 10 and the date of each; no value, a null date:
+    // none.
+    std::array<std::optional<qint64>, 10> callPasswords;
+    std::array<QDate, 10> callPasswordDates;
+    int ownerCheckWord = 0; // signs owner cards
+    int oldOwnerCheckWord = 0;
+    QDate ownerTransitionDate;
+    QDate ownerDateLimit;
+    int propertyCheckByte = 0; // signs property cards
+    bool ownerUnlimitedAllowed = false;
+    bool propertyUnlimitedAllowed = false;
+    bool usageLog = false;
+    bool autoTopUp = false;
+    bool autoChangeCardKey = false;
     QString lanBusAddress; // LAN bus address
     QString serverAddress; // server link address, "HOST[:PORT]"; empty: no server link
 };
 
 // One elevator (a row of controlinfo).
 struct Elevator {
-    QString number;
+    // 1 to 255: one byte on the cards and in the LAN bus frames; no value: none given yet.
+    std::optional<int> number;
     QString name;
     int openTime = 5; // seconds; each timing is one byte on the elevator number card
     int autoFloorTime = 1;
@@ -91,7 +92,7 @@ struct OwnerLimits {
 
 // One elevator slot of an owner.
 struct OwnerElevator {
-    QString number; // elevator number (kzqno<i>)
+    std::optional<int> number; // the elevator's number (kzqno<i>); no value: the slot has none
     QString autoValue; // auto<i>, carried along unchanged
     std::optional<FloorSet> floors; // the floors it opens (lc<i>); no value: the slot keeps none
     QString roomNumber; // room number (门牌号<i>), kept as typed ("0201")

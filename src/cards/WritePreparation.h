@@ -52,9 +52,8 @@ quint8 ImageTypeCode(const CardImage& image);
 bool CarriesSignature(quint8 typeCode);
 
 // The encryption word the signature of this type code mixes in (UserCheck for owner cards,
-// AdminCheck for property cards), as a number mod 256. Other type codes give 0. Returns false
-// with a Chinese *error when the word is not a decimal number.
-bool SignatureWord(const LocalSettings& settings, quint8 typeCode, quint8& word, QString* error = nullptr);
+// AdminCheck for property cards), as a number mod 256. Other type codes give 0.
+quint8 SignatureWord(const LocalSettings& settings, quint8 typeCode);
 
 // The image as the card receives it. fifthSector is what the card's fifth sector held before
 // the write (no value when it could not be read). The image is taken as the builder left it,

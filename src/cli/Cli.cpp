@@ -156,7 +156,7 @@ bool keyChangeWanted(bool asked, CliStreams& io, bool* changeKeys)
     LocalSettings settings;
     if (!loadSettings(settings, io))
         return false;
-    *changeKeys = asked || settings.autoChangeCardKey == QStringLiteral("开");
+    *changeKeys = asked || settings.autoChangeCardKey;
     return true;
 }
 

@@ -63,7 +63,7 @@ int runBlacklist(const QStringList& args, CliStreams& io)
 
     Elevator elevator;
     QString error;
-    if (!ElevatorRegister::LoadElevator(words.at(1), elevator, &error)) {
+    if (!ElevatorRegister::LoadElevator(ElevatorRegister::numberFromText(words.at(1)), elevator, &error)) {
         io.err << (error.isEmpty() ? QStringLiteral("没有编号为 %1 的电梯").arg(words.at(1)) : error) << "\n";
         return 1;
     }
@@ -86,8 +86,8 @@ int runBlacklist(const QStringList& args, CliStreams& io)
         return 1;
     }
     const Blacklist::CardJob job = adding
-        ? Blacklist::addJob(elevator.number, elevator.name, Blacklist::withAdded(lists.blacklisted, chosen))
-        : Blacklist::removeJob(elevator.number, without(lists.blacklisted, chosen), chosen);
+        ? Blacklist::addJob(elevator, Blacklist::withAdded(lists.blacklisted, chosen))
+        : Blacklist::removeJob(elevator, without(lists.blacklisted, chosen), chosen);
     bool changeKeys = false;
     if (!keyChangeWanted(parser.isSet(QStringLiteral("key-change")), io, &changeKeys))
         return CardNotWritten;

@@ -43,9 +43,8 @@ int runCardDecode(const QStringList& arguments, CliStreams& io)
     lookups.owner = [&](const QString& cardNo, ReadOwnerRow* row) {
         return ensureOpen() && database.owner(cardNo, row);
     };
-    lookups.elevator = [&](const QString& controlNo, Elevator* row) {
-        return ensureOpen() && database.elevator(controlNo, row);
-    };
+    lookups.elevator
+        = [&](int number, Elevator* row) { return ensureOpen() && database.elevator(number, row); };
 
     Owner user;
     PropertyCard admin;

@@ -66,14 +66,45 @@ template <std::size_t N> std::array<QString, N> texts(const QJsonValue& v)
     return result;
 }
 
-LocalSettings settingsOf(const QJsonObject& input)
+// The value of a text, none for the empty text; false with the message made from refusal (%1
+// the text) when the text holds no value of its kind.
+template <typename T> bool valueOf(const QString& text, T& value, const QString& refusal, QString* error)
+{
+    if (Db::Text::read(text, value))
+        return true;
+    *error = refusal.arg(text);
+    return false;
+}
+
+// The settings the input gives under "settings"; false with the message naming the first value
+// that does not convert.
+bool settingsOf(const QJsonObject& input, LocalSettings& settings, QString* error)
 {
     const QJsonObject s = input.value(QStringLiteral("settings")).toObject();
-    LocalSettings settings;
-    settings.communityNumber = text(s, QStringLiteral("xiaoquno"));
-    settings.callPasswords = texts<10>(s.value(QStringLiteral("PW")));
-    settings.callPasswordDates = texts<10>(s.value(QStringLiteral("DD")));
-    return settings;
+    if (!valueOf(text(s, QStringLiteral("xiaoquno")), settings.communityNumber,
+            QStringLiteral("小区号不是有效的数字：“%1”"), error))
+        return false;
+    const std::array<QString, 10> passwords = texts<10>(s.value(QStringLiteral("PW")));
+    const std::array<QString, 10> dates = texts<10>(s.value(QStringLiteral("DD")));
+    for (int i = 0; i < 10; ++i) {
+        const QString n = QString::number(i + 1);
+        if (!valueOf(passwords[size_t(i)], settings.callPasswords[size_t(i)],
+                QStringLiteral("物业密码") + n + QStringLiteral("不是有效的32位整数：“%1”"), error)
+            || !valueOf(dates[size_t(i)], settings.callPasswordDates[size_t(i)],
+                QStringLiteral("日期") + n + QStringLiteral("不是有效的日期：“%1”（应为yyyy-MM-dd）"), error))
+            return false;
+    }
+    return true;
+}
+
+// An elevator number: none for the empty text; false with the message naming the field for a
+// text that is no number.
+bool elevatorNumber(const QString& text, const QString& field, std::optional<int>& number, QString* error)
+{
+    if (Db::Text::read(text, number))
+        return true;
+    *error = QStringLiteral("%1不是有效的数字：“%2”").arg(field, text);
+    return false;
 }
 
 // The owner card's input; false with the message when a limit does not convert.
@@ -87,7 +118,9 @@ bool ownerOf(const QJsonObject& in, Owner& owner, QString* error)
     const QJsonArray devs = in.value(QStringLiteral("Devs")).toArray();
     for (int s = 0; s < 8 && s < devs.size(); ++s) {
         const QJsonObject dev = devs.at(s).toObject();
-        owner.elevators[s].number = text(dev, QStringLiteral("Num"));
+        if (!elevatorNumber(text(dev, QStringLiteral("Num")), QStringLiteral("电梯%1控制器号").arg(s + 1),
+                owner.elevators[s].number, error))
+            return false;
         owner.elevators[s].floors = FloorSet::fromLooseText(text(dev, QStringLiteral("Floors")));
         owner.elevators[s].roomNumber = text(dev, QStringLiteral("PassNum"));
     }
@@ -98,7 +131,8 @@ bool ownerOf(const QJsonObject& in, Owner& owner, QString* error)
 // not convert. The clock is set when both NowDate and NowTime are given.
 bool elevatorOf(const QJsonObject& in, Elevator& d, QString* error)
 {
-    d.number = text(in, QStringLiteral("Num"));
+    if (!elevatorNumber(text(in, QStringLiteral("Num")), QStringLiteral("电梯编号"), d.number, error))
+        return false;
     d.floorOrder = text(in, QStringLiteral("FDefine"));
     const struct {
         const char* key;
@@ -248,8 +282,12 @@ const std::vector<CardKind>& cardKinds()
             false },
         { QStringLiteral("owner-blacklist"),
             [](In in) {
-                return imageOnly([elevator = text(in, QStringLiteral("KZQList")),
-                                     owners = captions(in.value(QStringLiteral("KZQHMDlist")))](
+                std::optional<int> elevator;
+                QString problem;
+                if (!elevatorNumber(
+                        text(in, QStringLiteral("KZQList")), QStringLiteral("控制器号"), elevator, &problem))
+                    return imageOnly(failing(problem));
+                return imageOnly([elevator, owners = captions(in.value(QStringLiteral("KZQHMDlist")))](
                                      const LocalSettings& s, CardImage& image, QString* error) {
                     return BuildOwnerBlacklistImage(s, elevator, owners, image, error);
                 });
@@ -369,9 +407,10 @@ int runCardImage(const QStringList& arguments, CliStreams& io)
     QJsonObject input;
     if (!readInputObject(inputPath, io, input))
         return 1;
+    LocalSettings settings;
     CardImage image;
     QString error;
-    if (!kind->card(input).image(settingsOf(input), image, &error)) {
+    if (!settingsOf(input, settings, &error) || !kind->card(input).image(settings, image, &error)) {
         io.err << error << "\n";
         return 1;
     }

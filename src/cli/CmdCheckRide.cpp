@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 
 #include "issuer/CardTransactions.h"
+#include "registers/NumberText.h"
 #include "registers/RideCheck.h"
 
 #include <QFile>
@@ -85,7 +86,7 @@ int runCardCheckRide(const QStringList& args, CliStreams& io)
         return 1;
     RideCheck check;
     QString error;
-    if (!checkRide(image, parser.value(QStringLiteral("elevator")), at, check, &error)) {
+    if (!checkRide(image, numberFromText(parser.value(QStringLiteral("elevator"))), at, check, &error)) {
         io.err << error << "\n";
         return 1;
     }

@@ -1,10 +1,10 @@
 #include "cli/Commands.h"
 
 #include "cards/Clock.h"
-#include "cards/ElevatorNumberCard.h"
 #include "db/Database.h"
 #include "registers/CardRoad.h"
 #include "registers/ElevatorRegister.h"
+#include "registers/SettingCards.h"
 
 namespace {
 
@@ -19,19 +19,20 @@ const char kUsage[]
 // a text that is no number is refused with the field's range.
 struct FieldOption {
     const char* name;
-    QString Elevator::*text;
-    int Elevator::*number;
+    QString Elevator::*text = nullptr;
+    int Elevator::*number = nullptr;
+    std::optional<int> Elevator::*optionalNumber = nullptr;
 };
 const FieldOption kFieldOptions[] = {
-    { "num", &Elevator::number, nullptr },
-    { "name", &Elevator::name, nullptr },
+    { "num", nullptr, nullptr, &Elevator::number },
+    { "name", &Elevator::name },
     { "open", nullptr, &Elevator::openTime },
     { "press", nullptr, &Elevator::autoFloorTime },
     { "visitor", nullptr, &Elevator::visitorLinkTime },
     { "basements", nullptr, &Elevator::basements },
     { "top", nullptr, &Elevator::topFloor },
     { "public", nullptr, &Elevator::publicFloor },
-    { "order", &Elevator::floorOrder, nullptr },
+    { "order", &Elevator::floorOrder },
 };
 
 int add(const QCommandLineParser& parser, CliStreams& io)
@@ -48,8 +49,10 @@ int add(const QCommandLineParser& parser, CliStreams& io)
         const QString value = parser.value(QLatin1String(option.name));
         if (option.text)
             d.*option.text = value;
-        else
+        else if (option.number)
             d.*option.number = ElevatorRegister::numberFromText(value);
+        else
+            d.*option.optionalNumber = ElevatorRegister::optionalNumberFromText(value);
     }
     d.publicTime = d.openTime;
     if (!ElevatorRegister::addElevator(d, &error)) {
@@ -72,7 +75,7 @@ int list(CliStreams& io)
               "共楼层\t楼层顺序\n";
     for (const auto& r : rows) {
         const Elevator& d = r.elevator;
-        io.out << QStringList { d.number, d.name, QString::number(d.openTime),
+        io.out << QStringList { numberText(d.number), d.name, QString::number(d.openTime),
             QString::number(d.autoFloorTime), QString::number(d.publicTime),
             QString::number(d.visitorLinkTime), QString::number(d.basements), QString::number(d.topFloor),
             QString::number(d.publicFloor), d.floorOrder }
@@ -86,7 +89,7 @@ int card(const QCommandLineParser& parser, const QString& number, CliStreams& io
 {
     Elevator d;
     QString error;
-    if (!ElevatorRegister::LoadElevator(number, d, &error)) {
+    if (!ElevatorRegister::LoadElevator(ElevatorRegister::numberFromText(number), d, &error)) {
         io.err << (error.isEmpty() ? QStringLiteral("没有编号为 %1 的电梯").arg(number) : error) << "\n";
         return 1;
     }
@@ -97,12 +100,7 @@ int card(const QCommandLineParser& parser, const QString& number, CliStreams& io
     if (!keyChangeWanted(parser.isSet(QStringLiteral("key-change")), io, &changeKeys))
         return CardNotWritten;
     return finishCardCommand(
-        makeCard([&d](const LocalSettings& s, CardImage& image,
-                     QString* error) { return BuildElevatorNoCard(s, d, image, error); },
-            changeKeys, {},
-            cardOfKind(QStringLiteral("电梯编号卡"), QStringLiteral("电梯 %1").arg(d.number), d.number),
-            portOption(parser)),
-        io);
+        makeSettingCard(SettingCards::elevatorNumberCard(d), changeKeys, {}, portOption(parser)), io);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "db/Database.h"
 #include "db/Settings.h"
+#include "db/TextColumns.h"
 #include "issuer/CardTransactions.h"
 #include "issuer/PortScan.h"
 
@@ -48,28 +49,33 @@ bool settingsFrom(const QCommandLineParser& parser, LocalSettings& s, QString* e
         return false;
     }
     if (key == QLatin1String("per-card")) {
-        s.sectorKeyMode = QStringLiteral("0");
+        s.sectorKeyType = 0;
     } else if (!key.isEmpty()) {
         if (key.size() != 12 || !isHexText(key)) {
             *error = QStringLiteral("--key 应为 per-card 或12位十六进制的固定密码: %1").arg(key);
             return false;
         }
-        s.sectorKeyMode = QStringLiteral("1");
+        s.sectorKeyType = 1;
         s.sectorKey = key.toUpper();
     }
     if (!sectors.isEmpty()) {
         const QStringList list = sectors.split(QLatin1Char(','));
-        if (list.size() != 5) {
+        bool numbers = list.size() == 5;
+        for (int i = 0; i < 5 && numbers; ++i)
+            numbers = Db::Text::read(list[i], s.sectors[size_t(i)]);
+        if (!numbers) {
             *error = QStringLiteral("--sectors 应为逗号分隔的五个扇区号: %1").arg(sectors);
             return false;
         }
-        for (int i = 0; i < 5; ++i)
-            s.sectors[i] = list[i].trimmed();
     }
-    if (!userCheck.isEmpty())
-        s.ownerCheckWord = userCheck;
-    if (!adminCheck.isEmpty())
-        s.propertyCheckByte = adminCheck;
+    if (!Db::Text::read(userCheck, s.ownerCheckWord)) {
+        *error = QStringLiteral("--user-check 应为数字: %1").arg(userCheck);
+        return false;
+    }
+    if (!Db::Text::read(adminCheck, s.propertyCheckByte)) {
+        *error = QStringLiteral("--admin-check 应为数字: %1").arg(adminCheck);
+        return false;
+    }
     return true;
 }
 

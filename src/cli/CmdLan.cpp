@@ -72,7 +72,7 @@ int runLan(const QStringList& args, CliStreams& io)
         return 1;
     QString error;
     Elevator elevator;
-    if (!ElevatorRegister::LoadElevator(words.first(), elevator, &error)) {
+    if (!ElevatorRegister::LoadElevator(ElevatorRegister::numberFromText(words.first()), elevator, &error)) {
         io.err << (error.isEmpty() ? QStringLiteral("没有编号为 %1 的电梯").arg(words.first()) : error)
                << "\n";
         return 1;
@@ -90,7 +90,7 @@ int runLan(const QStringList& args, CliStreams& io)
         return 2;
     }
 
-    const QString& community = settings.communityNumber;
+    const QString community = numberText(settings.communityNumber);
     RemoteControl::Outcome outcome;
     if (oneFloor)
         outcome = RemoteControl::floorAction(community, elevator, floors, link);

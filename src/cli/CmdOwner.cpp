@@ -47,7 +47,7 @@ bool slotOf(const QJsonObject& dev, OwnerElevator* slot, QString* error)
     if (number.isEmpty())
         return true;
     Elevator elevator;
-    if (!ElevatorRegister::LoadElevator(number, elevator, error)) {
+    if (!ElevatorRegister::LoadElevator(ElevatorRegister::numberFromText(number), elevator, error)) {
         if (error->isEmpty())
             *error = QStringLiteral("没有编号为%1的电梯!").arg(number);
         return false;
@@ -95,8 +95,7 @@ bool applyInput(const QJsonObject& in, Owner* owner, QString* error)
             return false;
         if (s < OwnerRegister::kMaxElevators)
             owned.elevators.at(size_t(s)) = slot;
-        else if ((!slot.number.isEmpty() || !slot.name.isEmpty())
-            && !OwnerRegister::addElevator(owned, slot, error))
+        else if ((slot.number || !slot.name.isEmpty()) && !OwnerRegister::addElevator(owned, slot, error))
             return false;
     }
     owner->elevators = owned.elevators;
@@ -110,7 +109,7 @@ QJsonObject ownerJson(const Owner& o)
         QJsonArray floors;
         for (const QString& name : OwnerRegister::floorDisplay(e))
             floors.append(name.chopped(1)); // without "层"
-        devs.append(QJsonObject { { "Num", e.number }, { "CtrNum", e.autoValue },
+        devs.append(QJsonObject { { "Num", numberText(e.number) }, { "CtrNum", e.autoValue },
             { "Floors", Db::Text::of(e.floors) }, { "floors", floors }, { "PassNum", e.roomNumber },
             { "Name", e.name }, { "FDown", Db::Text::of(e.basements) }, { "FTop", Db::Text::of(e.topFloor) },
             { "FDefine", e.floorOrder } });

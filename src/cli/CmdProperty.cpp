@@ -5,6 +5,7 @@
 
 #include "cards/PropertyCards.h"
 #include "db/TextColumns.h"
+#include "registers/NumberText.h"
 #include "registers/PropertyRegister.h"
 
 #include <QJsonArray>
@@ -181,9 +182,9 @@ int passwords(const QJsonObject& input, const QString& port, CliStreams& io)
     const QJsonArray list = input.value(QStringLiteral("PW")).toArray();
     if (list.size() > PropertyRegister::kCallPasswords)
         return fail(io, QStringLiteral("PW 最多十个密码"));
-    std::array<QString, PropertyRegister::kCallPasswords> pw;
+    PropertyRegister::CallPasswords pw;
     for (int i = 0; i < int(list.size()); ++i)
-        pw[size_t(i)] = jsonText(list.at(i));
+        pw[size_t(i)] = optionalLongNumberFromText(jsonText(list.at(i)));
     QString error;
     if (!PropertyRegister::saveCallPasswords(pw, &error))
         return fail(io, error);

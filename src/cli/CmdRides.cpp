@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 
 #include "charts/RideCharts.h"
+#include "registers/NumberText.h"
 #include "registers/RecordCardReading.h"
 #include "registers/RideHistory.h"
 
@@ -94,21 +95,21 @@ int runImport(const QStringList& args, CliStreams& io)
 
     QString error;
     const QString uidText = recordCardUidText(uid);
-    QString elevator = parser.value(QStringLiteral("elevator"));
-    if (elevator.isEmpty() && !RideHistory::rememberedElevator(uidText, &elevator, &error)) {
+    std::optional<int> elevator = optionalNumberFromText(parser.value(QStringLiteral("elevator")));
+    if (!elevator && !RideHistory::rememberedElevator(uidText, &elevator, &error)) {
         io.err << error << "\n";
         return 1;
     }
-    if (elevator.isEmpty()) {
+    if (!elevator) {
         io.err << "记录卡" << uidText << "没有记住的电梯，请用 --elevator 指定采集的电梯\n";
         return 1;
     }
     int added = 0;
-    if (!RideHistory::importRecordCard(area, uidText, elevator, &added, &error)) {
+    if (!RideHistory::importRecordCard(area, uidText, *elevator, &added, &error)) {
         io.err << error << "\n";
         return 1;
     }
-    io.out << QStringLiteral("记录卡%1（电梯%2）：新增乘梯记录%3条\n").arg(uidText, elevator).arg(added);
+    io.out << QStringLiteral("记录卡%1（电梯%2）：新增乘梯记录%3条\n").arg(uidText).arg(*elevator).arg(added);
     return 0;
 }
 

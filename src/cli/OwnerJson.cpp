@@ -44,7 +44,7 @@ bool takeNumber(const QJsonObject& o, const char* key, std::optional<qint64>& va
     QString text;
     if (!keyText(o, k, &text, error))
         return !o.contains(k);
-    value = optionalNumberFromText(text);
+    value = optionalLongNumberFromText(text);
     return true;
 }
 

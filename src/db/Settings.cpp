@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Schema.h"
+#include "db/TextColumns.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -21,6 +22,9 @@ const QString kBackupsKept = QStringLiteral("备份保留数");
 constexpr int kMostBackupsKept = 9999;
 const QString kOn = QStringLiteral("开");
 const QString kOff = QStringLiteral("关");
+constexpr int kLastCommunity = 65535; // two bytes on every card
+const QString kNoCommunity = QStringLiteral("小区号不能为空!");
+const QString kCommunityRange = QStringLiteral("小区号必须是0到65535之间的整数!");
 const QString kNoRow = QStringLiteral("数据库缺少设置记录（config），请运行 db upgrade 修复");
 
 // A column's text by name; empty for a column the row does not have.
@@ -45,58 +49,148 @@ bool isConfigColumn(const QString& column)
     return false;
 }
 
-bool fill(LocalSettings& s, const ColumnText& text, QString* error)
+using SettingColumn = Db::TextColumn<LocalSettings>;
+
+// A chooser's item number; a text that is no number is no item chosen.
+SettingColumn choiceColumn(const char* name, std::optional<int> LocalSettings::*field)
 {
-    s.communityNumber = text(kCommunity);
-    s.port = text(kComPort);
-    s.rs485Protocol1 = text(QStringLiteral("4851协议"));
-    s.rs485Protocol2 = text(QStringLiteral("4852协议"));
-    s.firstSector = text(QStringLiteral("sSec"));
-    s.lastSector = text(QStringLiteral("eSec"));
-    s.sectorKey = text(QStringLiteral("卡密码"));
-    s.sectorKeyMode = text(QStringLiteral("卡密码类型"));
-    s.ownerCardType = text(QStringLiteral("业主安全级别"));
-    s.propertyCardType = text(QStringLiteral("物业安全级别"));
-    s.oldOwnerCheckWord = orDefault(text(QStringLiteral("OldUserCheck")), QStringLiteral("OldUserCheck"));
-    s.ownerCheckWord = orDefault(text(QStringLiteral("UserCheck")), QStringLiteral("UserCheck"));
-    s.ownerUnlimitedAllowed
-        = orDefault(text(QStringLiteral("UserLimitedEn")), QStringLiteral("UserLimitedEn"));
-    s.propertyCheckByte = orDefault(text(QStringLiteral("AdminCheck")), QStringLiteral("AdminCheck"));
-    s.propertyUnlimitedAllowed
-        = orDefault(text(QStringLiteral("AdminLimitedEn")), QStringLiteral("AdminLimitedEn"));
-    s.ownerTransitionDate
-        = orDefault(text(QStringLiteral("UserEffectDate")), QStringLiteral("UserEffectDate"));
-    // Without its own upper limit the owner card change is limited to its transition date.
-    const QString limit = text(QStringLiteral("UserLessThanDate"));
-    s.ownerDateLimit = limit.isEmpty() ? s.ownerTransitionDate : limit;
-    for (int i = 0; i < 10; ++i) {
-        const QString n = QString::number(i + 1);
-        s.callPasswords[i] = text(QStringLiteral("物业密码") + n);
-        s.callPasswordFloors[i] = text(QStringLiteral("楼层") + n);
-        s.callPasswordDates[i] = text(QStringLiteral("日期") + n);
+    return { QString::fromUtf8(name), [=](const LocalSettings& s) { return Db::Text::of(s.*field); },
+        [=](const QString& text, LocalSettings& s) {
+            if (!Db::Text::read(text, s.*field))
+                (s.*field).reset();
+            return true;
+        } };
+}
+
+// Entry i of a numbered setting: the column stem + (i + 1).
+template <typename T, std::size_t N>
+SettingColumn entryColumn(const char* stem, int i, std::array<T, N> LocalSettings::*field)
+{
+    const std::size_t e = std::size_t(i);
+    return { QString::fromUtf8(stem) + QString::number(i + 1),
+        [=](const LocalSettings& s) { return Db::Text::of((s.*field)[e]); },
+        [=](const QString& text, LocalSettings& s) { return Db::Text::read(text, (s.*field)[e]); } };
+}
+
+SettingColumn switchColumn(const QString& name, bool LocalSettings::*field)
+{
+    return { name, [=](const LocalSettings& s) { return s.*field ? kOn : kOff; },
+        [=](const QString& text, LocalSettings& s) {
+            s.*field = text == kOn;
+            return true;
+        } };
+}
+
+// Every setting with its column and the text it is kept as. The sSec and eSec columns are
+// read only for the sector rule; the floors of the call passwords are not used.
+const std::vector<SettingColumn>& settingColumns()
+{
+    static const std::vector<SettingColumn> columns = [] {
+        std::vector<SettingColumn> c = {
+            Db::column<LocalSettings>("xqno", &LocalSettings::communityNumber),
+            Db::column<LocalSettings>("ComPort", &LocalSettings::port),
+            Db::column<LocalSettings>("卡密码", &LocalSettings::sectorKey),
+            choiceColumn("卡密码类型", &LocalSettings::sectorKeyType),
+            choiceColumn("业主安全级别", &LocalSettings::ownerCardType),
+            choiceColumn("物业安全级别", &LocalSettings::propertyCardType),
+            choiceColumn("4851协议", &LocalSettings::rs485Protocol1),
+            choiceColumn("4852协议", &LocalSettings::rs485Protocol2),
+            choiceColumn("黑名单类型", &LocalSettings::blacklistKind),
+            Db::column<LocalSettings>("UserCheck", &LocalSettings::ownerCheckWord),
+            Db::column<LocalSettings>("OldUserCheck", &LocalSettings::oldOwnerCheckWord),
+            Db::column<LocalSettings>("AdminCheck", &LocalSettings::propertyCheckByte),
+            Db::flagColumn<LocalSettings>("UserLimitedEn", "1", "0", &LocalSettings::ownerUnlimitedAllowed),
+            Db::flagColumn<LocalSettings>(
+                "AdminLimitedEn", "1", "0", &LocalSettings::propertyUnlimitedAllowed),
+            Db::column<LocalSettings>("UserEffectDate", &LocalSettings::ownerTransitionDate),
+            Db::column<LocalSettings>("UserLessThanDate", &LocalSettings::ownerDateLimit),
+            switchColumn(QStringLiteral("使用记录开关"), &LocalSettings::usageLog),
+            switchColumn(kAutoTopUp, &LocalSettings::autoTopUp),
+            switchColumn(kAutoChangeCardKey, &LocalSettings::autoChangeCardKey),
+            Db::column<LocalSettings>("局域总线IP", &LocalSettings::lanBusAddress),
+            Db::column<LocalSettings>("服务器地址", &LocalSettings::serverAddress),
+        };
+        for (int i = 0; i < 5; ++i)
+            c.push_back(entryColumn("扇区", i, &LocalSettings::sectors));
+        for (int i = 0; i < 10; ++i) {
+            c.push_back(entryColumn("物业密码", i, &LocalSettings::callPasswords));
+            c.push_back(entryColumn("日期", i, &LocalSettings::callPasswordDates));
+        }
+        return c;
+    }();
+    return columns;
+}
+
+const SettingColumn* settingColumn(const QString& column)
+{
+    for (const SettingColumn& c : settingColumns())
+        if (c.name == column)
+            return &c;
+    return nullptr;
+}
+
+// The check words, the unlimited flags and the transition date take their default when the
+// row leaves them empty.
+bool defaultedWhenEmpty(const QString& column)
+{
+    static const QStringList columns = { QStringLiteral("OldUserCheck"), QStringLiteral("UserCheck"),
+        QStringLiteral("UserLimitedEn"), QStringLiteral("AdminCheck"), QStringLiteral("AdminLimitedEn"),
+        QStringLiteral("UserEffectDate") };
+    return columns.contains(column);
+}
+
+// Without a first sector the five sectors follow on from sSec; false with the message when sSec
+// is no number.
+bool applySectorRule(LocalSettings& s, const ColumnText& text, QString* error)
+{
+    if (s.sectors[0])
+        return true;
+    const QString firstText = text(QStringLiteral("sSec"));
+    std::optional<int> first;
+    if (!Db::Text::read(firstText, first) || !first) {
+        if (error)
+            *error = QStringLiteral("本地配置的起始扇区“%1”不是数字").arg(firstText);
+        return false;
     }
     for (int i = 0; i < 5; ++i)
-        s.sectors[i] = text(QStringLiteral("扇区") + QString::number(i + 1));
-    if (s.sectors[0].isEmpty()) {
-        // Without a first sector the five sectors follow on from sSec.
-        bool ok = false;
-        const int first = s.firstSector.trimmed().toInt(&ok);
-        if (!ok) {
-            if (error)
-                *error = QStringLiteral("本地配置的起始扇区“%1”不是数字").arg(s.firstSector);
-            return false;
-        }
-        for (int i = 0; i < 5; ++i)
-            s.sectors[i] = QString::number(first + i);
-    }
-    s.usageLog = text(QStringLiteral("使用记录开关"));
-    s.blacklistKind = text(QStringLiteral("黑名单类型"));
-    s.autoTopUp = text(kAutoTopUp);
-    s.autoChangeCardKey = text(kAutoChangeCardKey);
-    s.lanBusAddress = text(kLanBus);
-    s.serverAddress = text(QStringLiteral("服务器地址"));
-    s.error = QStringLiteral("0");
+        s.sectors[std::size_t(i)] = *first + i;
     return true;
+}
+
+bool fill(LocalSettings& out, const ColumnText& stored, QString* error)
+{
+    const auto text = [&stored](const QString& column) {
+        const QString t = stored(column);
+        return t.isEmpty() && defaultedWhenEmpty(column) ? configDefault(column) : t;
+    };
+    LocalSettings s;
+    QString problem;
+    for (const SettingColumn& c : settingColumns())
+        if (!c.read(text(c.name), s) && problem.isEmpty())
+            problem = QStringLiteral("无法读取本地配置：") + Db::unreadableText(c.name, text(c.name));
+    // Without its own upper limit the owner card change is limited to its transition date.
+    if (!s.ownerDateLimit.isValid())
+        s.ownerDateLimit = s.ownerTransitionDate;
+    QString sectorProblem;
+    const bool sectors = applySectorRule(s, text, &sectorProblem);
+    out = s;
+    if (problem.isEmpty())
+        problem = sectorProblem;
+    if (problem.isEmpty())
+        return sectors;
+    if (error)
+        *error = problem;
+    return false;
+}
+
+// Writes the columns of the settings named, as their texts; false with *error.
+bool saveColumns(const LocalSettings& s, const QStringList& columns, QString* error)
+{
+    QList<QPair<QString, QString>> values;
+    for (const QString& name : columns)
+        if (const SettingColumn* c = settingColumn(name))
+            values.append({ name, c->write(s) });
+    return saveSettings(values, error);
 }
 
 // The config row with every column; a record without fields when the table has no row.
@@ -113,7 +207,7 @@ bool firstConfigRecord(QSqlRecord* record, QString* error)
 bool isCommunityNumber(const QString& value)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
-    return digits.match(value).hasMatch() && value.toInt() <= 65535;
+    return digits.match(value).hasMatch() && value.toInt() <= kLastCommunity;
 }
 
 bool isBackupCount(const QString& value)
@@ -250,14 +344,18 @@ QString settingProblem(const QString& column, const QString& value)
 {
     if (column == kCommunity) {
         if (value.isEmpty())
-            return QStringLiteral("小区号不能为空!");
+            return kNoCommunity;
         if (!isCommunityNumber(value))
-            return QStringLiteral("小区号必须是0到65535之间的整数!");
+            return kCommunityRange;
     }
     if (column == kBackupsKept && !isBackupCount(value))
         return QStringLiteral("自动备份保留份数必须是0到%1之间的整数!").arg(kMostBackupsKept);
     if (column == kLanBus && !isLanBusAddress(value))
         return QStringLiteral("局域总线IP必须是IPv4地址或主机名!");
+    LocalSettings s;
+    const SettingColumn* setting = settingColumn(column);
+    if (setting && !setting->read(value, s))
+        return QStringLiteral("%1的值“%2”无效!").arg(column, value);
     return QString();
 }
 
@@ -348,19 +446,31 @@ bool setComPort(const QString& port, QString* error)
     return saveSetting(kComPort, port, error);
 }
 
-QString communityNumber(QString* error)
+std::optional<int> communityNumber(QString* error)
 {
-    return storedText(kCommunity, error);
+    std::optional<int> number;
+    Db::Text::read(storedText(kCommunity, error), number);
+    return number;
 }
 
-bool setCommunityNumber(const QString& number, QString* error)
+bool setCommunityNumber(std::optional<int> number, QString* error)
 {
-    return saveSetting(kCommunity, number, error);
+    const QString problem = communityNumberProblem(number);
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
+    LocalSettings s;
+    s.communityNumber = number;
+    return saveColumns(s, { kCommunity }, error);
 }
 
-QString communityNumberProblem(const QString& number)
+QString communityNumberProblem(std::optional<int> number)
 {
-    return settingProblem(kCommunity, number);
+    if (!number)
+        return kNoCommunity;
+    return *number < 0 || *number > kLastCommunity ? kCommunityRange : QString();
 }
 
 QString lanBusAddress(QString* error)
@@ -385,7 +495,9 @@ bool autoTopUp(QString* error)
 
 bool setAutoTopUp(bool on, QString* error)
 {
-    return saveSetting(kAutoTopUp, on ? kOn : kOff, error);
+    LocalSettings s;
+    s.autoTopUp = on;
+    return saveColumns(s, { kAutoTopUp }, error);
 }
 
 bool autoChangeCardKey(QString* error)
@@ -395,7 +507,26 @@ bool autoChangeCardKey(QString* error)
 
 bool setAutoChangeCardKey(bool on, QString* error)
 {
-    return saveSetting(kAutoChangeCardKey, on ? kOn : kOff, error);
+    LocalSettings s;
+    s.autoChangeCardKey = on;
+    return saveColumns(s, { kAutoChangeCardKey }, error);
+}
+
+bool setServerAddress(const QString& address, QString* error)
+{
+    LocalSettings s;
+    s.serverAddress = address;
+    return saveColumns(s, { QStringLiteral("服务器地址") }, error);
+}
+
+bool setCallPasswords(const std::array<std::optional<qint64>, 10>& passwords, QString* error)
+{
+    LocalSettings s;
+    s.callPasswords = passwords;
+    QStringList columns;
+    for (int i = 0; i < int(passwords.size()); ++i)
+        columns << QStringLiteral("物业密码%1").arg(i + 1);
+    return saveColumns(s, columns, error);
 }
 
 int backupsKept(QString* error)
@@ -411,6 +542,62 @@ int backupsKept(QString* error)
 bool setBackupsKept(int count, QString* error)
 {
     return saveSetting(kBackupsKept, QString::number(count), error);
+}
+
+namespace {
+
+    QStringList columnsOf(Field field)
+    {
+        switch (field) {
+        case Field::CommunityNumber:
+            return { kCommunity };
+        case Field::Sectors:
+            return { QStringLiteral("扇区1"), QStringLiteral("扇区2"), QStringLiteral("扇区3"),
+                QStringLiteral("扇区4"), QStringLiteral("扇区5") };
+        case Field::SectorKeyType:
+            return { QStringLiteral("卡密码类型") };
+        case Field::SectorKey:
+            return { QStringLiteral("卡密码") };
+        case Field::OwnerCardType:
+            return { QStringLiteral("业主安全级别") };
+        case Field::PropertyCardType:
+            return { QStringLiteral("物业安全级别") };
+        case Field::Rs485Protocol1:
+            return { QStringLiteral("4851协议") };
+        case Field::Rs485Protocol2:
+            return { QStringLiteral("4852协议") };
+        case Field::BlacklistKind:
+            return { QStringLiteral("黑名单类型") };
+        case Field::UsageLog:
+            return { QStringLiteral("使用记录开关") };
+        case Field::OwnerCheckWord:
+            return { QStringLiteral("UserCheck") };
+        case Field::OldOwnerCheckWord:
+            return { QStringLiteral("OldUserCheck") };
+        case Field::OwnerTransitionDate:
+            return { QStringLiteral("UserEffectDate") };
+        case Field::OwnerDateLimit:
+            return { QStringLiteral("UserLessThanDate") };
+        case Field::OwnerUnlimitedAllowed:
+            return { QStringLiteral("UserLimitedEn") };
+        case Field::PropertyCheckByte:
+            return { QStringLiteral("AdminCheck") };
+        case Field::PropertyUnlimitedAllowed:
+            return { QStringLiteral("AdminLimitedEn") };
+        }
+        return {};
+    }
+
+} // namespace
+
+QList<QPair<QString, QString>> columnTexts(const LocalSettings& s, const QList<Field>& fields)
+{
+    QList<QPair<QString, QString>> texts;
+    for (const Field field : fields)
+        for (const QString& name : columnsOf(field))
+            if (const SettingColumn* c = settingColumn(name))
+                texts.append({ name, c->write(s) });
+    return texts;
 }
 
 bool configRow(QList<QPair<QString, QString>>* row, QString* error)

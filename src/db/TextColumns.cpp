@@ -11,6 +11,11 @@ QString unreadableText(const QString& column, const QString& text)
     return QStringLiteral("数据库中“%1”的值“%2”无法读取").arg(column, text);
 }
 
+QString holdsNumber(const QString& column)
+{
+    return QStringLiteral("ltrim(trim(%1), '0') = ?").arg(quoted(column));
+}
+
 namespace Text {
 
     QString of(int value)

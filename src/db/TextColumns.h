@@ -138,6 +138,10 @@ template <typename Record> TextColumn<Record> keptColumn(TextColumn<Record> colu
     return column;
 }
 
+// The condition that a column of decimal numbers holds the number bound for it as Text::of gives
+// it: "07" and " 7" hold 7, as they read. For the numbers from 1 up.
+QString holdsNumber(const QString& column);
+
 // The quoted column names joined by ", ", for the column list of a SELECT.
 template <typename Record> QString columnList(const std::vector<TextColumn<Record>>& columns)
 {

@@ -147,11 +147,10 @@ int WriteCard(const LocalSettings& settings, CardImage image, bool changeKeys, c
     CardLinkBusy busy;
     if (!busy.acquired())
         return fail(CardResult::Busy, busyMessage(), error);
-    quint8 word = 0;
+    const quint8 word = SignatureWord(settings, ImageTypeCode(image));
     quint8 fifth = 0;
     QString invalid;
-    if (!SignatureWord(settings, ImageTypeCode(image), word, &invalid)
-        || !ConfiguredSector(settings, 4, fifth, &invalid))
+    if (!ConfiguredSector(settings, 4, fifth, &invalid))
         return fail(CardResult::SettingsInvalid, invalid, error);
 
     CardIssuerLink link;

@@ -122,13 +122,12 @@ QString cardTypeCode(const CardImage& card)
     return card.blocks[0].mid(8, 2).toUpper();
 }
 
-QString ownerNumberOnCard(const QString& block0, const QString& community)
+QString ownerNumberOnCard(const QString& block0, const std::optional<int>& community)
 {
     CardImage card;
     card.blocks[0] = block0;
-    bool ours = false;
-    const int wanted = community.trimmed().toInt(&ours);
-    if (!ours || blockByte(block0, 4) != QLatin1String("02") || communityNumber(card).toInt() != wanted)
+    if (!community || blockByte(block0, 4) != QLatin1String("02")
+        || communityNumber(card).toInt() != *community)
         return QString();
     return HexToDecText(blockBytes(block0, 2, 3));
 }
@@ -276,16 +275,17 @@ void showOwnerCard(const CardImage& card, const ReadLookups& lookups, Owner& own
         if (slotByte == QLatin1String("FF"))
             continue;
         OwnerElevator& slot = owner.elevators[s];
-        slot.number = HexToDecText(slotByte);
+        slot.number = Hex2ToInt(slotByte);
         slot.floors = FloorSet::fromText(HexToBitsMsbFirst(blockBytes(card.blocks[4 + s], 0, 7)));
         Elevator elevator;
-        if (!lookups.elevator || !lookups.elevator(slot.number, &elevator))
+        if (!lookups.elevator || !lookups.elevator(*slot.number, &elevator))
             continue;
         slot.name = elevator.name;
         slot.basements = elevator.basements;
         slot.topFloor = elevator.topFloor;
         slot.floorOrder = elevator.floorOrder;
-        lines << QStringLiteral("电梯名称：") + elevator.name << QStringLiteral("电梯编号：") + slot.number
+        lines << QStringLiteral("电梯名称：") + elevator.name
+              << QStringLiteral("电梯编号：") + QString::number(*slot.number)
               << QStringLiteral("可用楼层：") + openFloorsText(slot.floors.value_or(FloorSet()), elevator);
     }
 

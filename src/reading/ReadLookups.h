@@ -19,7 +19,7 @@ struct ReadOwnerRow {
 struct ReadLookups {
     // Owner card number (decimal text) -> true with *row filled when the owner exists.
     std::function<bool(const QString& cardNo, ReadOwnerRow* row)> owner;
-    // Elevator number (decimal text) -> true with *row filled when the elevator exists; the
-    // decoders use name, basements, topFloor and floorOrder.
-    std::function<bool(const QString& controlNo, Elevator* row)> elevator;
+    // Elevator number -> true with *row filled when the elevator exists; the decoders use name,
+    // basements, topFloor and floorOrder.
+    std::function<bool(int number, Elevator* row)> elevator;
 };

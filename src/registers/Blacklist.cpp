@@ -2,6 +2,7 @@
 
 #include "cards/OwnerCards.h"
 #include "db/Database.h"
+#include "db/TextColumns.h"
 #include "registers/CardJournal.h"
 
 #include <QJsonArray>
@@ -88,12 +89,12 @@ bool setFlags(const QString& elevatorName, const QStringList& numbers, const QSt
 }
 
 // The bookkeeping of a blacklist card: the flags setFlags sets once it was written.
-CardBookkeeping flagsBookkeeping(const QString& elevatorNumber, const QString& elevatorName,
+CardBookkeeping flagsBookkeeping(const std::optional<int>& elevatorNumber, const QString& elevatorName,
     const QStringList& numbers, const QString& flag)
 {
     CardBookkeeping b;
     b.kind = QStringLiteral("黑名单卡");
-    b.target = QStringLiteral("电梯 %1").arg(elevatorNumber);
+    b.target = QStringLiteral("电梯 %1").arg(Db::Text::of(elevatorNumber));
     b.controller = elevatorNumber;
     b.step = CardJournal::kOwnerFlagsStep;
     b.data = { { QStringLiteral("elevatorName"), elevatorName },
@@ -102,7 +103,8 @@ CardBookkeeping flagsBookkeeping(const QString& elevatorNumber, const QString& e
     return b;
 }
 
-CardImageBuilder blacklistCard(const QString& elevatorNumber, const QVector<Blacklist::Entry>& blacklist)
+CardImageBuilder blacklistCard(
+    const std::optional<int>& elevatorNumber, const QVector<Blacklist::Entry>& blacklist)
 {
     const QStringList numbers = numbersOf(blacklist);
     return [elevatorNumber, numbers](const LocalSettings& settings, CardImage& image, QString* error) {
@@ -156,17 +158,16 @@ QVector<Entry> withAdded(const QVector<Entry>& blacklisted, const QVector<Entry>
     return out;
 }
 
-CardJob addJob(const QString& elevatorNumber, const QString& elevatorName, const QVector<Entry>& blacklist)
+CardJob addJob(const Elevator& elevator, const QVector<Entry>& blacklist)
 {
-    return { blacklistCard(elevatorNumber, blacklist),
-        flagsBookkeeping(elevatorNumber, elevatorName, numbersOf(blacklist), kBlacklisted) };
+    return { blacklistCard(elevator.number, blacklist),
+        flagsBookkeeping(elevator.number, elevator.name, numbersOf(blacklist), kBlacklisted) };
 }
 
-CardJob removeJob(
-    const QString& elevatorNumber, const QVector<Entry>& blacklist, const QVector<Entry>& released)
+CardJob removeJob(const Elevator& elevator, const QVector<Entry>& blacklist, const QVector<Entry>& released)
 {
-    return { blacklistCard(elevatorNumber, blacklist),
-        flagsBookkeeping(elevatorNumber, QString(), numbersOf(released), kActive) };
+    return { blacklistCard(elevator.number, blacklist),
+        flagsBookkeeping(elevator.number, QString(), numbersOf(released), kActive) };
 }
 
 bool saveFlags(const QJsonObject& data, QString* error)

@@ -50,12 +50,11 @@ struct CardJob {
 // The card of the elevator (its number, the owner numbers of blacklist in list order). Once it
 // was written, in one transaction: every owner of the elevator whose 注销 was "0" becomes "1",
 // then every owner of blacklist "0".
-CardJob addJob(const QString& elevatorNumber, const QString& elevatorName, const QVector<Entry>& blacklist);
+CardJob addJob(const Elevator& elevator, const QVector<Entry>& blacklist);
 
 // The card of the remaining blacklist. Once it was written, in one transaction: every owner of
 // released becomes "1".
-CardJob removeJob(
-    const QString& elevatorNumber, const QVector<Entry>& blacklist, const QVector<Entry>& released);
+CardJob removeJob(const Elevator& elevator, const QVector<Entry>& blacklist, const QVector<Entry>& released);
 
 // Sets the flags that a blacklist card's bookkeeping carries, in one transaction as the jobs
 // above do; false with *error.

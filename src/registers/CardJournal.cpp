@@ -3,6 +3,7 @@
 #include "cards/Clock.h"
 #include "db/Database.h"
 #include "db/Settings.h"
+#include "db/TextColumns.h"
 #include "registers/Blacklist.h"
 #include "registers/IssueRecords.h"
 #include "registers/PropertyRegister.h"
@@ -64,7 +65,7 @@ namespace {
         e.card.operatorName = q.value(2).toString();
         e.card.kind = q.value(3).toString();
         e.card.target = q.value(4).toString();
-        e.card.controller = q.value(5).toString();
+        Db::Text::read(q.value(5).toString(), e.card.controller);
         e.uid = q.value(6).toString();
         e.image = imageBlocks(q.value(7).toString());
         e.state = q.value(8).toString();
@@ -145,7 +146,7 @@ bool begin(const CardBookkeeping& card, qint64& id, QString* error)
                 "RETURNING rid")
                 .arg(kTable),
             { Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), card.operatorName, card.kind,
-                card.target, card.controller, kPrepared, bookkeepingText(card) },
+                card.target, Db::Text::of(card.controller), kPrepared, bookkeepingText(card) },
             what, error))
         return false;
     id = q.next() ? q.value(0).toLongLong() : 0;

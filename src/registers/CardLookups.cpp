@@ -55,10 +55,10 @@ bool CardLookups::findOwner(const QString& cardNo, ReadOwnerRow* row, QString* e
     return true;
 }
 
-bool CardLookups::findElevator(const QString& controlNo, Elevator* row, QString* error)
+bool CardLookups::findElevator(int number, Elevator* row, QString* error)
 {
     *row = Elevator();
-    return ElevatorRegister::LoadElevator(controlNo, *row, error);
+    return ElevatorRegister::LoadElevator(number, *row, error);
 }
 
 ReadLookups CardLookups::readLookups(QStringList* errors)
@@ -74,9 +74,9 @@ ReadLookups CardLookups::readLookups(QStringList* errors)
         note(error);
         return found;
     };
-    lookups.elevator = [note](const QString& controlNo, Elevator* row) {
+    lookups.elevator = [note](int number, Elevator* row) {
         QString error;
-        const bool found = findElevator(controlNo, row, &error);
+        const bool found = findElevator(number, row, &error);
         note(error);
         return found;
     };

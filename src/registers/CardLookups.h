@@ -11,9 +11,9 @@ namespace CardLookups {
 // The UserIcinfo row of an owner card number (卡号). Returns false when there is none, and
 // false with *error on a database error.
 bool findOwner(const QString& cardNo, ReadOwnerRow* row, QString* error = nullptr);
-// The controlinfo row of an elevator number (ControlNo), as the elevator register loads it. Returns false
-// when there is none, and false with *error on a database error.
-bool findElevator(const QString& controlNo, Elevator* row, QString* error = nullptr);
+// The elevator of this number, as the elevator register loads it. Returns false when there is
+// none, and false with *error on a database error.
+bool findElevator(int number, Elevator* row, QString* error = nullptr);
 
 // Lookups answered from the open database; each database error is appended to *errors and
 // answers "no row".

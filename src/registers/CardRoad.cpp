@@ -27,7 +27,7 @@ CardRoadOutcome stopped(const QString& message)
 
 } // namespace
 
-CardBookkeeping cardOfKind(const QString& kind, const QString& target, const QString& controller)
+CardBookkeeping cardOfKind(const QString& kind, const QString& target, std::optional<int> controller)
 {
     CardBookkeeping card;
     card.kind = kind;

@@ -21,7 +21,7 @@ using CardImageBuilder = std::function<bool(const LocalSettings& settings, CardI
 struct CardBookkeeping {
     QString kind; // the card as the operator knows it: "用户卡", "黑名单卡", "时间卡", ...
     QString target; // for whom or what: the owner, the property card, the elevator
-    QString controller; // the elevator's number when the card is for one
+    std::optional<int> controller; // the elevator's number when the card is for one
     QString operatorName; // who makes the card
     QString step; // the bookkeeping (CardJournal names them); empty when the card needs none
     QJsonObject data; // what the step needs
@@ -31,7 +31,7 @@ using AfterCardWritten = CardBookkeeping;
 
 // A card that needs no bookkeeping, as the journal lists it.
 CardBookkeeping cardOfKind(
-    const QString& kind, const QString& target = QString(), const QString& controller = QString());
+    const QString& kind, const QString& target = QString(), std::optional<int> controller = std::nullopt);
 
 struct CardRoadOutcome {
     int result = -1; // the CardResult, -1 when the command stopped before writing

@@ -4,7 +4,6 @@
 #include "db/RecordColumns.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,12 +53,12 @@ bool wholeNumber(const QString& text, int* value)
     return ok;
 }
 
-// The value of a text of decimal digits (blanks around allowed); -1 for any other text.
-int numberValue(const QString& text)
+// The rows holding the number, in table order.
+QVector<ElevatorRegister::Row> holding(
+    int number, QString* error, int limit = -1, Unreadable unreadable = Unreadable::Pass)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
-    const QString t = text.trimmed();
-    return digits.match(t).hasMatch() ? t.toInt() : -1;
+    return select(QStringLiteral(" WHERE ") + Db::holdsNumber(QStringLiteral("ControlNo")),
+        { Db::Text::of(number) }, error, limit, unreadable);
 }
 
 QString outOfRange(const QString& field, ElevatorRegister::Range range)
@@ -72,15 +71,18 @@ bool within(int value, ElevatorRegister::Range range)
     return value >= range.low && value <= range.high;
 }
 
-// The elevator numbers in the register, by row key; a number that is no whole number is -1.
-bool storedNumbers(QVector<QPair<QVariant, int>>* rows, QString* error, const QString& what)
+// The elevator numbers in the register, by row key; a row whose number does not read has none.
+bool storedNumbers(QVector<QPair<QVariant, std::optional<int>>>* rows, QString* error, const QString& what)
 {
     QSqlQuery q(Db::connection());
     if (!Db::run(q, QStringLiteral("SELECT rid, \"ControlNo\" FROM \"controlinfo\" ORDER BY rid"), {}, what,
             error))
         return false;
-    while (q.next())
-        rows->append({ q.value(0), numberValue(q.value(1).toString()) });
+    while (q.next()) {
+        std::optional<int> number;
+        Db::Text::read(q.value(1).toString(), number);
+        rows->append({ q.value(0), number });
+    }
     return true;
 }
 
@@ -130,7 +132,7 @@ QStringList groupsOfTwoOrMore(
 
 int ElevatorRegister::proposeElevatorNumber(QString* error)
 {
-    QVector<QPair<QVariant, int>> rows;
+    QVector<QPair<QVariant, std::optional<int>>> rows;
     if (!storedNumbers(&rows, error, QStringLiteral("无法提议电梯编号")))
         return 0;
     const int n = int(rows.size());
@@ -140,7 +142,8 @@ int ElevatorRegister::proposeElevatorNumber(QString* error)
         return 0;
     QSet<int> used;
     for (const auto& row : rows)
-        used.insert(row.second);
+        if (row.second)
+            used.insert(*row.second);
     int proposal = 0;
     for (int v = 1; v <= qMin(n + 1, NumberRange.high); ++v)
         if (!used.contains(v))
@@ -153,7 +156,8 @@ Elevator ElevatorRegister::newElevator(QString* error)
     Elevator d;
     QString problem;
     const int number = proposeElevatorNumber(&problem);
-    d.number = problem.isEmpty() ? QString::number(number) : QString();
+    if (problem.isEmpty())
+        d.number = number;
     if (error)
         *error = problem;
     return d;
@@ -161,11 +165,11 @@ Elevator ElevatorRegister::newElevator(QString* error)
 
 QString ElevatorRegister::validateElevator(const Elevator& elevator)
 {
-    if (elevator.number.trimmed().isEmpty())
+    if (!elevator.number)
         return QStringLiteral("电梯编号不能为空，请添加!");
     if (elevator.name.isEmpty())
         return QStringLiteral("电梯名称不能为空，请添加!");
-    if (!within(numberValue(elevator.number), NumberRange))
+    if (!within(*elevator.number, NumberRange))
         return outOfRange(QStringLiteral("电梯编号"), NumberRange);
     if (!within(elevator.openTime, OpenTimeRange))
         return outOfRange(QStringLiteral("楼层开放时间"), OpenTimeRange);
@@ -202,25 +206,24 @@ QString ElevatorRegister::validateFloorLayout(int down, int top, int pub, const 
     return QString();
 }
 
-bool ElevatorRegister::SaveElevator(const Elevator& elevator, const QString& editedNumber, QString* error)
+bool ElevatorRegister::SaveElevator(const Elevator& elevator, std::optional<int> editedNumber, QString* error)
 {
     const QString problem = validateElevator(elevator);
     if (!problem.isEmpty())
         return refuse(error, problem);
-    const int number = numberValue(elevator.number);
-    const int edited = numberValue(editedNumber);
+    const int number = *elevator.number;
     const QString what = QStringLiteral("保存电梯信息失败");
     // The check and the write are one transaction; the unique index on the number guards a
     // second workstation.
     return Db::inTransaction(what, error, [&] {
-        QVector<QPair<QVariant, int>> rows;
+        QVector<QPair<QVariant, std::optional<int>>> rows;
         if (!storedNumbers(&rows, error, what))
             return false;
         QVariant rid;
         for (const auto& row : rows) {
             if (row.second != number)
                 continue;
-            if (number != edited)
+            if (editedNumber != number)
                 return refuse(error, QStringLiteral("编号为%1的电梯已存在，请重新填写!").arg(number));
             rid = row.first;
             break;
@@ -230,9 +233,8 @@ bool ElevatorRegister::SaveElevator(const Elevator& elevator, const QString& edi
             return false;
         if (taken)
             return refuse(error, QStringLiteral("电梯名称已存在，请重新填写!"));
-        // The stored number is plain decimal text, and the public time follows the open time.
+        // The public time follows the open time.
         Elevator stored = elevator;
-        stored.number = QString::number(number);
         stored.publicTime = stored.openTime;
         QVariantList values = Db::columnValues(kColumns, stored);
         QString sql;
@@ -256,16 +258,12 @@ bool ElevatorRegister::SaveElevator(const Elevator& elevator, const QString& edi
 
 bool ElevatorRegister::addElevator(const Elevator& elevator, QString* error)
 {
-    return SaveElevator(elevator, QString(), error);
+    return SaveElevator(elevator, std::nullopt, error);
 }
 
-bool ElevatorRegister::LoadElevator(const QString& num, Elevator& elevator, QString* error)
+bool ElevatorRegister::LoadElevator(int number, Elevator& elevator, QString* error)
 {
-    // A number is found by its value as well as by its text: "07" is elevator 7.
-    const int value = numberValue(num);
-    const QString canonical = value < 0 ? num.trimmed() : QString::number(value);
-    const QVector<Row> rows = select(QStringLiteral(" WHERE trim(\"ControlNo\") IN (?, ?)"),
-        { canonical, num.trimmed() }, error, 1, Unreadable::Refuse);
+    const QVector<Row> rows = holding(number, error, 1, Unreadable::Refuse);
     if (rows.isEmpty())
         return false;
     const Elevator& d = rows.first().elevator;
@@ -282,14 +280,23 @@ bool ElevatorRegister::LoadElevator(const QString& num, Elevator& elevator, QStr
     return true;
 }
 
-int ElevatorRegister::DeleteElevator(const QString& num, QString* error)
+bool ElevatorRegister::findElevator(int number, Elevator& elevator, QString* error)
+{
+    if (!within(number, NumberRange))
+        return refuse(error, outOfRange(QStringLiteral("电梯编号"), NumberRange));
+    QString problem;
+    if (LoadElevator(number, elevator, &problem))
+        return true;
+    return refuse(error, problem.isEmpty() ? QStringLiteral("电梯编号%1不存在！").arg(number) : problem);
+}
+
+int ElevatorRegister::DeleteElevator(int number, QString* error)
 {
     QSqlQuery q(Db::connection());
     if (!Db::run(q,
-            QStringLiteral("DELETE FROM \"controlinfo\" WHERE rid = (SELECT rid FROM \"controlinfo\" WHERE "
-                           "\"ControlNo\" = ? "
-                           "ORDER BY rid LIMIT 1)"),
-            { num }, QStringLiteral("删除电梯失败"), error))
+            QStringLiteral("DELETE FROM \"controlinfo\" WHERE rid = (SELECT rid FROM \"controlinfo\" WHERE ")
+                + Db::holdsNumber(QStringLiteral("ControlNo")) + QStringLiteral(" ORDER BY rid LIMIT 1)"),
+            { Db::Text::of(number) }, QStringLiteral("删除电梯失败"), error))
         return 0;
     return q.numRowsAffected() > 0 ? 1 : 0;
 }
@@ -306,11 +313,11 @@ QStringList ElevatorRegister::duplicates(QString* error)
     QVector<QPair<QString, QString>> byNumber, byName;
     for (const Row& row : rows) {
         const Elevator& d = row.elevator;
-        const int value = numberValue(d.number);
-        byNumber.append(
-            { value < 0 ? d.number.trimmed() : QString::number(value), QStringLiteral("“%1”").arg(d.name) });
+        const QString number = Db::Text::of(d.number);
+        if (d.number)
+            byNumber.append({ number, QStringLiteral("“%1”").arg(d.name) });
         if (!d.name.trimmed().isEmpty())
-            byName.append({ d.name.trimmed(), QStringLiteral("编号") + d.number });
+            byName.append({ d.name.trimmed(), QStringLiteral("编号") + number });
     }
     return groupsOfTwoOrMore(byNumber, [](const QString& number) {
         return QStringLiteral("电梯编号%1重复").arg(number);
@@ -326,9 +333,9 @@ QVector<ElevatorRegister::Row> ElevatorRegister::allRows(QString* error)
 
 QVector<ElevatorRegister::Row> ElevatorRegister::search(int kind, const QString& text, QString* error)
 {
-    const QString where = kind == 0 ? QStringLiteral(" WHERE \"ControlNo\" = ?")
-                                    : QStringLiteral(" WHERE \"ControlName\" = ?");
-    return select(where, { text }, error, 1);
+    if (kind == 0)
+        return holding(numberFromText(text), error, 1);
+    return select(QStringLiteral(" WHERE \"ControlName\" = ?"), { text }, error, 1);
 }
 
 QStringList ElevatorRegister::names(QString* error)

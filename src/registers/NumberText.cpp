@@ -26,7 +26,24 @@ qint64 longNumberFromText(const QString& text)
     return digitsValue(text, 18);
 }
 
-std::optional<qint64> optionalNumberFromText(const QString& text)
+std::optional<int> optionalNumberFromText(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return numberFromText(text);
+}
+
+QString numberText(const std::optional<int>& number)
+{
+    return number ? QString::number(*number) : QString();
+}
+
+QString numberText(const std::optional<qint64>& number)
+{
+    return number ? QString::number(*number) : QString();
+}
+
+std::optional<qint64> optionalLongNumberFromText(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;

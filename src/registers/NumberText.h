@@ -14,5 +14,10 @@ inline constexpr int kNotANumber = -1000000;
 int numberFromText(const QString& text);
 // The same with up to eighteen digits (the ride password).
 qint64 longNumberFromText(const QString& text);
-// No value for the empty text (blanks only), else longNumberFromText.
-std::optional<qint64> optionalNumberFromText(const QString& text);
+// No value for the empty text (blanks only), else numberFromText or longNumberFromText.
+std::optional<int> optionalNumberFromText(const QString& text);
+std::optional<qint64> optionalLongNumberFromText(const QString& text);
+
+// The decimal text of a number as an edit or a list shows it; empty for none.
+QString numberText(const std::optional<int>& number);
+QString numberText(const std::optional<qint64>& number);

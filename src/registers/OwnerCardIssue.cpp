@@ -18,12 +18,12 @@ bool BuildOwnerCardWithAddresses(const LocalSettings& settings, const Owner& own
         image.result = result;
         return false;
     }
-    std::array<QString, 8> controllers;
+    std::array<std::optional<int>, 8> elevators;
     for (int s = 0; s < 8; ++s)
-        controllers[s] = owner.elevators[s].number;
+        elevators[s] = owner.elevators[s].number;
     std::array<QString, 8> addresses;
     if (!StorageAddresses::assign(
-            controllers, StorageAddresses::uidText(uid), QString::number(owner.number), addresses, error))
+            elevators, StorageAddresses::uidText(uid), QString::number(owner.number), addresses, error))
         return false;
     if (!BuildOwnerCardImage(settings, owner, addresses, image, error))
         return false;

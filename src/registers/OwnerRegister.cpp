@@ -15,10 +15,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 
 bool OwnerElevators::isTaken(int slot) const
 {
-    return !elevators.at(slot).name.isEmpty() || !elevators.at(slot).number.isEmpty();
+    return !elevators.at(slot).name.isEmpty() || elevators.at(slot).number.has_value();
 }
 
 int OwnerElevators::takenCount() const
@@ -41,7 +42,7 @@ void OwnerElevators::clear(int slot)
 {
     OwnerElevator& e = elevators.at(slot);
     e.name.clear();
-    e.number.clear();
+    e.number.reset();
     e.floors.reset();
     e.roomNumber.clear();
 }
@@ -146,10 +147,10 @@ namespace {
     // A slot without an elevator keeps what its row holds, so that a save writes it back as it was.
     void lookUpElevator(OwnerElevator& slot, QString* error)
     {
-        if (slot.number.isEmpty())
+        if (!slot.number)
             return;
         Elevator e;
-        if (ElevatorRegister::LoadElevator(slot.number, e, error)) {
+        if (ElevatorRegister::LoadElevator(*slot.number, e, error)) {
             slot.name = e.name;
             slot.basements = e.basements;
             slot.topFloor = e.topFloor;
@@ -265,16 +266,16 @@ namespace {
         OwnerElevators taken { out.elevators };
         if (taken.takenCount() == 0)
             return refuse(field, QStringLiteral("电梯1"), QStringLiteral("请为此用户添加可用电梯!"));
-        QSet<QString> numbers;
+        std::set<std::optional<int>> numbers;
         for (int s = 0; s < kMaxElevators; ++s) {
             if (!taken.isTaken(s))
                 continue;
             OwnerElevator& e = out.elevators[s];
             const QString which = e.name.isEmpty() ? QStringLiteral("电梯%1").arg(s + 1) : e.name;
-            if (numbers.contains(e.number.trimmed()))
+            if (numbers.count(e.number) > 0)
                 return refuse(
                     field, QStringLiteral("电梯%1").arg(s + 1), QStringLiteral("%1重复添加!").arg(which));
-            numbers.insert(e.number.trimmed());
+            numbers.insert(e.number);
             QString slotField;
             const QString problem = slotProblem(e, &slotField);
             if (!problem.isEmpty())

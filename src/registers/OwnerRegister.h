@@ -128,7 +128,7 @@ QString slotProblem(const OwnerElevator& slot, QString* field = nullptr);
 bool addElevator(OwnerElevators& owned, const OwnerElevator& elevator, QString* error = nullptr);
 
 using ::numberFromText;
-using ::optionalNumberFromText;
+using ::optionalLongNumberFromText;
 using ::SaveMode;
 enum class SaveResult { Saved, Refused, NumberTaken, DatabaseError };
 QString savedText(); // "用户信息保存成功!"

@@ -140,7 +140,7 @@ QString headOf(const QString& header)
 int slotsUsed(const Owner& owner)
 {
     for (int s = int(owner.elevators.size()); s > 0; --s)
-        if (!owner.elevators.at(size_t(s - 1)).number.isEmpty())
+        if (owner.elevators.at(size_t(s - 1)).number)
             return s;
     return 0;
 }
@@ -159,7 +159,8 @@ QStringList cells(const Owner& o, int slotCount)
         QStringList floors = OwnerRegister::floorDisplay(e);
         for (QString& f : floors)
             f.chop(1); // "层"
-        out << e.number << (e.number.isEmpty() ? QString() : floors.join(QLatin1Char(' '))) << e.roomNumber;
+        out << Db::Text::of(e.number) << (e.number ? floors.join(QLatin1Char(' ')) : QString())
+            << e.roomNumber;
     }
     return out;
 }
@@ -170,10 +171,8 @@ Elevators Elevators::load(QString* error)
     for (const ElevatorRegister::Row& row : ElevatorRegister::allRows(error)) {
         const int index = int(out.m_elevators.size());
         out.m_elevators << row.elevator;
-        bool number = false;
-        const int n = row.elevator.number.trimmed().toInt(&number);
-        if (number)
-            out.m_byNumber.insert(n, index);
+        if (row.elevator.number)
+            out.m_byNumber.insert(*row.elevator.number, index);
         out.m_byName.insert(row.elevator.name, index);
     }
     return out;
@@ -208,7 +207,7 @@ bool ownerFrom(const QHash<QString, QString>& cells, const Elevators& elevators,
     o.name = cell("姓名");
     o.address = cell("住址");
     o.phone = cell("电话");
-    o.password = optionalNumberFromText(cell("乘梯密码"));
+    o.password = optionalLongNumberFromText(cell("乘梯密码"));
     o.remarks = cell("备注");
     OwnerLimits& l = o.limits;
     // A date cell that also holds a time of day ("2027-01-31 00:00:00") gives its day.

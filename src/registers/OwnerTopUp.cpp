@@ -41,19 +41,18 @@ Result pushOwnerTopUp(Owner& owner, const QString& community, LanBusLink& link)
         validUntil = owner.limits.validUntil;
 
     for (const OwnerElevator& slot : owner.elevators) {
-        if (slot.name.isEmpty() && slot.number.isEmpty())
+        if (slot.name.isEmpty() && !slot.number)
             continue;
         // The counter advances once per elevator, answered or not.
         owner.topUpCounter = advancedCounter(owner.topUpCounter);
         ElevatorResult pushed;
-        pushed.elevatorName = slot.name.isEmpty() ? slot.number : slot.name;
+        pushed.elevatorName = slot.name.isEmpty() ? Db::Text::of(slot.number) : slot.name;
         pushed.counter = *owner.topUpCounter;
-        bool ok = false;
-        const int controller = slot.number.trimmed().toInt(&ok);
-        if (ok && controller >= 0 && controller <= 255) {
+        const int elevator = slot.number.value_or(-1);
+        if (elevator >= 0 && elevator <= 255) {
             const LanFrame::Reply reply = link.exchange(LanFrame::ownerUpdate(
-                communityNumber, quint8(controller), quint16(card), quint8(pushed.counter), validUntil));
-            pushed.updated = reply.acceptedBy(controller);
+                communityNumber, quint8(elevator), quint16(card), quint8(pushed.counter), validUntil));
+            pushed.updated = reply.acceptedBy(elevator);
         }
         pushed.message = pushed.elevatorName
             + (pushed.updated ? QStringLiteral("已更新！") : QStringLiteral("无返回数据！"));

@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <limits>
+
 namespace PropertyRegister {
 
 namespace {
@@ -432,7 +434,7 @@ bool cancelLists(QVector<PropertyCard>& cancelled, QVector<PropertyCard>& active
     return true;
 }
 
-bool loadCallPasswords(std::array<QString, kCallPasswords>& passwords, QString* error)
+bool loadCallPasswords(CallPasswords& passwords, QString* error)
 {
     LocalSettings settings;
     if (!LoadSettings(settings, error))
@@ -441,24 +443,18 @@ bool loadCallPasswords(std::array<QString, kCallPasswords>& passwords, QString* 
     return true;
 }
 
-QString callPasswordProblem(const std::array<QString, kCallPasswords>& passwords)
+QString callPasswordProblem(const CallPasswords& passwords)
 {
+    // The card carries a password as a signed 32-bit number; the controllers take none below 0.
     for (int i = 0; i < kCallPasswords; ++i) {
-        const QString& p = passwords[size_t(i)];
-        if (p.isEmpty())
-            continue;
-        bool digitsOnly = true;
-        for (const QChar c : p)
-            digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
-        bool ok = false;
-        p.toInt(&ok);
-        if (!digitsOnly || !ok)
+        const std::optional<qint64>& p = passwords[size_t(i)];
+        if (p && (*p < 0 || *p > std::numeric_limits<qint32>::max()))
             return QStringLiteral("呼梯密码%1必须是0到2147483647之间的数字!").arg(i + 1);
     }
     return QString();
 }
 
-bool saveCallPasswords(const std::array<QString, kCallPasswords>& passwords, QString* error)
+bool saveCallPasswords(const CallPasswords& passwords, QString* error)
 {
     const QString problem = callPasswordProblem(passwords);
     if (!problem.isEmpty()) {
@@ -466,10 +462,7 @@ bool saveCallPasswords(const std::array<QString, kCallPasswords>& passwords, QSt
             *error = problem;
         return false;
     }
-    QList<QPair<QString, QString>> columns;
-    for (int i = 0; i < kCallPasswords; ++i)
-        columns.append({ QStringLiteral("物业密码%1").arg(i + 1), passwords[size_t(i)] });
-    return saveSettings(columns, error);
+    return Settings::setCallPasswords(passwords, error);
 }
 
 } // namespace PropertyRegister

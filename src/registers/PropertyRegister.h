@@ -107,11 +107,12 @@ bool saveCancelledFlags(const QJsonObject& data, const CardProgress& progress = 
 bool cancelLists(QVector<PropertyCard>& cancelled, QVector<PropertyCard>& active, QString* error = nullptr);
 
 // The call-elevator passwords 物业密码1 to 物业密码10 of the config row.
-bool loadCallPasswords(std::array<QString, kCallPasswords>& passwords, QString* error = nullptr);
-// Empty when every password is empty or digits 0 to 2147483647 (the card holds each as a signed
-// 32-bit number); otherwise the message naming the first one that is not.
-QString callPasswordProblem(const std::array<QString, kCallPasswords>& passwords);
+using CallPasswords = std::array<std::optional<qint64>, kCallPasswords>; // no value: none
+bool loadCallPasswords(CallPasswords& passwords, QString* error = nullptr);
+// Empty when every password is none or 0 to 2147483647 (the card holds each as a signed 32-bit
+// number); otherwise the message naming the first one that is not.
+QString callPasswordProblem(const CallPasswords& passwords);
 // Stores the ten passwords in one transaction; a refused password stores none.
-bool saveCallPasswords(const std::array<QString, kCallPasswords>& passwords, QString* error = nullptr);
+bool saveCallPasswords(const CallPasswords& passwords, QString* error = nullptr);
 
 } // namespace PropertyRegister

@@ -3,6 +3,7 @@
 #include "cards/Clock.h"
 #include "cards/FloorTable.h"
 #include "db/Settings.h"
+#include "db/TextColumns.h"
 #include "lanbus/LanBusAddress.h"
 #include "lanbus/ServerLink.h"
 #include "registers/ElevatorRegister.h"
@@ -17,10 +18,10 @@ namespace {
 
     bool controllerNumber(const Elevator& elevator, quint8* number, QString* error)
     {
-        bool ok = false;
-        const int n = elevator.number.trimmed().toInt(&ok);
-        if (!ok || n < 0 || n > 255) {
-            *error = QStringLiteral("电梯编号“%1”不是0到255之间的整数，无法远程操作!").arg(elevator.number);
+        const int n = elevator.number.value_or(-1);
+        if (n < 0 || n > 255) {
+            *error = QStringLiteral("电梯编号“%1”不是0到255之间的整数，无法远程操作!")
+                         .arg(Db::Text::of(elevator.number));
             return false;
         }
         *number = quint8(n);
@@ -178,7 +179,7 @@ bool saveServerAddress(const QString& address, QString* error)
         *error = QStringLiteral("服务器地址“%1”无效，应为“主机”或“主机:端口”!").arg(address);
         return false;
     }
-    return saveSetting(QStringLiteral("服务器地址"), address.trimmed(), error);
+    return Settings::setServerAddress(address.trimmed(), error);
 }
 
 } // namespace RemoteControl

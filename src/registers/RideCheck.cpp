@@ -32,33 +32,30 @@ bool readLists(const QString& elevatorName, ControllerState& state, QString* err
 
 } // namespace
 
-bool controllerStateOf(const QString& elevatorNumber, ControllerState& state, QString* error)
+bool controllerStateOf(int elevatorNumber, ControllerState& state, QString* error)
 {
     LocalSettings settings;
     if (!LoadSettings(settings, error))
         return false;
     Elevator elevator;
-    if (!ElevatorRegister::LoadElevator(elevatorNumber, elevator, error)) {
-        if (error && error->isEmpty())
-            *error = QStringLiteral("电梯编号%1不存在！").arg(elevatorNumber);
+    if (!ElevatorRegister::findElevator(elevatorNumber, elevator, error))
         return false;
-    }
     ControllerState s;
-    s.community = numberOr(settings.communityNumber, 0);
-    s.number = numberOr(elevator.number, 0);
+    s.community = settings.communityNumber.value_or(0);
+    s.number = elevator.number.value_or(0);
     s.floors.basements = elevator.basements;
     s.floors.topFloor = elevator.topFloor;
     s.floors.publicFloor = elevator.publicFloor;
     s.floors.floorOrder = elevator.floorOrder;
-    s.propertyCardType = numberOr(settings.propertyCardType, 1);
+    s.propertyCardType = settings.propertyCardType.value_or(1);
     if (!readLists(elevator.name, s, error))
         return false;
     state = s;
     return true;
 }
 
-bool checkRide(const CardImage& image, const QString& elevatorNumber, const QDateTime& at, RideCheck& check,
-    QString* error)
+bool checkRide(
+    const CardImage& image, int elevatorNumber, const QDateTime& at, RideCheck& check, QString* error)
 {
     ControllerState state;
     if (!controllerStateOf(elevatorNumber, state, error))

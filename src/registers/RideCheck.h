@@ -20,11 +20,11 @@ struct RideCheck {
 
 // The controller state of the elevator with that number. Returns false with a Chinese *error
 // when the elevator is not in the register or the database cannot be read.
-bool controllerStateOf(const QString& elevatorNumber, ControllerState& state, QString* error = nullptr);
+bool controllerStateOf(int elevatorNumber, ControllerState& state, QString* error = nullptr);
 
 // The decision for the card image (as read back) at the elevator at the moment. Returns false
 // with *error as controllerStateOf does.
-bool checkRide(const CardImage& image, const QString& elevatorNumber, const QDateTime& at, RideCheck& check,
+bool checkRide(const CardImage& image, int elevatorNumber, const QDateTime& at, RideCheck& check,
     QString* error = nullptr);
 
 // The moment format of "验卡" and check-ride: "yyyy-MM-dd HH:mm".

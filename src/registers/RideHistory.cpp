@@ -2,6 +2,7 @@
 
 #include "cards/Clock.h"
 #include "db/Database.h"
+#include "db/TextColumns.h"
 #include "registers/ElevatorRegister.h"
 #include "registers/ListExport.h"
 
@@ -160,28 +161,26 @@ QString validateFilter(const RideFilter& filter)
     return QString();
 }
 
-bool rememberedElevator(const QString& uid, QString* elevator, QString* error)
+bool rememberedElevator(const QString& uid, std::optional<int>* elevator, QString* error)
 {
     QSqlQuery q(Db::connection());
     if (!Db::run(q, QStringLiteral("SELECT \"控制器号\" FROM \"RecordCardElevator\" WHERE \"UID\" = ?"),
             { uid }, QStringLiteral("无法读取记录卡的电梯"), error))
         return false;
-    *elevator = q.next() ? q.value(0).toString() : QString();
+    elevator->reset();
+    // A number that does not read is none remembered.
+    if (q.next() && !Db::Text::read(q.value(0).toString(), *elevator))
+        elevator->reset();
     return true;
 }
 
-bool keep(const QVector<UsageRecord>& rides, const QString& uid, const QString& elevator, int* added,
-    QString* error)
+bool keep(const QVector<UsageRecord>& rides, const QString& uid, int elevator, int* added, QString* error)
 {
     *added = 0;
     Elevator found;
-    QString lookupError;
-    if (!ElevatorRegister::LoadElevator(elevator, found, &lookupError)) {
-        if (error)
-            *error = lookupError.isEmpty() ? QStringLiteral("电梯编号%1不存在！").arg(elevator) : lookupError;
+    if (!ElevatorRegister::findElevator(elevator, found, error))
         return false;
-    }
-    const QString number = QString::number(found.number.trimmed().toInt());
+    const QString number = Db::Text::of(elevator);
     const QString readAt = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     int newRides = 0;
     const bool kept = Db::inTransaction(QStringLiteral("无法保存乘梯记录"), error, [&] {
@@ -196,8 +195,7 @@ bool keep(const QVector<UsageRecord>& rides, const QString& uid, const QString& 
     return kept;
 }
 
-bool importRecordCard(
-    const QByteArray& area, const QString& uid, const QString& elevator, int* added, QString* error)
+bool importRecordCard(const QByteArray& area, const QString& uid, int elevator, int* added, QString* error)
 {
     return keep(parseRecordArea(area), uid, elevator, added, error);
 }

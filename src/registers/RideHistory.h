@@ -13,6 +13,8 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <optional>
+
 // One stored ride.
 struct Ride {
     qint64 key = 0;
@@ -64,18 +66,18 @@ bool groupByName(const QString& word, GroupBy* by);
 // that is not a whole number. Empty when the filter can be used; else the operator's message.
 QString validateFilter(const RideFilter& filter);
 
-// The elevator this record card (UID as 8 hex digits) was last collected from; empty when none
-// is remembered. false with *error on a database error.
-bool rememberedElevator(const QString& uid, QString* elevator, QString* error = nullptr);
+// The number of the elevator this record card (UID as 8 hex digits) was last collected from;
+// none when none is remembered. false with *error on a database error.
+bool rememberedElevator(const QString& uid, std::optional<int>* elevator, QString* error = nullptr);
 
 // Keeps the rides of a record card's area as collected from the elevator of this number (it
 // must be in the elevator register), read now, and remembers the elevator for the card's UID,
 // all in one transaction. *added receives how many rides were new; a ride already kept (same
 // elevator, time, operation and number) is passed over. false with *error.
-bool importRecordCard(const QByteArray& area, const QString& uid, const QString& elevator, int* added,
-    QString* error = nullptr);
+bool importRecordCard(
+    const QByteArray& area, const QString& uid, int elevator, int* added, QString* error = nullptr);
 // The same for rides already parsed.
-bool keep(const QVector<UsageRecord>& rides, const QString& uid, const QString& elevator, int* added,
+bool keep(const QVector<UsageRecord>& rides, const QString& uid, int elevator, int* added,
     QString* error = nullptr);
 
 // The statements the list and its statistics run, for those that need to see them run

@@ -2,8 +2,10 @@
 
 #include "cards/Clock.h"
 #include "cards/DateTimeText.h"
+#include "cards/ElevatorNumberCard.h"
 #include "db/Settings.h"
 #include "registers/CardJournal.h"
+#include "registers/NumberText.h"
 
 #include <QJsonArray>
 
@@ -17,9 +19,6 @@ using Columns = QList<QPair<QString, QString>>;
 
 // Who may make a card: an administrator, or anyone.
 constexpr bool kAdminOnly = true;
-
-const QString kOn = QStringLiteral("开");
-const QString kOff = QStringLiteral("关");
 
 bool refuse(QString* error, const QString& message)
 {
@@ -72,41 +71,29 @@ bool checkSectorKey(const SectorKeyInput& input, int keyType, QString* error)
     return checkSectors(input.sectors, error) && checkFixedKey(keyType, input.keyText, error);
 }
 
-QString decimal(int value)
-{
-    return QString::number(value);
-}
+using Field = Settings::Field;
 
-QString flag(bool set)
+// The function card's choices as the settings keep them.
+void takeChoices(LocalSettings& s, const FunctionChoices& c)
 {
-    return set ? QStringLiteral("1") : QStringLiteral("0");
+    s.ownerCardType = c.ownerCardType;
+    s.propertyCardType = c.propertyCardType;
+    s.rs485Protocol1 = c.rs485Protocol1;
+    s.rs485Protocol2 = c.rs485Protocol2;
 }
+const QList<Field> kChoiceFields
+    = { Field::OwnerCardType, Field::PropertyCardType, Field::Rs485Protocol1, Field::Rs485Protocol2 };
 
-Columns functionColumns(const FunctionChoices& c)
+// The sectors and the key as the settings keep them. A sector that is no number is never kept:
+// the card that carries it is refused before it is written.
+void takeSectorKey(LocalSettings& s, const SectorKeyInput& input, int keyType)
 {
-    return { { QStringLiteral("业主安全级别"), decimal(c.ownerCardType) },
-        { QStringLiteral("物业安全级别"), decimal(c.propertyCardType) },
-        { QStringLiteral("4851协议"), decimal(c.rs485Protocol1) },
-        { QStringLiteral("4852协议"), decimal(c.rs485Protocol2) } };
-}
-
-Columns sectorKeyColumns(const SectorKeyInput& input, int keyType)
-{
-    Columns columns;
     for (int i = 0; i < 5; ++i)
-        columns.append({ QStringLiteral("扇区%1").arg(i + 1), input.sectors[i].trimmed() });
-    columns.append({ QStringLiteral("卡密码类型"), decimal(keyType) });
-    columns.append({ QStringLiteral("卡密码"), SectorKeyToStore(keyType, input.keyText) });
-    return columns;
+        s.sectors[size_t(i)] = optionalNumberFromText(input.sectors[size_t(i)]);
+    s.sectorKeyType = keyType;
+    s.sectorKey = SectorKeyToStore(keyType, input.keyText);
 }
-
-// A date as the config row keeps it; a text that is no date stays as it is (the builder has
-// refused it before anything is saved).
-QString dateText(const QString& text)
-{
-    const QDate date = ParseDateText(text);
-    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : text;
-}
+const QList<Field> kSectorKeyFields = { Field::Sectors, Field::SectorKeyType, Field::SectorKey };
 
 // kind: the card as the operator knows it, as the card-write journal lists it.
 SettingCard card(const QString& kind, CardImageBuilder image, bool adminOnly = false)
@@ -120,10 +107,10 @@ SettingCard card(const QString& kind, CardImageBuilder image, bool adminOnly = f
 }
 
 // The card carries these settings: its bookkeeping saves them once it was written.
-void carry(SettingCard& c, const Columns& columns)
+void carry(SettingCard& c, const LocalSettings& settings, const QList<Field>& fields)
 {
     QJsonArray pairs;
-    for (const auto& [column, value] : columns)
+    for (const auto& [column, value] : Settings::columnTexts(settings, fields))
         pairs.append(QJsonArray { column, value });
     c.after.step = CardJournal::kSettingsStep;
     c.after.data = { { QStringLiteral("columns"), pairs } };
@@ -181,10 +168,10 @@ SettingCard functionCard1(bool propertyCpuCard, bool ownerDynamicCode)
         [propertyCpuCard, ownerDynamicCode](const LocalSettings& s, CardImage& image, QString* error) {
             return BuildFunctionCard1(s, propertyCpuCard, ownerDynamicCode, image, error);
         });
-    carry(c,
-        { { QStringLiteral("物业安全级别"), propertyCpuCard ? QStringLiteral("0") : QStringLiteral("1") },
-            { QStringLiteral("业主安全级别"),
-                ownerDynamicCode ? QStringLiteral("2") : QStringLiteral("1") } });
+    LocalSettings carried;
+    carried.propertyCardType = propertyCpuCard ? 0 : 1;
+    carried.ownerCardType = ownerDynamicCode ? 2 : 1;
+    carry(c, carried, { Field::PropertyCardType, Field::OwnerCardType });
     return c;
 }
 
@@ -194,7 +181,9 @@ SettingCard functionCard(const FunctionChoices& choices)
         = card(QStringLiteral("功能卡"), [choices](const LocalSettings& s, CardImage& image, QString* error) {
               return BuildFunctionCard(s, choices, image, error);
           });
-    carry(c, functionColumns(choices));
+    LocalSettings carried;
+    takeChoices(carried, choices);
+    carry(c, carried, kChoiceFields);
     return c;
 }
 
@@ -238,6 +227,17 @@ SettingCard dataWipe()
     return c;
 }
 
+SettingCard elevatorNumberCard(const Elevator& elevator)
+{
+    SettingCard c = card(
+        QStringLiteral("电梯编号卡"), [elevator](const LocalSettings& s, CardImage& image, QString* error) {
+            return BuildElevatorNoCard(s, elevator, image, error);
+        });
+    c.after.target = QStringLiteral("电梯 %1").arg(numberText(elevator.number));
+    c.after.controller = elevator.number;
+    return c;
+}
+
 SettingCard sectorSetting(const SectorKeyInput& input)
 {
     SettingCard c = card(
@@ -245,7 +245,9 @@ SettingCard sectorSetting(const SectorKeyInput& input)
             return BuildSectorSettingCard(s, input, image, error);
         });
     c.check = [input](QString* error) { return checkSectorKey(input, input.keyType, error); };
-    carry(c, sectorKeyColumns(input, input.keyType));
+    LocalSettings carried;
+    takeSectorKey(carried, input, input.keyType);
+    carry(c, carried, kSectorKeyFields);
     return c;
 }
 
@@ -268,12 +270,15 @@ SettingCard factorySetting(const FactorySettingInput& input)
         return fits(input.communityNumber, 2, QStringLiteral("小区号"), error)
             && checkSectorKey(input.sectorKey, keyType, error);
     };
-    Columns columns { { QStringLiteral("xqno"), input.communityNumber.trimmed() } };
-    columns += sectorKeyColumns(input.sectorKey, keyType);
-    columns += functionColumns(input.choices);
-    columns.append({ QStringLiteral("黑名单类型"), decimal(blacklistKind) });
-    columns.append({ QStringLiteral("使用记录开关"), input.usageLog ? kOn : kOff });
-    carry(c, columns);
+    LocalSettings carried;
+    carried.communityNumber = optionalNumberFromText(input.communityNumber);
+    takeSectorKey(carried, input.sectorKey, keyType);
+    takeChoices(carried, input.choices);
+    carried.blacklistKind = blacklistKind;
+    carried.usageLog = input.usageLog;
+    carry(c, carried,
+        QList<Field> { Field::CommunityNumber } + kSectorKeyFields + kChoiceFields
+            + QList<Field> { Field::BlacklistKind, Field::UsageLog });
     return c;
 }
 
@@ -289,12 +294,16 @@ SettingCard ownerCardChange(const OwnerCardChangeInput& input)
         return fits(input.oldCheckWord, 1, QStringLiteral("旧加密字"), error)
             && fits(input.newCheckWord, 1, QStringLiteral("新加密字"), error);
     };
-    carry(c,
-        { { QStringLiteral("OldUserCheck"), input.oldCheckWord.trimmed() },
-            { QStringLiteral("UserCheck"), input.newCheckWord.trimmed() },
-            { QStringLiteral("UserEffectDate"), dateText(input.transitionDate) },
-            { QStringLiteral("UserLessThanDate"), dateText(input.dateLimit) },
-            { QStringLiteral("UserLimitedEn"), flag(input.unlimitedAfterTransition) } });
+    // A word or a date that does not convert is never kept: the card's builder refuses it.
+    LocalSettings carried;
+    carried.oldOwnerCheckWord = numberFromText(input.oldCheckWord);
+    carried.ownerCheckWord = numberFromText(input.newCheckWord);
+    carried.ownerTransitionDate = ParseDateText(input.transitionDate);
+    carried.ownerDateLimit = ParseDateText(input.dateLimit);
+    carried.ownerUnlimitedAllowed = input.unlimitedAfterTransition;
+    carry(c, carried,
+        { Field::OldOwnerCheckWord, Field::OwnerCheckWord, Field::OwnerTransitionDate, Field::OwnerDateLimit,
+            Field::OwnerUnlimitedAllowed });
     return c;
 }
 
@@ -308,9 +317,10 @@ SettingCard propertyCardChange(const QString& encryptionByte, bool unlimited)
         kAdminOnly);
     c.check = [encryptionByte](
                   QString* error) { return fits(encryptionByte, 1, QStringLiteral("加密字节"), error); };
-    carry(c,
-        { { QStringLiteral("AdminCheck"), encryptionByte.trimmed() },
-            { QStringLiteral("AdminLimitedEn"), flag(unlimited) } });
+    LocalSettings carried;
+    carried.propertyCheckByte = numberFromText(encryptionByte);
+    carried.propertyUnlimitedAllowed = unlimited;
+    carry(c, carried, { Field::PropertyCheckByte, Field::PropertyUnlimitedAllowed });
     return c;
 }
 

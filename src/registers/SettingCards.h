@@ -50,6 +50,10 @@ SettingCard functionLock();
 SettingCard timeCard(const QDateTime& at = QDateTime());
 SettingCard dataWipe();
 
+// The elevator number card of the elevator, as the register holds it (with the clock to set, when
+// it is valid).
+SettingCard elevatorNumberCard(const Elevator& elevator);
+
 // Sector and factory cards.
 SettingCard sectorSetting(const SectorKeyInput& input);
 SettingCard sectorLock();

@@ -2,6 +2,7 @@
 
 #include "cards/HexText.h"
 #include "db/Database.h"
+#include "db/TextColumns.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -118,15 +119,15 @@ bool appendRow(
     return a.run(q);
 }
 
-bool assignOnce(Attempt& a, const std::array<QString, 8>& controllers, const QString& uid,
+bool assignOnce(Attempt& a, const std::array<std::optional<int>, 8>& elevators, const QString& uid,
     const QString& owner, std::array<QString, 8>& addresses)
 {
     for (int s = 0; s < 8; ++s) {
-        const QString controller = controllers[s].trimmed();
-        if (controller.isEmpty()) {
+        if (!elevators[s]) {
             addresses[s] = kNoController;
             continue;
         }
+        const QString controller = Db::Text::of(*elevators[s]);
         QString address;
         if (!existingAddress(a, controller, uid, owner, address))
             return false;
@@ -153,7 +154,7 @@ QString StorageAddresses::uidText(const std::array<quint8, 4>& uid)
     return text;
 }
 
-bool StorageAddresses::assign(const std::array<QString, 8>& controllers, const QString& uid,
+bool StorageAddresses::assign(const std::array<std::optional<int>, 8>& elevators, const QString& uid,
     const QString& owner, std::array<QString, 8>& addresses, QString* error, QSqlDatabase db)
 {
     Attempt a;
@@ -163,7 +164,7 @@ bool StorageAddresses::assign(const std::array<QString, 8>& controllers, const Q
         std::array<QString, 8> found;
         if (!a.db.transaction()) {
             a.refused(a.db.lastError());
-        } else if (assignOnce(a, controllers, uid, owner, found)
+        } else if (assignOnce(a, elevators, uid, owner, found)
             && (a.db.commit() || a.refused(a.db.lastError()))) {
             addresses = found;
             return true;

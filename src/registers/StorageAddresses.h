@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 #include <array>
 
 namespace StorageAddresses {
@@ -21,14 +23,14 @@ QString addressText(int n);
 // The UID text of a card: its four bytes as upper-case hex digits in the order received.
 QString uidText(const std::array<quint8, 4>& uid);
 
-// For each of the eight slots of an owner (controllers[s] the slot's controller number, empty
-// for none) the storage address of the card uid: "FFFF" for a slot without a controller; the
+// For each of the eight slots of an owner (elevators[s] the number of the slot's elevator, none
+// for a slot without one) the storage address of the card uid: "FFFF" for a slot without one; the
 // address of the card's row for that controller, which then belongs to owner; otherwise a new
 // row with the controller's row count + 1, or the next free address when that one is taken.
 // All eight land in one transaction, retried when another workstation took an address
 // meanwhile. Returns false with *error (addresses unchanged) on a database error or when a
 // controller has no free address left. db: the connection to use (the program's by default).
-bool assign(const std::array<QString, 8>& controllers, const QString& uid, const QString& owner,
+bool assign(const std::array<std::optional<int>, 8>& elevators, const QString& uid, const QString& owner,
     std::array<QString, 8>& addresses, QString* error = nullptr, QSqlDatabase db = QSqlDatabase());
 
 } // namespace StorageAddresses

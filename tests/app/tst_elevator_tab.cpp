@@ -34,7 +34,7 @@ Elevator elevator(const QString& num, const QString& name, const QString& top = 
     const QString& down = QStringLiteral("0"), const QString& order = QString())
 {
     Elevator d;
-    d.number = num;
+    d.number = ElevatorRegister::optionalNumberFromText(num);
     d.name = name;
     d.basements = ElevatorRegister::numberFromText(down);
     d.topFloor = ElevatorRegister::numberFromText(top);
@@ -363,7 +363,7 @@ private slots:
         click("spSkinButton24");
         QCOMPARE(column(list(), 0), QStringList { "A栋" });
         QCOMPARE(ElevatorRegister::allRows().size(), 1);
-        QCOMPARE(ElevatorRegister::allRows().first().elevator.number, QStringLiteral("1"));
+        QCOMPARE(ElevatorRegister::allRows().first().elevator.number, 1);
     }
 
     // An elevator deleted by another workstation after the list was filled: choosing its row
@@ -374,10 +374,10 @@ private slots:
         QVERIFY(ElevatorRegister::SaveElevator(elevator("2", "B栋")));
         openForm();
         selectRow(0);
-        QCOMPARE(m_session.currentElevator.number, QStringLiteral("1"));
-        QCOMPARE(ElevatorRegister::DeleteElevator(QStringLiteral("2")), 1);
+        QCOMPARE(m_session.currentElevator.number, 1);
+        QCOMPARE(ElevatorRegister::DeleteElevator(2), 1);
         selectRow(1);
-        QCOMPARE(m_session.currentElevator.number, QString());
+        QCOMPARE(m_session.currentElevator.number, std::nullopt);
         QCOMPARE(m_session.currentElevator.name, QString());
         click("spSkinButton23");
         QCOMPARE(MessageBox::takeRecords(), QList<MessageBox::Record> { box(kNotice, "请选择一部电梯") });

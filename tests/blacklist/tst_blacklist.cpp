@@ -74,7 +74,7 @@ class TestBlacklist : public QObject {
     void addElevator(const QString& number, const QString& name)
     {
         Elevator e = ElevatorRegister::newElevator();
-        e.number = number;
+        e.number = ElevatorRegister::optionalNumberFromText(number);
         e.name = name;
         QString error;
         QVERIFY2(ElevatorRegister::SaveElevator(e, &error), qPrintable(error));

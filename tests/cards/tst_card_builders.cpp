@@ -26,7 +26,7 @@ QString F(int n, char c = 'F')
     return QString(n, QLatin1Char(c));
 }
 
-LocalSettings community(const QString& number = QStringLiteral("11"))
+LocalSettings community(std::optional<int> number = 11)
 {
     LocalSettings s;
     s.communityNumber = number;
@@ -45,8 +45,8 @@ Owner owner123()
 {
     Owner o;
     o.number = 123;
-    o.elevators[0].number = QStringLiteral("3");
-    o.elevators[1].number = QStringLiteral("5");
+    o.elevators[0].number = 3;
+    o.elevators[1].number = 5;
     return o;
 }
 
@@ -57,7 +57,7 @@ const std::array<QString, 8> kAddresses { QStringLiteral("0100"), QStringLiteral
 Elevator elevator3()
 {
     Elevator d;
-    d.number = QStringLiteral("3");
+    d.number = 3;
     return d; // open 5 s, floor select 1 s, public 5 s, visitor 120 s, 64 floors, no basement
 }
 
@@ -154,12 +154,12 @@ void TestCardBuilders::ownerCards_data()
     for (int n = 1; n <= 9; ++n)
         nine << QString::number(n);
     QTest::addRow("blacklist of nine")
-        << Build([s, nine](CardImage& i, QString* e) { return BuildOwnerBlacklistImage(s, "3", nine, i, e); })
+        << Build([s, nine](CardImage& i, QString* e) { return BuildOwnerBlacklistImage(s, 3, nine, i, e); })
         << same(3, 11, F(32),
                { { 0, "000BFFA40603" + F(21) }, { 1, "00010002000300040005000600070008" },
                    { 2, "0009" + F(28) }, { 12, "" } });
     QTest::addRow("empty blacklist") << Build([s](CardImage& i, QString* e) {
-        return BuildOwnerBlacklistImage(s, "3", {}, i, e);
+        return BuildOwnerBlacklistImage(s, 3, {}, i, e);
     }) << same(1, 11, QString());
 }
 
@@ -188,10 +188,10 @@ void TestCardBuilders::propertyCards_data()
         << same(1, 11, QString());
 
     LocalSettings passwords = community();
-    passwords.callPasswords[0] = QStringLiteral("123456");
-    passwords.callPasswords[1] = QStringLiteral("-1");
-    passwords.callPasswordDates[1] = QStringLiteral("2020-2-29");
-    passwords.callPasswordDates[2] = QStringLiteral("2020-01-01"); // no password: the date is not carried
+    passwords.callPasswords[0] = 123456;
+    passwords.callPasswords[1] = -1;
+    passwords.callPasswordDates[1] = QDate(2020, 2, 29);
+    passwords.callPasswordDates[2] = QDate(2020, 1, 1); // no password: the date is not carried
     QTest::addRow("password card") << Build(
         [passwords](CardImage& i, QString* e) { return BuildPropertyPasswordImage(passwords, i, e); })
                                    << same(3, 10, "FFFFFFFF" + F(16) + "FBFBFBFF",
@@ -222,7 +222,7 @@ void TestCardBuilders::elevatorNumberCard_data()
 
     Elevator big = elevator3();
     big.visitorLinkTime = 300;
-    big.number = QStringLiteral("260");
+    big.number = 260;
     add("low 8 bits", big, { { 0, "000BFFFE01040501052CFFFFFFFFFFFF" } });
 
     Elevator custom = elevator3();
@@ -395,11 +395,14 @@ void TestCardBuilders::badInput_data()
     QTest::addColumn<Build>("build");
     QTest::addColumn<QString>("field");
     const LocalSettings s = community();
-    QTest::addRow("community") << Build([](CardImage& i, QString* e) {
-        return BuildSwitchCard(community("abc"), i, e);
+    QTest::addRow("no community") << Build([](CardImage& i, QString* e) {
+        return BuildSwitchCard(community(std::nullopt), i, e);
+    }) << "小区号";
+    QTest::addRow("community beyond two bytes") << Build([](CardImage& i, QString* e) {
+        return BuildOwnerCardImage(community(65536), owner123(), kAddresses, i, e);
     }) << "小区号";
     Owner o = owner123();
-    o.elevators[1].number = QStringLiteral("x");
+    o.elevators[1].number = 256;
     QTest::addRow("owner controller")
         << Build([s, o](CardImage& i, QString* e) { return BuildOwnerCardImage(s, o, kAddresses, i, e); })
         << "电梯2控制器号";
@@ -414,13 +417,13 @@ void TestCardBuilders::badInput_data()
         return BuildOwnerCardImage(s, o, kAddresses, i, e);
     }) << "起始时间";
     QTest::addRow("blacklist number") << Build([s](CardImage& i, QString* e) {
-        return BuildOwnerBlacklistImage(s, "3", { "1", "二" }, i, e);
+        return BuildOwnerBlacklistImage(s, 3, { "1", "二" }, i, e);
     }) << "黑名单业主编号";
-    QTest::addRow("blacklist without controller")
-        << Build([s](CardImage& i, QString* e) { return BuildOwnerBlacklistImage(s, "", { "1" }, i, e); })
-        << "控制器号";
+    QTest::addRow("blacklist without controller") << Build([s](CardImage& i, QString* e) {
+        return BuildOwnerBlacklistImage(s, std::nullopt, { "1" }, i, e);
+    }) << "控制器号";
     LocalSettings pw = community();
-    pw.callPasswords[3] = QStringLiteral("12a");
+    pw.callPasswords[3] = 2147483648LL;
     QTest::addRow("property password")
         << Build([pw](CardImage& i, QString* e) { return BuildPropertyPasswordImage(pw, i, e); })
         << "物业密码4";

@@ -102,6 +102,17 @@ void TestCardImageCli::errors_data()
     QTest::addRow("bad field") << QStringList { "owner" } << R"({"settings":{"xiaoquno":"11"},"ID":"abc"})"
                                << 1 << "卡号必须是0到65535之间的整数";
     QTest::addRow("missing community") << QStringList { "switch" } << "{}" << 1 << "小区号";
+    QTest::addRow("community no number") << QStringList { "switch" } << R"({"settings":{"xiaoquno":"1a"}})"
+                                         << 1 << "小区号不是有效的数字：“1a”";
+    QTest::addRow("community beyond two bytes")
+        << QStringList { "switch" } << R"({"settings":{"xiaoquno":65536}})" << 1
+        << "小区号必须是0到65535之间的整数";
+    QTest::addRow("password no number")
+        << QStringList { "property-password" } << R"({"settings":{"xiaoquno":11,"PW":["1","x2"]}})" << 1
+        << "物业密码2不是有效的32位整数：“x2”";
+    QTest::addRow("elevator slot no number")
+        << QStringList { "owner" } << R"({"settings":{"xiaoquno":11},"ID":"1","Devs":[{"Num":"3a"}]})" << 1
+        << "电梯1控制器号不是有效的数字：“3a”";
     QTest::addRow("no chooser") << QStringList { "function" } << R"({"settings":{"xiaoquno":"11"}})" << 1
                                 << "未选择用户卡类型";
     QTest::addRow("not JSON") << QStringList { "switch" } << "[1,2" << 1 << "JSON";

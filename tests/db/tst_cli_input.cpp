@@ -37,7 +37,7 @@ private slots:
         QVERIFY2(run.status == 0, qPrintable(run.err));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("--database"))));
         Elevator e;
-        QVERIFY(ElevatorRegister::LoadElevator(QStringLiteral("6"), e));
+        QVERIFY(ElevatorRegister::LoadElevator(6, e));
         QCOMPARE(e.name, QStringLiteral("--database"));
         QCOMPARE(e.publicFloor, -1);
 

@@ -53,12 +53,14 @@ private slots:
         QVERIFY2(LoadSettings(s, &error), qPrintable(error));
         QStringList got;
         if (field == QLatin1String("sector"))
-            got = QStringList(s.sectors.begin(), s.sectors.end());
+            for (const std::optional<int>& sector : s.sectors)
+                got << (sector ? QString::number(*sector) : QString());
         else if (field == QLatin1String("dates"))
-            got = { s.ownerTransitionDate, s.ownerDateLimit };
+            got = { s.ownerTransitionDate.toString(Qt::ISODate), s.ownerDateLimit.toString(Qt::ISODate) };
         else
-            got = { s.ownerCheckWord, s.oldOwnerCheckWord, s.propertyCheckByte, s.ownerUnlimitedAllowed,
-                s.propertyUnlimitedAllowed };
+            for (const int value : { s.ownerCheckWord, s.oldOwnerCheckWord, s.propertyCheckByte,
+                     int(s.ownerUnlimitedAllowed), int(s.propertyUnlimitedAllowed) })
+                got << QString::number(value);
         QCOMPARE(got.join(QLatin1Char(',')), expected);
     }
 
@@ -72,16 +74,65 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("扇区")));
     }
 
+    // A text a setting cannot hold is refused when it is set; one an older file holds is named by
+    // the load, which gives every other setting. A chooser's text that is no item number (the
+    // "FF" of a card type never chosen) is no item.
+    void textsASettingCannotHold_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("holds");
+        QTest::addRow("sector") << "扇区2"
+                                << "abc" << false;
+        QTest::addRow("check word") << "UserCheck"
+                                    << "x1" << false;
+        QTest::addRow("password date") << "日期3"
+                                       << "2020-13-01" << false;
+        QTest::addRow("call password") << "物业密码1"
+                                       << "12a" << false;
+        QTest::addRow("card type never chosen") << "物业安全级别"
+                                                << "FF" << true;
+        QTest::addRow("switch") << "使用记录开关"
+                                << "x" << true;
+    }
+    void textsASettingCannotHold()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(bool, holds);
+        QVERIFY(saveSettings({ { QStringLiteral("ComPort"), QStringLiteral("ttyS3") },
+            { QStringLiteral("使用记录开关"), QStringLiteral("开") } }));
+        QString error;
+        QCOMPARE(saveSetting(column, text, &error), holds);
+        QCOMPARE(
+            error, holds ? QString() : column + QStringLiteral("的值“") + text + QStringLiteral("”无效!"));
+
+        QSqlQuery q(Db::connection());
+        q.prepare(QStringLiteral("UPDATE config SET ") + Db::quoted(column) + QStringLiteral(" = ?"));
+        q.addBindValue(text);
+        QVERIFY(q.exec());
+        LocalSettings s;
+        QCOMPARE(LoadSettings(s, &error), holds);
+        if (!holds)
+            QCOMPARE(error,
+                QStringLiteral("无法读取本地配置：数据库中“") + column + QStringLiteral("”的值“") + text
+                    + QStringLiteral("”无法读取"));
+        QCOMPARE(s.port, QStringLiteral("ttyS3"));
+        QCOMPARE(s.propertyCardType,
+            column == QStringLiteral("物业安全级别") ? std::nullopt : std::optional<int>(0));
+        QCOMPARE(s.usageLog, column != QStringLiteral("使用记录开关"));
+    }
+
     void missingRowIsNamedAndLeavesTheRecordAlone()
     {
         QSqlQuery q(Db::connection());
         QVERIFY(q.exec(QStringLiteral("DELETE FROM config")));
         LocalSettings s;
-        s.communityNumber = QStringLiteral("keep");
+        s.communityNumber = 4321;
         QString error;
         QVERIFY(!LoadSettings(s, &error));
         QCOMPARE(error, QStringLiteral("数据库缺少设置记录（config），请运行 db upgrade 修复"));
-        QCOMPARE(s.communityNumber, QStringLiteral("keep"));
+        QCOMPARE(s.communityNumber, 4321);
     }
 
     void saveRefusesUnknownColumnsAndQuotesAreOrdinary()
@@ -185,8 +236,8 @@ private slots:
             saved = Settings::setComPort(value, &error);
             got = Settings::comPort(&error);
         } else if (setting == QLatin1String("community")) {
-            saved = Settings::setCommunityNumber(value, &error);
-            got = Settings::communityNumber(&error);
+            saved = Settings::setCommunityNumber(value.toInt(), &error);
+            got = QString::number(Settings::communityNumber(&error).value_or(-1));
         } else if (setting == QLatin1String("lanBus")) {
             saved = Settings::setLanBusAddress(value, &error);
             got = Settings::lanBusAddress(&error);
@@ -207,12 +258,14 @@ private slots:
     void typedSettersRefuseWhatTheRulesRefuse()
     {
         QString error;
-        QVERIFY(!Settings::setCommunityNumber(QStringLiteral("65536"), &error));
-        QCOMPARE(error, Settings::communityNumberProblem(QStringLiteral("65536")));
+        QVERIFY(!Settings::setCommunityNumber(65536, &error));
+        QCOMPARE(error, QStringLiteral("小区号必须是0到65535之间的整数!"));
+        QVERIFY(!Settings::setCommunityNumber(std::nullopt, &error));
+        QCOMPARE(error, QStringLiteral("小区号不能为空!"));
         QVERIFY(!Settings::setLanBusAddress(QStringLiteral("256.1.1.1"), &error));
         QCOMPARE(error, Settings::lanBusAddressProblem(QStringLiteral("256.1.1.1")));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(Settings::communityNumber(), configDefault(QStringLiteral("xqno")));
+        QCOMPARE(Settings::communityNumber(), 1); // the default
         QCOMPARE(Settings::lanBusAddress(), configDefault(QStringLiteral("局域总线IP")));
     }
 
@@ -251,9 +304,9 @@ private slots:
         LocalSettings s;
         QVERIFY(LoadSettings(s));
         QCOMPARE(s.port, QStringLiteral("ttyUSB0"));
-        QCOMPARE(s.communityNumber, QStringLiteral("1"));
+        QCOMPARE(s.communityNumber, 1);
         QCOMPARE(s.sectorKey, QStringLiteral("FFFFFFFFFFFF"));
-        QCOMPARE(defaultSettings().sectors[4], QStringLiteral("5"));
+        QCOMPARE(defaultSettings().sectors[4], 5);
     }
 };
 

@@ -117,7 +117,7 @@ private slots:
             Elevator e;
             QString error;
             QVERIFY2(
-                ElevatorRegister::LoadElevator(QString::fromLatin1(number), e, &error), qPrintable(error));
+                ElevatorRegister::LoadElevator(QByteArray(number).toInt(), e, &error), qPrintable(error));
             QVERIFY2(ElevatorRegister::SaveElevator(e, e.number, &error), qPrintable(error));
         }
         // Saving makes a property card active: the active one is saved.

@@ -26,7 +26,7 @@ namespace {
 Elevator elevator(const char* number, const char* name)
 {
     Elevator e = ElevatorRegister::newElevator();
-    e.number = QString::fromLatin1(number);
+    e.number = ElevatorRegister::optionalNumberFromText(QString::fromLatin1(number));
     e.name = QString::fromUtf8(name);
     e.topFloor = 20;
     return e;
@@ -40,11 +40,11 @@ Owner owner()
     o.address = QStringLiteral("1栋101");
     o.limits.useCount = 10;
     o.limits.validUntil = QDate(2027, 6, 30);
-    o.elevators[0].number = QStringLiteral("3");
+    o.elevators[0].number = 3;
     o.elevators[0].name = QStringLiteral("3号梯");
     o.elevators[0].floors = FloorSet::fromText(
         QStringLiteral("00000101").leftJustified(64, QLatin1Char('0'))); // floors 1 and 3
-    o.elevators[1].number = QStringLiteral("5");
+    o.elevators[1].number = 5;
     o.elevators[1].name = QStringLiteral("5号梯");
     o.elevators[1].floors
         = FloorSet::fromText(QStringLiteral("1").leftJustified(64, QLatin1Char('0'))); // floor 8
@@ -127,9 +127,9 @@ private slots:
         QCOMPARE(read.name, QStringLiteral("张三"));
         QCOMPARE(read.limits.useCount, std::optional<int>(10));
         QCOMPARE(read.limits.validUntil, QDate(2027, 6, 30));
-        QCOMPARE(read.elevators[0].number, QStringLiteral("3"));
+        QCOMPARE(read.elevators[0].number, 3);
         QCOMPARE(read.elevators[0].floors, owner().elevators[0].floors);
-        QCOMPARE(read.elevators[1].number, QStringLiteral("5"));
+        QCOMPARE(read.elevators[1].number, 5);
         QCOMPARE(read.elevators[1].floors, owner().elevators[1].floors);
         QVERIFY(!reading.copyWarning());
 

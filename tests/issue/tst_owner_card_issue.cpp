@@ -35,10 +35,10 @@ Owner ownerWithTwoElevators()
     o.limits.active = true;
     o.createdDate = QDate(2026, 12, 1);
     o.createdTime = QTime(8, 0);
-    o.elevators[0].number = QStringLiteral("3");
+    o.elevators[0].number = 3;
     o.elevators[0].floors
         = FloorSet::fromText(QStringLiteral("00000001").leftJustified(64, QLatin1Char('0')));
-    o.elevators[1].number = QStringLiteral("5");
+    o.elevators[1].number = 5;
     o.elevators[1].floors
         = FloorSet::fromText(QStringLiteral("10000000").leftJustified(64, QLatin1Char('0')));
     return o;
@@ -200,7 +200,7 @@ private slots:
         if (writeFault)
             m_issuer->model().injectFault(IssuerFault::Status, 0, kWriteSector, 5);
         Owner owner = ownerWithTwoElevators();
-        owner.password = optionalNumberFromText(password);
+        owner.password = optionalLongNumberFromText(password);
         const CardRoadOutcome out = issue(owner);
         QCOMPARE(out.result, result);
         QVERIFY(!out.message.isEmpty());

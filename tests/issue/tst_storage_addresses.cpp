@@ -19,6 +19,7 @@ struct Row {
     QString controller, uid, address, owner;
 };
 using Addresses = std::array<QString, 8>;
+using Elevators = std::array<std::optional<int>, 8>;
 
 void insertRows(const QVector<Row>& rows)
 {
@@ -46,12 +47,10 @@ QStringList tableRows(QSqlDatabase db = Db::connection())
     return out;
 }
 
-Addresses elevators(std::initializer_list<const char*> numbers)
+Elevators elevators(std::initializer_list<std::optional<int>> numbers)
 {
-    std::array<QString, 8> out;
-    int s = 0;
-    for (const char* n : numbers)
-        out[s++] = QString::fromLatin1(n);
+    Elevators out;
+    std::copy(numbers.begin(), numbers.end(), out.begin());
     return out;
 }
 
@@ -69,6 +68,7 @@ Addresses expectedAddresses(std::initializer_list<const char*> given)
 
 Q_DECLARE_METATYPE(Row)
 Q_DECLARE_METATYPE(Addresses)
+Q_DECLARE_METATYPE(Elevators)
 
 namespace {
 
@@ -99,7 +99,7 @@ protected:
                 QString error;
                 const QString uid = m_prefix + QString::number(i).rightJustified(6, QLatin1Char('0'));
                 if (!StorageAddresses::assign(
-                        elevators({ "3", "5" }), uid, QString::number(i), addresses, &error, db))
+                        elevators({ 3, 5 }), uid, QString::number(i), addresses, &error, db))
                     failures << error;
             }
         }
@@ -186,27 +186,27 @@ private slots:
     void assign_data()
     {
         QTest::addColumn<QVector<Row>>("before");
-        QTest::addColumn<Addresses>("controllers");
+        QTest::addColumn<Elevators>("controllers");
         QTest::addColumn<QString>("uid");
         QTest::addColumn<Addresses>("addresses");
         QTest::addColumn<QStringList>("after");
 
         QTest::addRow("first card of a controller")
-            << QVector<Row> {} << elevators({ "3" }) << "A1B2C3D4" << expectedAddresses({ "0100" })
+            << QVector<Row> {} << elevators({ 3 }) << "A1B2C3D4" << expectedAddresses({ "0100" })
             << QStringList { "3 A1B2C3D4 0100 7" };
-        QTest::addRow("second card") << QVector<Row> { { "3", "11111111", "0100", "1" } }
-                                     << elevators({ "3" }) << "A1B2C3D4" << expectedAddresses({ "0200" })
+        QTest::addRow("second card") << QVector<Row> { { "3", "11111111", "0100", "1" } } << elevators({ 3 })
+                                     << "A1B2C3D4" << expectedAddresses({ "0200" })
                                      << QStringList { "3 11111111 0100 1", "3 A1B2C3D4 0200 7" };
         QTest::addRow("same card re-issued to another owner keeps its address")
             << QVector<Row> { { "3", "A1B2C3D4", "0100", "1" }, { "3", "22222222", "0200", "2" } }
-            << elevators({ "3" }) << "A1B2C3D4" << expectedAddresses({ "0100" })
+            << elevators({ 3 }) << "A1B2C3D4" << expectedAddresses({ "0100" })
             << QStringList { "3 A1B2C3D4 0100 7", "3 22222222 0200 2" };
         QTest::addRow("freed address: the taken one is not handed out twice")
-            << QVector<Row> { { "3", "22222222", "0200", "2" } } << elevators({ "3" }) << "A1B2C3D4"
+            << QVector<Row> { { "3", "22222222", "0200", "2" } } << elevators({ 3 }) << "A1B2C3D4"
             << expectedAddresses({ "0300" }) << QStringList { "3 22222222 0200 2", "3 A1B2C3D4 0300 7" };
         QTest::addRow("other controllers' cards do not count")
-            << QVector<Row> { { "5", "11111111", "0100", "1" } } << elevators({ "3", "", "5" }) << "A1B2C3D4"
-            << expectedAddresses({ "0100", "FFFF", "0200" })
+            << QVector<Row> { { "5", "11111111", "0100", "1" } } << elevators({ 3, std::nullopt, 5 })
+            << "A1B2C3D4" << expectedAddresses({ "0100", "FFFF", "0200" })
             << QStringList { "5 11111111 0100 1", "3 A1B2C3D4 0100 7", "5 A1B2C3D4 0200 7" };
         QTest::addRow("no elevator: no row")
             << QVector<Row> {} << elevators({}) << "A1B2C3D4" << expectedAddresses({}) << QStringList {};
@@ -214,7 +214,7 @@ private slots:
     void assign()
     {
         QFETCH(QVector<Row>, before);
-        QFETCH(Addresses, controllers);
+        QFETCH(Elevators, controllers);
         QFETCH(QString, uid);
         QFETCH(Addresses, addresses);
         QFETCH(QStringList, after);
@@ -234,7 +234,7 @@ private slots:
         got[0] = QStringLiteral("unchanged");
         QString error;
         QVERIFY(!StorageAddresses::assign(
-            elevators({ "3" }), QStringLiteral("A1B2C3D4"), QStringLiteral("7"), got, &error));
+            elevators({ 3 }), QStringLiteral("A1B2C3D4"), QStringLiteral("7"), got, &error));
         QVERIFY(error.startsWith(QStringLiteral("分配存储地址失败：")));
         QCOMPARE(got[0], QStringLiteral("unchanged"));
     }
@@ -247,7 +247,7 @@ private slots:
         std::array<QString, 8> got;
         QString error;
         QVERIFY2(StorageAddresses::assign(
-                     elevators({ "3" }), QStringLiteral("A1B2C3D4"), QStringLiteral("7"), got, &error),
+                     elevators({ 3 }), QStringLiteral("A1B2C3D4"), QStringLiteral("7"), got, &error),
             qPrintable(error));
         QVERIFY(other.wait(10000));
         QVERIFY(other.committed);

@@ -35,11 +35,10 @@ LocalSettings settingsFor(const QString& port)
 {
     LocalSettings s;
     s.port = port;
-    s.sectorKeyMode = QStringLiteral("0"); // per-card key
-    s.sectors = { QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
-        QStringLiteral("7") };
-    s.ownerCheckWord = QStringLiteral("17");
-    s.propertyCheckByte = QStringLiteral("0");
+    s.sectorKeyType = 0; // per-card key
+    s.sectors = { 3, 4, 5, 6, 7 };
+    s.ownerCheckWord = 17;
+    s.propertyCheckByte = 0;
     return s;
 }
 
@@ -64,7 +63,7 @@ SimCard blankCard(quint8 kind)
 LocalSettings fixedKeySettings(const QString& port)
 {
     LocalSettings s = settingsFor(port);
-    s.sectorKeyMode = QStringLiteral("1");
+    s.sectorKeyType = 1;
     s.sectorKey = QStringLiteral("FFFFFFFFFFFF");
     return s;
 }
@@ -485,7 +484,7 @@ void TestCardTransactions::settingsInvalidLeavesPortAlone()
     TestIssuer issuer;
     issuer.model().placeCard(blankCard(1));
     LocalSettings settings = settingsFor(issuer.portName());
-    settings.sectors[4] = QStringLiteral("x");
+    settings.sectors[4] = 256;
     QString error;
     QCOMPARE(WriteCard(settings, ownerImage(), true, {}, &error), CardResult::SettingsInvalid);
     QVERIFY(error.contains(QStringLiteral("扇区5")));
@@ -493,7 +492,7 @@ void TestCardTransactions::settingsInvalidLeavesPortAlone()
 
     // A kind-2 card needs only S5; others need all five, checked before anything is changed.
     settings = settingsFor(issuer.portName());
-    settings.sectors[1] = QString();
+    settings.sectors[1].reset();
     QCOMPARE(WriteCard(settings, ownerImage(), true, {}, &error), CardResult::SettingsInvalid);
     QCOMPARE(issuer.model().framesReceived(kChangeKey), 0);
     issuer.model().placeCard(blankCard(kFixedAreaCardKind));

@@ -75,9 +75,13 @@ void TestWritePreparation::perCardKey()
     const CardUid u { quint8(uid[0]), quint8(uid[1]), quint8(uid[2]), quint8(uid[3]) };
     QCOMPARE(hexOf(PerCardKey(u).data(), 8), key);
     LocalSettings settings;
-    settings.sectorKeyMode = QStringLiteral("0");
     settings.sectorKey = QStringLiteral("A1B2C3D4E5F6");
-    QCOMPARE(hexOf(SectorKey(settings, u).data(), 8), key); // anything but "1" is the per-card key
+    // Anything but key type 1 is the per-card key.
+    for (const std::optional<int> keyType :
+        { std::optional<int>(0), std::optional<int>(2), std::optional<int>() }) {
+        settings.sectorKeyType = keyType;
+        QCOMPARE(hexOf(SectorKey(settings, u).data(), 8), key);
+    }
 }
 
 void TestWritePreparation::fixedKey_data()
@@ -94,7 +98,7 @@ void TestWritePreparation::fixedKey()
     QFETCH(QString, keyDigits);
     QFETCH(QString, key);
     LocalSettings settings;
-    settings.sectorKeyMode = QStringLiteral("1");
+    settings.sectorKeyType = 1;
     settings.sectorKey = keyDigits;
     QCOMPARE(hexOf(SectorKey(settings, CardUid { 1, 2, 3, 4 }).data(), 8), key);
 }
@@ -155,9 +159,8 @@ void TestWritePreparation::ownerImageGolden()
     fifth[1] = 0x12;
     fifth[2] = 0x99; // only the counter is carried over
     LocalSettings settings;
-    settings.ownerCheckWord = QStringLiteral("300"); // mod 256
-    quint8 word = 0;
-    QVERIFY(SignatureWord(settings, 0x02, word));
+    settings.ownerCheckWord = 300; // mod 256
+    const quint8 word = SignatureWord(settings, 0x02);
     const CardBlocks blocks = PrepareCardImage(ownerImage(), CardUid { 0xA1, 0xB2, 0xC3, 0xD4 }, word,
         fifthRead ? std::optional(fifth) : std::nullopt);
     const auto texts = blockTexts(blocks);
@@ -232,26 +235,22 @@ void TestWritePreparation::layouts()
 void TestWritePreparation::settingsErrors()
 {
     LocalSettings settings;
-    settings.sectors = { QStringLiteral("3"), QStringLiteral(" 4 "), QStringLiteral("abc"),
-        QStringLiteral("6"), QStringLiteral("7") };
+    settings.sectors = { 3, 4, std::nullopt, 6, 7 };
     std::array<quint8, 5> sectors {};
     QString error;
     QVERIFY(!ConfiguredSectors(settings, sectors, &error));
-    QVERIFY(error.contains(QStringLiteral("扇区3")));
-    settings.sectors[2] = QStringLiteral("256");
+    QCOMPARE(error, QStringLiteral("扇区3设置有误：“”不是0到255之间的扇区号！"));
+    settings.sectors[2] = 256;
     QVERIFY(!ConfiguredSectors(settings, sectors, &error));
-    settings.sectors[2] = QStringLiteral("5");
+    QCOMPARE(error, QStringLiteral("扇区3设置有误：“256”不是0到255之间的扇区号！"));
+    settings.sectors[2] = 5;
     QVERIFY(ConfiguredSectors(settings, sectors, &error));
     QCOMPARE(sectors[1], quint8(4));
 
-    quint8 word = 1;
-    settings.propertyCheckByte = QStringLiteral("x1");
-    QVERIFY(!SignatureWord(settings, 0x03, word, &error));
-    QVERIFY(error.contains(QStringLiteral("加密字节")));
-    QVERIFY(SignatureWord(settings, 0x01, word)); // other cards do not use the word
-    settings.propertyCheckByte = QStringLiteral("-1");
-    QVERIFY(SignatureWord(settings, 0x03, word));
-    QCOMPARE(word, quint8(0xFF));
+    settings.propertyCheckByte = 7;
+    QCOMPARE(SignatureWord(settings, 0x01), quint8(0)); // other cards do not use the word
+    settings.propertyCheckByte = -1;
+    QCOMPARE(SignatureWord(settings, 0x03), quint8(0xFF));
 }
 
 QTEST_GUILESS_MAIN(TestWritePreparation)

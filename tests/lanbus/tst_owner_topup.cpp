@@ -25,7 +25,7 @@ Owner ownerWithElevators(const QString& counter, const QString& validUntil = QSt
     const char* names[] = { "A梯", "B梯", "C梯" };
     for (int i = 0; i < 3; ++i) {
         owner.elevators[i].name = QString::fromUtf8(names[i]);
-        owner.elevators[i].number = QString::number(3 + i);
+        owner.elevators[i].number = 3 + i;
     }
     return owner;
 }

@@ -108,7 +108,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, frame);
         Elevator d = ElevatorRegister::newElevator();
-        d.number = QStringLiteral("3");
+        d.number = 3;
         d.name = QStringLiteral("A栋");
         d.topFloor = 10;
         d.basements = 2;
@@ -130,7 +130,7 @@ private slots:
     void waitingForTheControllerIsShown()
     {
         Elevator d = ElevatorRegister::newElevator();
-        d.number = QStringLiteral("3");
+        d.number = 3;
         d.name = QStringLiteral("A栋");
         QVERIFY(ElevatorRegister::SaveElevator(d));
         openForm();
@@ -184,7 +184,7 @@ private slots:
     void floorNameThatIsNoNumber()
     {
         Elevator d;
-        d.number = QStringLiteral("3");
+        d.number = 3;
         const RemoteControl::Outcome outcome
             = RemoteControl::floorAction(QStringLiteral("1"), d, { QStringLiteral("G") }, *m_link);
         QVERIFY(!outcome.accepted);
@@ -217,7 +217,7 @@ private slots:
     void commandLine()
     {
         Elevator d = ElevatorRegister::newElevator();
-        d.number = QStringLiteral("3");
+        d.number = 3;
         d.name = QStringLiteral("A栋");
         d.basements = 2;
         d.topFloor = 10;

@@ -12,7 +12,7 @@ inline Elevator fixtureElevator(const QString& number, const QString& name,
     const QString& order = QString())
 {
     Elevator e = ElevatorRegister::newElevator();
-    e.number = number;
+    e.number = ElevatorRegister::optionalNumberFromText(number);
     e.name = name;
     e.topFloor = ElevatorRegister::numberFromText(top);
     e.basements = ElevatorRegister::numberFromText(down);
@@ -28,7 +28,7 @@ inline Owner fixtureOwner(const QString& number, const QString& name = QStringLi
     o.name = name;
     o.address = QStringLiteral("1栋101");
     o.phone = QStringLiteral("13800000000");
-    o.elevators[0].number = QStringLiteral("1");
+    o.elevators[0].number = 1;
     o.elevators[0].name = QStringLiteral("A梯");
     o.elevators[0].floors = FloorSet::fromText(QStringLiteral("00000001") + QString(56, QLatin1Char('0')));
     return o;

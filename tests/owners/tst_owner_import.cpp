@@ -15,7 +15,7 @@
 namespace {
 
 // A slot of the elevator of that number as the register holds it, with the floors named.
-OwnerElevator slotWith(const QString& number, const QStringList& floors)
+OwnerElevator slotWith(int number, const QStringList& floors)
 {
     Elevator e;
     ElevatorRegister::LoadElevator(number, e);
@@ -35,18 +35,18 @@ QVector<Owner> community()
     a.limits.useCount = 10;
     a.password = 123456;
     a.remarks = QStringLiteral("业委会");
-    a.elevators[0] = slotWith(QStringLiteral("1"), { "1", "16", "-1" });
+    a.elevators[0] = slotWith(1, { "1", "16", "-1" });
     a.elevators[0].roomNumber = QStringLiteral("0201");
     Owner b = fixtureOwner(QStringLiteral("300"), QStringLiteral("O'Neil \"李\""));
     b.limits.timeWindow = { true, QTime(7, 0), QTime(22, 30) };
     b.limits.weekdays = { true, true, true, true, true, false, false };
     b.limits.useCount = 0;
-    b.elevators[0] = slotWith(QStringLiteral("1"), { "-2" });
-    b.elevators[1] = slotWith(QStringLiteral("2"), { "-2", "6" });
+    b.elevators[0] = slotWith(1, { "-2" });
+    b.elevators[1] = slotWith(2, { "-2", "6" });
     Owner c = fixtureOwner(QStringLiteral("65535"), QStringLiteral("王五"));
     c.address.clear();
     c.phone.clear();
-    c.elevators[0] = slotWith(QStringLiteral("2"), { "1" });
+    c.elevators[0] = slotWith(2, { "1" });
     return { a, b, c };
 }
 
@@ -59,7 +59,7 @@ QString fields(const Owner& o)
         QString::number(o.limits.timeWindow.enabled), o.limits.timeWindow.start.toString(),
         o.limits.timeWindow.end.toString(), OwnerRegister::weekdayCell(o.limits.weekdays) };
     for (const OwnerElevator& e : o.elevators)
-        f << e.number << e.name << (e.floors ? e.floors->text() : QString()) << e.roomNumber;
+        f << numberText(e.number) << e.name << (e.floors ? e.floors->text() : QString()) << e.roomNumber;
     return f.join(QLatin1Char('|'));
 }
 

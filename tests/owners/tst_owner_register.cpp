@@ -28,7 +28,7 @@ QString groups(const QStringList& bytes)
 OwnerElevator slot(const QString& top, const QString& down, const QString& order, const QString& floors = {})
 {
     OwnerElevator e;
-    e.number = QStringLiteral("1");
+    e.number = 1;
     e.name = QStringLiteral("A梯");
     e.topFloor = numberFromText(top);
     e.basements = numberFromText(down);
@@ -279,7 +279,7 @@ private slots:
         else if (field == QLatin1String("end"))
             o.limits.timeWindow.end = ParseTimeText(value);
         else if (field == QLatin1String("password"))
-            o.password = optionalNumberFromText(value);
+            o.password = optionalLongNumberFromText(value);
         else if (field == QLatin1String("room"))
             o.elevators[0].roomNumber = value;
         else if (field != QLatin1String("floors"))
@@ -311,7 +311,7 @@ private slots:
         o.elevators[0].basements = 2;
         o.elevators[0].topFloor = 16;
         o.elevators[2] = o.elevators[0]; // slot 3; slot 2 stays empty
-        o.elevators[2].number = QStringLiteral("9");
+        o.elevators[2].number = 9;
         QString error;
         QCOMPARE(SaveOwner(o, SaveMode::Add, &error), SaveResult::Saved);
         QSqlRecord r = storedRow(QStringLiteral("42"));
@@ -380,7 +380,7 @@ private slots:
     {
         QVERIFY(ElevatorRegister::SaveElevator(fixtureElevator("1", "A梯", "16", "2", "1,2,3")));
         Owner o = fixtureOwner(QStringLiteral("8"));
-        o.elevators[1].number = QStringLiteral("77"); // not in the elevator register
+        o.elevators[1].number = 77; // not in the elevator register
         o.elevators[1].name = QStringLiteral("旧梯");
         o.elevators[1].floors = o.elevators[0].floors;
         QCOMPARE(SaveOwner(o, SaveMode::Add), SaveResult::Saved);

@@ -297,7 +297,7 @@ private slots:
         Owner full = fixtureOwner(QStringLiteral("4"));
         for (int s = 1; s < 8; ++s) {
             full.elevators[size_t(s)] = full.elevators[0];
-            full.elevators[size_t(s)].number = QString::number(10 + s);
+            full.elevators[size_t(s)].number = 10 + s;
         }
         QCOMPARE(
             OwnerRegister::SaveOwner(full, OwnerRegister::SaveMode::Add), OwnerRegister::SaveResult::Saved);

@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(r.status, 1);
         LocalSettings s;
         QVERIFY(LoadSettings(s));
-        QCOMPARE(s.callPasswords[1], QStringLiteral("456"));
+        QCOMPARE(s.callPasswords[1], 456);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "cards/Clock.h"
 #include "db/Database.h"
 #include "db/Settings.h"
+#include "registers/NumberText.h"
 #include "registers/PropertyRegister.h"
 
 #include <QSqlQuery>
@@ -311,16 +312,16 @@ private slots:
     {
         QFETCH(QString, password);
         QFETCH(QString, message);
-        std::array<QString, kCallPasswords> stored;
-        stored.fill(QStringLiteral("1"));
+        CallPasswords stored;
+        stored.fill(1);
         QVERIFY(saveCallPasswords(stored));
-        std::array<QString, kCallPasswords> pw;
-        pw[2] = password;
-        pw[9] = QStringLiteral("10");
+        CallPasswords pw;
+        pw[2] = optionalLongNumberFromText(password);
+        pw[9] = 10;
         QString error;
         QCOMPARE(saveCallPasswords(pw, &error), message.isEmpty());
         QCOMPARE(error, message);
-        std::array<QString, kCallPasswords> loaded;
+        CallPasswords loaded;
         QVERIFY(loadCallPasswords(loaded));
         QCOMPARE(loaded, message.isEmpty() ? pw : stored); // a refusal stores none
     }

@@ -296,9 +296,9 @@ private slots:
                 box(QStringLiteral("制卡提示"), QStringLiteral("未检测到有效IC卡！")) });
         LocalSettings s;
         QVERIFY(LoadSettings(s));
-        QCOMPARE(s.callPasswords[0], QStringLiteral("123"));
-        QCOMPARE(s.callPasswords[8], QStringLiteral("99"));
-        QCOMPARE(s.callPasswords[9], QStringLiteral("1010"));
+        QCOMPARE(s.callPasswords[0], 123);
+        QCOMPARE(s.callPasswords[8], 99);
+        QCOMPARE(s.callPasswords[9], 1010);
     }
 
     void cancelDialogMovesTickedRowsAndKeepsFlagsWithoutACard()

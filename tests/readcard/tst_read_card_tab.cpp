@@ -97,7 +97,7 @@ class TestReadCardTab : public QObject {
         LocalSettings settings;
         QVERIFY(LoadSettings(settings));
         SimCard card = m_f.issuer->model().card();
-        card.sectors[settings.sectors[4].toInt()].data[32 + 1] = 0x01;
+        card.sectors[settings.sectors[4].value_or(0)].data[32 + 1] = 0x01;
         m_f.issuer->model().placeCard(card);
     }
 
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(read.number, 123);
         QCOMPARE(read.name, QStringLiteral("张三"));
         QCOMPARE(read.limits.validUntil, QDate(2007, 6, 5));
-        QCOMPARE(read.elevators[1].number, QStringLiteral("5"));
+        QCOMPARE(read.elevators[1].number, 5);
         QVERIFY(!read.password);
 
         m_f.tab->setRecordLoaders(

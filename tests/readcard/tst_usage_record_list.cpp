@@ -103,7 +103,7 @@ private slots:
     void ridesKeptUnderTheChosenElevator()
     {
         Elevator elevator = ElevatorRegister::newElevator();
-        elevator.number = QStringLiteral("3");
+        elevator.number = 3;
         elevator.name = QStringLiteral("3号梯");
         QVERIFY(ElevatorRegister::addElevator(elevator));
         m_f.tab->setElevatorNames(ElevatorRegister::names());

@@ -32,12 +32,12 @@ ReadLookups lookups()
             return false;
         return true;
     };
-    l.elevator = [](const QString& controlNo, Elevator* row) {
-        if (controlNo == QLatin1String("3")) {
+    l.elevator = [](int number, Elevator* row) {
+        if (number == 3) {
             row->name = QStringLiteral("一号梯");
             row->topFloor = 16;
             row->basements = 2;
-        } else if (controlNo == QLatin1String("5")) {
+        } else if (number == 5) {
             row->name = QStringLiteral("二号梯");
             row->topFloor = 2;
             row->basements = 1;
@@ -269,7 +269,7 @@ private slots:
     void ownerRecordAndWarnings()
     {
         Owner user;
-        user.elevators[2].number = QStringLiteral("kept");
+        user.elevators[2].number = 77; // kept
         user.limits.timeWindow.enabled = true;
         PropertyCard admin;
         admin.number = QStringLiteral("untouched");
@@ -296,15 +296,15 @@ private slots:
         QCOMPARE(user.limits.timeWindow.start, QTime(8, 5)); // the line shows 8:5:00
         QCOMPARE(user.limits.timeWindow.end, QTime(17, 30, 59));
         QVERIFY(user.limits.timeWindow.enabled);
-        QCOMPARE(user.elevators[0].number, QStringLiteral("3"));
+        QCOMPARE(user.elevators[0].number, 3);
         QCOMPARE(user.elevators[0].name, QStringLiteral("一号梯"));
         QCOMPARE(user.elevators[0].topFloor, 16);
         QCOMPARE(user.elevators[0].basements, 2);
         QCOMPARE(user.elevators[0].floors->text(),
             QStringLiteral("000000011000000000000001") + QString(40, QLatin1Char('0')));
-        QCOMPARE(user.elevators[1].number, QStringLiteral("5"));
+        QCOMPARE(user.elevators[1].number, 5);
         QCOMPARE(user.elevators[1].floorOrder, QStringLiteral("B1,1,2"));
-        QCOMPARE(user.elevators[2].number, QStringLiteral("kept"));
+        QCOMPARE(user.elevators[2].number, 77);
         QCOMPARE(admin.number, QStringLiteral("untouched"));
     }
 
@@ -352,7 +352,7 @@ private slots:
         const CardReading reading = decodeCard(image(ownerCard()), ReadLookups(), user, admin);
         QCOMPARE(reading.lines.size(), 2 + 1 + 5);
         QCOMPARE(reading.dialog, ReadDialog::Owner);
-        QCOMPARE(user.elevators[1].number, QStringLiteral("5"));
+        QCOMPARE(user.elevators[1].number, 5);
         QVERIFY(user.elevators[1].name.isEmpty());
     }
 

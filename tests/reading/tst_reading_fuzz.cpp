@@ -98,7 +98,7 @@ public:
             row->active = below(2) ? QStringLiteral("0") : text(2);
             return below(2) == 0;
         };
-        l.elevator = [this](const QString&, Elevator* row) {
+        l.elevator = [this](int, Elevator* row) {
             row->name = text(8);
             row->topFloor = number().toInt();
             row->basements = number().toInt();

@@ -27,7 +27,7 @@ Owner owner(int number)
     Owner o;
     o.number = number;
     o.name = QStringLiteral("业主%1").arg(number);
-    o.elevators[0].number = QStringLiteral("1");
+    o.elevators[0].number = 1;
     o.elevators[0].floors = FloorSet::fromText(QStringLiteral("00000001") + QString(56, QLatin1Char('0')));
     return o;
 }
@@ -40,7 +40,7 @@ SimCard blankCard(quint8 n)
 // The owner number the card carries, empty for a card that is no owner card of community 11.
 QString numberOn(const SimCard& card)
 {
-    return ownerNumberOnCard(BlockBytesToText(card.sectors.at(1).data.data()), QStringLiteral("11"));
+    return ownerNumberOnCard(BlockBytesToText(card.sectors.at(1).data.data()), 11);
 }
 
 QStringList results(const CardQueue& queue)

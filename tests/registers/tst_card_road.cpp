@@ -54,7 +54,7 @@ private slots:
         QVERIFY(saveSettings({ { QStringLiteral("ComPort"), m_issuer->portName() },
             { QStringLiteral("xqno"), QStringLiteral("11") } }));
         m_dev = ElevatorRegister::newElevator();
-        m_dev.number = QStringLiteral("3");
+        m_dev.number = 3;
     }
     void cleanup()
     {

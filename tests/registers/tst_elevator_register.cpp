@@ -11,7 +11,7 @@ using namespace ElevatorRegister;
 static Elevator elevator(const QString& num, const QString& name = QStringLiteral("A"))
 {
     Elevator d = newElevator();
-    d.number = num;
+    d.number = optionalNumberFromText(num);
     d.name = name;
     d.publicTime = 99; // saving must replace it with the open time
     return d;
@@ -21,6 +21,17 @@ static int rowCount()
 {
     QSqlQuery q(Db::connection());
     return q.exec(QStringLiteral("SELECT count(*) FROM controlinfo")) && q.next() ? q.value(0).toInt() : -1;
+}
+
+// The stored number texts in table order.
+static QStringList storedNumbers()
+{
+    QSqlQuery q(Db::connection());
+    QStringList texts;
+    q.exec(QStringLiteral("SELECT \"ControlNo\" FROM controlinfo ORDER BY rid"));
+    while (q.next())
+        texts << q.value(0).toString();
+    return texts;
 }
 
 class TestElevatorRegister : public QObject {
@@ -62,42 +73,43 @@ private slots:
         QVERIFY(addElevator(d));
         d.name = QStringLiteral("renamed");
         d.openTime = 9;
-        QVERIFY(SaveElevator(d, QStringLiteral("7")));
+        QVERIFY(SaveElevator(d, 7));
         QCOMPARE(rowCount(), 1);
         Elevator loaded;
-        QVERIFY(LoadElevator(QStringLiteral(" 07 "), loaded));
+        QVERIFY(LoadElevator(numberFromText(QStringLiteral(" 07 ")), loaded));
         QCOMPARE(loaded.name, QStringLiteral("renamed"));
         QCOMPARE(loaded.publicTime, 9);
 
         // A new number appends and keeps the old row, which then is another elevator: its name
         // may not be taken along.
-        d.number = QStringLiteral("8");
+        d.number = 8;
         QString error;
-        QVERIFY(!SaveElevator(d, QStringLiteral("7"), &error));
+        QVERIFY(!SaveElevator(d, 7, &error));
         QCOMPARE(error, QStringLiteral("电梯名称已存在，请重新填写!"));
         QCOMPARE(rowCount(), 1);
         d.name = QStringLiteral("second");
-        QVERIFY(SaveElevator(d, QStringLiteral("7")));
+        QVERIFY(SaveElevator(d, 7));
         QCOMPARE(rowCount(), 2);
 
-        // Another elevator's number is refused, however it is written.
-        d.number = QStringLiteral("007");
-        QVERIFY(!SaveElevator(d, QStringLiteral("8"), &error));
+        // Another elevator's number is refused, however it is typed.
+        d.number = numberFromText(QStringLiteral("007"));
+        QVERIFY(!SaveElevator(d, 8, &error));
         QCOMPARE(error, QStringLiteral("编号为7的电梯已存在，请重新填写!"));
         QVERIFY(!addElevator(d));
         QCOMPARE(rowCount(), 2);
-        d.number = QStringLiteral("09");
+        d.number = numberFromText(QStringLiteral("09"));
         d.name = QStringLiteral("third");
         QVERIFY(addElevator(d));
-        QVERIFY(LoadElevator(QStringLiteral("9"), loaded));
-        QCOMPARE(loaded.number, QStringLiteral("9")); // stored as plain decimal text
+        QVERIFY(LoadElevator(9, loaded));
+        QCOMPARE(loaded.number, 9);
+        QCOMPARE(storedNumbers(), QStringList({ "7", "8", "9" })); // plain decimal text
 
-        Elevator untouched = elevator(QStringLiteral("x"));
-        QVERIFY(!LoadElevator(QStringLiteral("99"), untouched));
-        QCOMPARE(untouched.number, QStringLiteral("x"));
+        Elevator untouched = elevator(QStringLiteral("42"));
+        QVERIFY(!LoadElevator(99, untouched));
+        QCOMPARE(untouched.number, 42);
 
-        QCOMPARE(DeleteElevator(QStringLiteral("7")), 1);
-        QCOMPARE(DeleteElevator(QStringLiteral("7")), 0);
+        QCOMPARE(DeleteElevator(7), 1);
+        QCOMPARE(DeleteElevator(7), 0);
         QCOMPARE(rowCount(), 2);
     }
 
@@ -139,11 +151,11 @@ private slots:
         Elevator d = elevator(editedNumber.isEmpty() ? QStringLiteral("3") : editedNumber, name);
         d.openTime = 9;
         QString error;
-        QCOMPARE(SaveElevator(d, editedNumber, &error), saved);
+        QCOMPARE(SaveElevator(d, optionalNumberFromText(editedNumber), &error), saved);
         QCOMPARE(error, saved ? QString() : QStringLiteral("电梯名称已存在，请重新填写!"));
         QCOMPARE(rowCount(), editedNumber.isEmpty() && saved ? 3 : 2);
         Elevator stored;
-        QVERIFY(LoadElevator(QStringLiteral("2"), stored));
+        QVERIFY(LoadElevator(2, stored));
         QCOMPARE(stored.openTime, saved && !editedNumber.isEmpty() ? 9 : 5);
     }
 
@@ -161,6 +173,26 @@ private slots:
         QCOMPARE(rowCount(), 5);
     }
 
+    // A number an older file keeps with zeros or blanks in front is found by its value, and a
+    // save writes it as plain decimal text.
+    void aNumberKeptWithLeadingZerosIsFoundByItsValue()
+    {
+        QSqlQuery q(Db::connection());
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO controlinfo (\"ControlNo\", \"ControlName\", sxtime, dxtime, kzqtime, fkldtime, "
+            "\"地下楼层\", \"顶层楼层\", \"公共楼层\", \"楼层顺序\") VALUES (' 012', 'L', '5', '1', '5', "
+            "'120', "
+            "'0', '64', '0', '')")));
+        Elevator d;
+        QVERIFY(LoadElevator(12, d));
+        QCOMPARE(d.number, 12);
+        QVERIFY(!LoadElevator(1, d));
+        QVERIFY(SaveElevator(d, 12));
+        QCOMPARE(storedNumbers(), QStringList { "12" });
+        QCOMPARE(DeleteElevator(12), 1);
+        QCOMPARE(rowCount(), 0);
+    }
+
     void searchIsExactAndFirstOnly()
     {
         QVERIFY(SaveElevator(elevator(QStringLiteral("1"), QStringLiteral("Lift"))));
@@ -169,7 +201,9 @@ private slots:
             QStringLiteral("INSERT INTO controlinfo (\"ControlNo\", \"ControlName\") VALUES ('2', 'Lift')")));
         QCOMPARE(search(1, QStringLiteral("Lift")).size(), 1);
         QCOMPARE(search(1, QStringLiteral("Lif")).size(), 0);
-        QCOMPARE(search(0, QStringLiteral("2")).first().elevator.number, QStringLiteral("2"));
+        QCOMPARE(search(0, QStringLiteral("2")).first().elevator.number, 2);
+        QCOMPARE(search(0, QStringLiteral("02")).first().elevator.number, 2);
+        QCOMPARE(search(0, QStringLiteral("2x")).size(), 0);
     }
 
     void refusedLayoutsStoreNothing_data()

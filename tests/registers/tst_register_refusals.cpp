@@ -49,7 +49,7 @@ Stored stored()
 {
     Stored s;
     for (const ElevatorRegister::Row& row : ElevatorRegister::allRows())
-        s.elevators << row.elevator.number + QLatin1Char(' ') + row.elevator.name;
+        s.elevators << numberText(row.elevator.number) + QLatin1Char(' ') + row.elevator.name;
     readSetting(kCommunity, &s.community);
     readSetting(kLanBus, &s.lanBus);
     QSqlQuery q(Db::connection());
@@ -75,7 +75,7 @@ QString textOf(const QJsonValue& v)
 OwnerElevator slotOfA()
 {
     Elevator a;
-    ElevatorRegister::LoadElevator(QStringLiteral("3"), a);
+    ElevatorRegister::LoadElevator(3, a);
     OwnerElevator slot = OwnerRegister::slotFor(a);
     FloorSet floors;
     OwnerRegister::floorsFromNames(slot, { QStringLiteral("1") }, &floors);
@@ -164,7 +164,7 @@ private slots:
         QFile::remove(m_path);
         QVERIFY(Db::open(m_path));
         Elevator a = ElevatorRegister::newElevator();
-        a.number = QStringLiteral("3");
+        a.number = 3;
         a.name = QStringLiteral("A栋");
         QVERIFY(ElevatorRegister::addElevator(a));
         MessageBox::setRecording(true);
@@ -218,7 +218,7 @@ private slots:
             Elevator d = ElevatorRegister::newElevator();
             d.name = QStringLiteral("B栋");
             if (field == QLatin1String("num"))
-                d.number = value;
+                d.number = ElevatorRegister::optionalNumberFromText(value);
             else if (field == QLatin1String("name"))
                 d.name = value;
             else
@@ -356,7 +356,7 @@ private slots:
             dialog->findChild<QPushButton*>(QStringLiteral("spSkinButton1"))->click();
         };
         Elevator a;
-        QVERIFY(ElevatorRegister::LoadElevator(QStringLiteral("3"), a));
+        QVERIFY(ElevatorRegister::LoadElevator(3, a));
         OwnerElevators owned = key == QLatin1String("elevators") ? eightTaken() : OwnerElevators();
         const int takenBefore = owned.takenCount();
         AddElevatorDialog chooser;

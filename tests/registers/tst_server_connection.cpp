@@ -45,7 +45,7 @@ Owner owner(int number, const QString& name)
     o.number = number;
     o.name = name;
     o.elevators[0].name = QStringLiteral("一号梯");
-    o.elevators[0].number = QStringLiteral("1");
+    o.elevators[0].number = 1;
     o.elevators[0].floors = FloorSet::fromText(QStringLiteral("01").leftJustified(64, QLatin1Char('0')));
     return o;
 }
@@ -71,7 +71,7 @@ private slots:
         qputenv("LC_TEST_LOCATION", m_location.toUtf8());
         QVERIFY(Db::open(m_location));
         Elevator e = ElevatorRegister::newElevator();
-        e.number = QStringLiteral("1");
+        e.number = 1;
         e.name = QStringLiteral("一号梯");
         QVERIFY(ElevatorRegister::addElevator(e));
     }

@@ -16,7 +16,7 @@ inline CardImage asWritten(const CardImage& built)
     return read;
 }
 
-inline LocalSettings communitySettings(const QString& community)
+inline LocalSettings communitySettings(int community)
 {
     LocalSettings settings;
     settings.communityNumber = community;
@@ -28,16 +28,16 @@ inline Owner testOwner()
 {
     Owner o;
     o.number = 123;
-    o.elevators[0].number = QStringLiteral("3");
+    o.elevators[0].number = 3;
     o.elevators[0].floors
         = FloorSet::fromText(QStringLiteral("0000001110000000").leftJustified(64, QLatin1Char('0')));
-    o.elevators[1].number = QStringLiteral("5");
+    o.elevators[1].number = 5;
     o.elevators[1].floors
         = FloorSet::fromText(QStringLiteral("00000001").leftJustified(64, QLatin1Char('0')));
     return o;
 }
 
-inline CardImage ownerCard(const Owner& owner, const QString& community = QStringLiteral("11"))
+inline CardImage ownerCard(const Owner& owner, int community = 11)
 {
     CardImage image;
     std::array<QString, 8> addresses;
@@ -52,6 +52,6 @@ inline CardImage propertyCard(const QString& number, const QString& validUntil)
     card.number = number;
     card.validUntil = ParseDateText(validUntil);
     CardImage image;
-    BuildPropertyCardImage(communitySettings(QStringLiteral("11")), card, image);
+    BuildPropertyCardImage(communitySettings(11), card, image);
     return asWritten(image);
 }

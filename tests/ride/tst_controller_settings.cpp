@@ -16,7 +16,7 @@ namespace {
 
 const QDateTime kMoment(QDate(2026, 12, 14), QTime(9, 0));
 
-CardImage numberCard(const QString& community, const QString& number, const QString& floorOrder = QString())
+CardImage numberCard(int community, int number, const QString& floorOrder = QString())
 {
     Elevator e;
     e.number = number;
@@ -30,10 +30,10 @@ CardImage numberCard(const QString& community, const QString& number, const QStr
     return asWritten(image);
 }
 
-CardImage blacklistCard(const QString& elevator, const QStringList& owners)
+CardImage blacklistCard(int elevator, const QStringList& owners)
 {
     CardImage image;
-    BuildOwnerBlacklistImage(communitySettings(QStringLiteral("11")), elevator, owners, image);
+    BuildOwnerBlacklistImage(communitySettings(11), elevator, owners, image);
     return asWritten(image);
 }
 
@@ -45,14 +45,14 @@ CardImage sectorCard()
     input.keyType = 1;
     input.keyText = QStringLiteral("A1A2A3A4A5A6");
     CardImage image;
-    BuildSectorSettingCard(communitySettings(QStringLiteral("11")), input, image);
+    BuildSectorSettingCard(communitySettings(11), input, image);
     return asWritten(image);
 }
 
 CardImage lockCard()
 {
     CardImage image;
-    BuildNumberLockCard(communitySettings(QStringLiteral("11")), image);
+    BuildNumberLockCard(communitySettings(11), image);
     return asWritten(image);
 }
 
@@ -60,7 +60,7 @@ CardImage lockCard()
 ControllerState setUp()
 {
     ControllerState state;
-    applySettingCard(numberCard(QStringLiteral("11"), QStringLiteral("3")), state);
+    applySettingCard(numberCard(11, 3), state);
     return state;
 }
 
@@ -79,8 +79,7 @@ private slots:
     {
         ControllerState state;
         QCOMPARE(ride(state), QStringLiteral("REFUSE 非本小区卡"));
-        const SettingOutcome outcome
-            = applySettingCard(numberCard(QStringLiteral("11"), QStringLiteral("3")), state);
+        const SettingOutcome outcome = applySettingCard(numberCard(11, 3), state);
         QVERIFY(outcome.applied);
         QCOMPARE(outcome.text, QStringLiteral("电梯编号卡"));
         QCOMPARE(state.community, std::optional<int>(11));
@@ -88,25 +87,22 @@ private slots:
         QCOMPARE(ride(state), QStringLiteral("ALLOW 1 2 16"));
 
         // Positions 1, 2 and 16 of a custom order carry its names.
-        applySettingCard(numberCard(QStringLiteral("11"), QStringLiteral("3"),
-                             QStringLiteral("-2,-1,1,2,3,4,5,0,0,6,7,8,9,10,11,12")),
-            state);
+        applySettingCard(numberCard(11, 3, QStringLiteral("-2,-1,1,2,3,4,5,0,0,6,7,8,9,10,11,12")), state);
         QCOMPARE(ride(state), QStringLiteral("ALLOW -2 -1 12"));
     }
 
     void blacklistCardOfThisControllerOnly()
     {
         ControllerState state = setUp();
-        QVERIFY(
-            applySettingCard(blacklistCard(QStringLiteral("3"), { QStringLiteral("123") }), state).applied);
+        QVERIFY(applySettingCard(blacklistCard(3, { QStringLiteral("123") }), state).applied);
         QCOMPARE(ride(state), QStringLiteral("REFUSE 已列入黑名单"));
 
-        const SettingOutcome other = applySettingCard(blacklistCard(QStringLiteral("4"), {}), state);
+        const SettingOutcome other = applySettingCard(blacklistCard(4, {}), state);
         QCOMPARE(other.applied, false);
         QCOMPARE(other.text, QStringLiteral("非本电梯的黑名单卡"));
 
         // The card carries the whole blacklist: an empty one releases him.
-        QVERIFY(applySettingCard(blacklistCard(QStringLiteral("3"), {}), state).applied);
+        QVERIFY(applySettingCard(blacklistCard(3, {}), state).applied);
         QCOMPARE(ride(state), QStringLiteral("ALLOW 1 2 16"));
     }
 
@@ -116,8 +112,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addRow("another community's blacklist") << [] {
             CardImage image;
-            BuildOwnerBlacklistImage(communitySettings(QStringLiteral("12")), QStringLiteral("3"),
-                { QStringLiteral("123") }, image);
+            BuildOwnerBlacklistImage(communitySettings(12), 3, { QStringLiteral("123") }, image);
             return asWritten(image);
         }() << "非本小区卡";
         CardImage altered = sectorCard();
@@ -151,8 +146,7 @@ private slots:
     {
         ControllerState state = setUp();
         QVERIFY(applySettingCard(lockCard(), state).applied);
-        const SettingOutcome outcome
-            = applySettingCard(numberCard(QStringLiteral("11"), QStringLiteral("4")), state);
+        const SettingOutcome outcome = applySettingCard(numberCard(11, 4), state);
         QCOMPARE(outcome.text, QStringLiteral("编号已锁定"));
         QCOMPARE(state.number, 3);
     }

@@ -109,8 +109,7 @@ private slots:
     {
         QTest::addColumn<CardImage>("card");
         QTest::addColumn<QString>("answer");
-        QTest::addRow("other community")
-            << ownerCard(testOwner(), QStringLiteral("12")) << "REFUSE 非本小区卡";
+        QTest::addRow("other community") << ownerCard(testOwner(), 12) << "REFUSE 非本小区卡";
         CardImage altered = ownerCard(testOwner());
         altered.blocks[1].replace(0, 4, QStringLiteral("0063")); // a count written in, its check byte not
         QTest::addRow("count altered") << altered << "REFUSE 卡校验码错误";

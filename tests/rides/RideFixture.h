@@ -24,10 +24,10 @@ inline bool fillRides(const QString& path)
     if (!Db::open(path))
         return false;
     Clock::setNowForTesting(QDateTime(QDate(2027, 1, 2), QTime(8, 0)));
-    for (const char* number : { "3", "5" }) {
+    for (const int number : { 3, 5 }) {
         Elevator e = ElevatorRegister::newElevator();
-        e.number = QString::fromLatin1(number);
-        e.name = e.number + QStringLiteral("号梯");
+        e.number = number;
+        e.name = QString::number(number) + QStringLiteral("号梯");
         if (!ElevatorRegister::addElevator(e))
             return false;
     }
@@ -39,7 +39,7 @@ inline bool fillRides(const QString& path)
     int added = 0;
     return RideHistory::keep({ ride("2026-12-01 00:00", 7), ride("2026-12-01 08:15", 7),
                                  ride("2026-12-31 23:59", 10), ride("2026-12-15 12:00", 65000) },
-               QStringLiteral("01020304"), QStringLiteral("3"), &added)
+               QStringLiteral("01020304"), 3, &added)
         && RideHistory::keep({ ride("2026-12-15 08:30", 7), ride("2026-11-30 23:59", 1) },
-            QStringLiteral("0A0B0C0D"), QStringLiteral("5"), &added);
+            QStringLiteral("0A0B0C0D"), 5, &added);
 }

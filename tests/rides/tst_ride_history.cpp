@@ -62,28 +62,27 @@ private slots:
         int added = -1;
         // The same card read again with one new ride.
         QVERIFY(RideHistory::keep({ ride("2026-12-01 08:15", 7), ride("2026-12-01 08:16", 7) },
-            QStringLiteral("01020304"), QStringLiteral("3"), &added));
+            QStringLiteral("01020304"), 3, &added));
         QCOMPARE(added, 1);
-        // The same moment and card at another elevator is another ride; "05" is elevator 5.
-        QVERIFY(RideHistory::keep(
-            { ride("2026-12-01 08:15", 7) }, QStringLiteral("01020304"), QStringLiteral("05"), &added));
+        // The same moment and card at another elevator is another ride.
+        QVERIFY(RideHistory::keep({ ride("2026-12-01 08:15", 7) }, QStringLiteral("01020304"), 5, &added));
         QCOMPARE(added, 1);
         QCOMPARE(countOf({}), 8);
 
-        QString elevator;
+        std::optional<int> elevator;
         QVERIFY(RideHistory::rememberedElevator(QStringLiteral("01020304"), &elevator));
-        QCOMPARE(elevator, QStringLiteral("5"));
+        QCOMPARE(elevator, 5);
         QVERIFY(RideHistory::rememberedElevator(QStringLiteral("FFFFFFFF"), &elevator));
-        QCOMPARE(elevator, QString());
+        QCOMPARE(elevator, std::nullopt);
 
         // An elevator not in the register keeps nothing and forgets nothing.
         QString error;
-        QVERIFY(!RideHistory::keep({ ride("2026-12-02 08:00", 7) }, QStringLiteral("01020304"),
-            QStringLiteral("9"), &added, &error));
+        QVERIFY(!RideHistory::keep(
+            { ride("2026-12-02 08:00", 7) }, QStringLiteral("01020304"), 9, &added, &error));
         QCOMPARE(error, QStringLiteral("电梯编号9不存在！"));
         QCOMPARE(countOf({}), 8);
         QVERIFY(RideHistory::rememberedElevator(QStringLiteral("01020304"), &elevator));
-        QCOMPARE(elevator, QStringLiteral("5"));
+        QCOMPARE(elevator, 5);
     }
 
     void keptWithTheirCardAndReadingTime()

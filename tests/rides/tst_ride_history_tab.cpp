@@ -51,7 +51,7 @@ private slots:
                              .constData(),
                 1);
         int added = 0;
-        QVERIFY(RideHistory::keep(many, QString(), QStringLiteral("5"), &added));
+        QVERIFY(RideHistory::keep(many, QString(), 5, &added));
         QCOMPARE(added, 600);
     }
     void init() { m_tab = std::make_unique<RideHistoryTab>(TabContext { m_session, nullptr, {} }); }

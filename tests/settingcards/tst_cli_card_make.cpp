@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(run.status, 0);
 
         LocalSettings settings;
-        settings.communityNumber = QStringLiteral("11");
+        settings.communityNumber = 11;
         CardImage image;
         QVERIFY(BuildFunctionCard(settings, { 2, 4, 5, 4 }, image));
         const SectorBuffers expected = LayOutSectors(PrepareCardImage(image, kUid, 0, SectorData {}), 1);

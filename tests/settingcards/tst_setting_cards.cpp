@@ -203,7 +203,7 @@ private slots:
             { QStringLiteral("自动修改卡密码"), QStringLiteral("关") } }));
         // An elevator whose custom order leaves position 2 without a floor.
         Elevator gap = ElevatorRegister::newElevator();
-        gap.number = QStringLiteral("7");
+        gap.number = 7;
         gap.name = QStringLiteral("C栋");
         gap.floorOrder = QStringLiteral("1,0,3");
         QVERIFY(ElevatorRegister::SaveElevator(gap));
@@ -502,7 +502,7 @@ void TestSettingCards::cards()
         return;
     }
     LocalSettings settings;
-    settings.communityNumber = QStringLiteral("11");
+    settings.communityNumber = 11;
     CardImage image;
     QString error;
     QVERIFY2(c.image(settings, image, &error), qPrintable(error));

@@ -53,7 +53,7 @@ void storeOwnerWithThreeElevators(const QString& counter)
     const char* names[] = { "A梯", "B梯", "C梯" };
     for (int i = 0; i < 3; ++i) {
         o.elevators[i] = o.elevators[0];
-        o.elevators[i].number = QString::number(3 + i);
+        o.elevators[i].number = 3 + i;
         o.elevators[i].name = QString::fromUtf8(names[i]);
     }
     QCOMPARE(OwnerRegister::SaveOwner(o, OwnerRegister::SaveMode::Add), OwnerRegister::SaveResult::Saved);
