@@ -132,6 +132,11 @@ bool all(QVector<PropertyCard>& cards, QString* error)
     return select(QString(), {}, cards, error);
 }
 
+QStringList searchFields()
+{
+    return { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("所属部门") };
+}
+
 bool search(SearchField field, const QString& text, QVector<PropertyCard>& cards, QString* error)
 {
     static const char* const columns[] = { "卡号", "持卡人姓名", "所属部门" };
