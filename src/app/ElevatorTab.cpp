@@ -98,7 +98,7 @@ QWidget* ElevatorTab::buildButtons()
             { "spSkinButton25", "制卡", [this] { makeNumberCard(); }, true },
             { "Blockdev", "编号锁定", [this] { makeNumberLockCard(); }, true },
             { "spSkinButton31", "时间校准", [this] { makeTimeCard(); }, true },
-            { "spSkinButton56", "设备巡检", [this] { inspectDevices(); }, false },
+            { "spSkinButton56", "设备巡检", [this] { inspectElevators(); }, false },
         });
 }
 
@@ -275,4 +275,4 @@ void ElevatorTab::makeNumberLockCard()
 
 // What a patrol of the elevators should do is not decided yet: the button is there and does
 // nothing.
-void ElevatorTab::inspectDevices() { }
+void ElevatorTab::inspectElevators() { }

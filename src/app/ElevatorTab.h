@@ -34,7 +34,7 @@ public:
     void makeNumberCard(); // "制卡": elevator number card
     void makeTimeCard(); // "时间校准": time card
     void makeNumberLockCard(); // "编号锁定": number lock card
-    void inspectDevices(); // "设备巡检"
+    void inspectElevators(); // "设备巡检"
 
 signals:
     // The elevator names in table order, after the list was filled.

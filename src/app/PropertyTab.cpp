@@ -33,8 +33,7 @@ PropertyTab::PropertyTab(const TabContext& context, QWidget* parent)
     setObjectName(QStringLiteral("PropertyTab"));
     QGroupBox* box = Controls::group(this, QStringLiteral("物业卡列表"));
     auto* searchBar = new QHBoxLayout;
-    m_searchField = Controls::chooser(box, QStringLiteral("wysearchtj"),
-        { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("所属部门") }, 0);
+    m_searchField = Controls::chooser(box, QStringLiteral("wysearchtj"), PropertyRegister::searchFields(), 0);
     m_searchText = Controls::edit(box, QStringLiteral("wysearchcon"));
     QPushButton* searchButton
         = Controls::button(box, QStringLiteral("spSkinButton8"), QStringLiteral("查询"));

@@ -43,16 +43,19 @@ struct LocalSettings {
     // none.
     std::array<std::optional<qint64>, 10> callPasswords;
     std::array<QDate, 10> callPasswordDates;
-    int ownerCheckWord = 0; // signs owner cards
+    // What the last owner and property card change cards told the controllers: the encryption
+    // words that sign the cards (mod 256), the transition date and the date limit, and whether
+    // a card without a date limit is still taken.
+    int ownerCheckWord = 0;
     int oldOwnerCheckWord = 0;
     QDate ownerTransitionDate;
     QDate ownerDateLimit;
-    int propertyCheckByte = 0; // signs property cards
     bool ownerUnlimitedAllowed = false;
+    int propertyCheckByte = 0;
     bool propertyUnlimitedAllowed = false;
-    bool usageLog = false;
-    bool autoTopUp = false;
-    bool autoChangeCardKey = false;
+    bool usageLog = false; // the controllers keep a usage record
+    bool autoTopUp = false; // a saved owner's validity is sent to his elevators
+    bool autoChangeCardKey = false; // a card write also changes the sector keys of the card
     QString lanBusAddress; // LAN bus address
     QString serverAddress; // server link address, "HOST[:PORT]"; empty: no server link
 };

@@ -46,9 +46,9 @@ int runCardDecode(const QStringList& arguments, CliStreams& io)
     lookups.elevator
         = [&](int number, Elevator* row) { return ensureOpen() && database.elevator(number, row); };
 
-    Owner user;
-    PropertyCard admin;
-    const CardReading reading = decodeCard(card, lookups, user, admin);
+    Owner owner;
+    PropertyCard propertyCard;
+    const CardReading reading = decodeCard(card, lookups, owner, propertyCard);
     if (!dbErrors.isEmpty()) {
         for (const QString& e : dbErrors)
             io.err << e << "\n";

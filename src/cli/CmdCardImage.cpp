@@ -318,12 +318,12 @@ const std::vector<CardKind>& cardKinds()
             false },
         { QStringLiteral("elevator-number"),
             [](In in) {
-                Elevator device;
+                Elevator elevator;
                 QString problem;
-                if (!elevatorOf(in, device, &problem))
+                if (!elevatorOf(in, elevator, &problem))
                     return imageOnly(failing(problem));
-                return imageOnly([device](const LocalSettings& s, CardImage& image, QString* error) {
-                    return BuildElevatorNoCard(s, device, image, error);
+                return imageOnly([elevator](const LocalSettings& s, CardImage& image, QString* error) {
+                    return BuildElevatorNoCard(s, elevator, image, error);
                 });
             },
             true },

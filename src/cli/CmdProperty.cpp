@@ -122,9 +122,7 @@ int list(const QString& field, const QString& text, CliStreams& io)
     if (field.isEmpty()) {
         ok = PropertyRegister::all(cards, &error);
     } else {
-        const int index
-            = QStringList { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("所属部门") }
-                  .indexOf(field);
+        const int index = int(PropertyRegister::searchFields().indexOf(field));
         if (index < 0) {
             io.err << "--search 的字段应为 卡号、姓名 或 所属部门\n";
             return 2;

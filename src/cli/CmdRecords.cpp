@@ -9,18 +9,6 @@ const QString kUsage
                      "       liftcard-cli records export [--format xlsx|tsv] [--output FILE] "
                      "[--database PATH]\n");
 
-// The search chooser's item, or the column it searches.
-bool searchField(const QString& name, IssueRecords::SearchField* field)
-{
-    static const QStringList columns
-        = { QStringLiteral("卡号"), QStringLiteral("缴费日期"), QStringLiteral("姓名") };
-    int index = int(IssueRecords::searchFieldNames().indexOf(name));
-    if (index < 0)
-        index = int(columns.indexOf(name));
-    *field = IssueRecords::SearchField(index);
-    return index >= 0;
-}
-
 // The query of the list: every record, or those of --search FIELD TEXT. false with the cause
 // said and *status the exit status.
 bool listQuery(const QCommandLineParser& parser, const QStringList& words, CliStreams& io,
@@ -34,7 +22,8 @@ bool listQuery(const QCommandLineParser& parser, const QStringList& words, CliSt
         return false;
     }
     IssueRecords::SearchField field {};
-    if (words.size() != 1 || !searchField(parser.value(QStringLiteral("search")), &field)) {
+    if (words.size() != 1
+        || !IssueRecords::searchFieldNamed(parser.value(QStringLiteral("search")), &field)) {
         io.err << "查询项为 " << IssueRecords::searchFieldNames().join(QLatin1Char('|'))
                << "，后跟查询内容\n";
         return false;

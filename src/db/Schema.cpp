@@ -24,7 +24,7 @@ QStringList numbered(const QString& stem, int count)
     return out;
 }
 
-TableDef cardRecord()
+TableDef issueRecordTable()
 {
     return { QStringLiteral("CardRecord"), QStringLiteral("CardRecord"),
         { QStringLiteral("缴费日期"), QStringLiteral("缴费时间"), QStringLiteral("卡号"),
@@ -33,7 +33,7 @@ TableDef cardRecord()
         narrow({ QStringLiteral("操作员") }) };
 }
 
-TableDef controlInfo()
+TableDef elevatorTable()
 {
     QVector<ColumnDef> up
         = narrow({ QStringLiteral("地下楼层"), QStringLiteral("顶层楼层"), QStringLiteral("公共楼层") });
@@ -45,7 +45,7 @@ TableDef controlInfo()
         up };
 }
 
-TableDef userIcinfo()
+TableDef ownerTable()
 {
     QStringList base = { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("住址"),
         QStringLiteral("电话"), QStringLiteral("有效次数"), QStringLiteral("有效日期"),
@@ -66,7 +66,7 @@ TableDef userIcinfo()
     return { QStringLiteral("UserIcinfo"), QStringLiteral("usericinfo"), base, up };
 }
 
-TableDef config()
+TableDef settingsTable()
 {
     QStringList names = { QStringLiteral("业主安全级别"), QStringLiteral("物业安全级别") };
     names << numbered(QStringLiteral("扇区"), 5);
@@ -89,7 +89,7 @@ TableDef config()
                       << ColumnDef { QStringLiteral("备份保留数"), v20 } };
 }
 
-TableDef wuyecard()
+TableDef propertyCardTable()
 {
     return { QStringLiteral("wuyecard"), QStringLiteral("wuyecard"),
         { QStringLiteral("卡号"), QStringLiteral("持卡人姓名"), QStringLiteral("持卡人电话"),
@@ -97,7 +97,7 @@ TableDef wuyecard()
         narrow({ QStringLiteral("有效期至") }) };
 }
 
-TableDef userCards()
+TableDef issuedCardTable()
 {
     return { QStringLiteral("用户发卡"), QStringLiteral("用户发卡"),
         { QStringLiteral("控制器号"), QStringLiteral("卡ID"), QStringLiteral("存储地址"),
@@ -105,13 +105,13 @@ TableDef userCards()
         narrow({ QStringLiteral("备注") }) };
 }
 
-TableDef login()
+TableDef accountTable()
 {
     return { QStringLiteral("login"), QStringLiteral("login"),
         { QStringLiteral("用户名"), QStringLiteral("用户密码"), QStringLiteral("用户权限") }, {} };
 }
 
-TableDef saveUser()
+TableDef rememberedLoginTable()
 {
     return { QStringLiteral("SaveUser"), QStringLiteral("SaveUser"),
         { QStringLiteral("用户名"), QStringLiteral("密码"), QStringLiteral("用户权限"),
@@ -122,7 +122,7 @@ TableDef saveUser()
 // The rides read from record cards: one row a ride, kept once however often its card is read.
 // 时间 is "yyyy-MM-dd HH:mm", so that text order is time order and a day or an hour is a
 // part of the text; 读取时间 is when the card was read ("yyyy-MM-dd HH:mm:ss").
-TableDef rideRecord()
+TableDef rideTable()
 {
     TableDef t { QStringLiteral("RideRecord"), QStringLiteral("RideRecord"),
         { QStringLiteral("时间"), QStringLiteral("控制器号"), QStringLiteral("操作"),
@@ -135,7 +135,7 @@ TableDef rideRecord()
 
 // The elevator each record card was last collected from, by the card's UID, offered again
 // the next time that card is read.
-TableDef recordCardElevator()
+TableDef recordCardElevatorTable()
 {
     TableDef t { QStringLiteral("RecordCardElevator"), QStringLiteral("RecordCardElevator"),
         { QStringLiteral("UID"), QStringLiteral("控制器号") }, {} };
@@ -146,7 +146,7 @@ TableDef recordCardElevator()
 // The card-write journal: one row for every card the program writes, from before the write
 // until its bookkeeping is saved (or the entry is abandoned). image holds the fifteen blocks as a
 // read of the written card gives them, one a line; bookkeeping what the bookkeeping needs (JSON).
-TableDef cardJournal()
+TableDef cardJournalTable()
 {
     TableDef t { QStringLiteral("CardJournal"), QStringLiteral("CardJournal"),
         { QStringLiteral("time"), QStringLiteral("operator"), QStringLiteral("kind"),
@@ -164,8 +164,9 @@ const QVector<TableDef>& schemaTables()
 {
     // The first six are upgraded in this order; login, SaveUser and the ride history have no
     // upgrade columns.
-    static const QVector<TableDef> tables = { cardRecord(), controlInfo(), userIcinfo(), config(), wuyecard(),
-        userCards(), login(), saveUser(), rideRecord(), recordCardElevator(), cardJournal() };
+    static const QVector<TableDef> tables = { issueRecordTable(), elevatorTable(), ownerTable(),
+        settingsTable(), propertyCardTable(), issuedCardTable(), accountTable(), rememberedLoginTable(),
+        rideTable(), recordCardElevatorTable(), cardJournalTable() };
     return tables;
 }
 

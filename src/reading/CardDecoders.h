@@ -1,6 +1,6 @@
 #pragma once
-// The read-card decoders: a card image read back -> the lines the read-card tab appends to
-// iccontent, the fields of the current owner or property card record they set, the message
+// The read-card decoders: a card image read back -> the lines the read-card tab appends to its
+// text box, the fields of the current owner or property card record they set, the message
 // boxes the tab shows and the edit dialog it opens afterwards. Pure: the rows they need come
 // through ReadLookups.
 //
@@ -21,8 +21,8 @@ enum class ReadWarning {
                 // a plain box (caption: the program's title)
 };
 
-// A message box of a reading, shown once the first afterLine lines of the reading are in
-// iccontent (boxes with equal afterLine in list order). The texts are the same in the window
+// A message box of a reading, shown once the first afterLine lines of the reading are in the
+// text box (boxes with equal afterLine in list order). The texts are the same in the window
 // and the command-line tool.
 struct ReadMessage {
     ReadWarning warning = ReadWarning::OwnerCancelled;

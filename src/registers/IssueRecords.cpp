@@ -59,15 +59,22 @@ bool emptySearch(IssueRecords::SearchField field, const QString& text, QString* 
     return true;
 }
 
+// The columns the search fields search, in their order.
+const QStringList& searchColumns()
+{
+    static const QStringList columns
+        = { QStringLiteral("卡号"), QStringLiteral("缴费日期"), QStringLiteral("姓名") };
+    return columns;
+}
+
 // " WHERE <column> = ?" for a search, nothing for every record; the value goes to *values.
 QString condition(const IssueRecordQuery& query, QVariantList* values)
 {
     if (!query.searched)
         return QString();
-    static const char* const columns[] = { "卡号", "缴费日期", "姓名" };
     *values << query.text;
-    const int field = std::clamp(int(query.field), 0, int(std::size(columns)) - 1);
-    return QStringLiteral(" WHERE ") + Db::quoted(QString::fromUtf8(columns[field])) + QStringLiteral(" = ?");
+    const int field = std::clamp(int(query.field), 0, int(searchColumns().size()) - 1);
+    return QStringLiteral(" WHERE ") + Db::quoted(searchColumns().at(field)) + QStringLiteral(" = ?");
 }
 
 // " ORDER BY ..." ending with the key, so that equal records keep table order.
@@ -139,6 +146,15 @@ namespace IssueRecords {
 QStringList searchFieldNames()
 {
     return { QStringLiteral("用户卡号"), QStringLiteral("缴费日期"), QStringLiteral("持卡人姓名") };
+}
+
+bool searchFieldNamed(const QString& name, SearchField* field)
+{
+    int index = int(searchFieldNames().indexOf(name));
+    if (index < 0)
+        index = int(searchColumns().indexOf(name));
+    *field = SearchField(index);
+    return index >= 0;
 }
 
 QStringList listHeads()

@@ -43,6 +43,9 @@ enum Column { DateColumn = 0, TimeColumn = 1, NumberColumn = 2, CreatedColumn = 
 enum SearchField { ByNumber = 0, ByDate = 1, ByName = 2 };
 // "用户卡号", "缴费日期", "持卡人姓名".
 QStringList searchFieldNames();
+// The field a search names by the chooser's item or by the column it searches ("卡号", "缴费日期",
+// "姓名"); false for any other name.
+bool searchFieldNamed(const QString& name, SearchField* field);
 
 // The list's column heads and the heads of the exported list ("时间" for the second column).
 QStringList listHeads();

@@ -142,6 +142,11 @@ bool all(QVector<PropertyCard>& cards, QString* error)
     return select(QString(), {}, cards, error);
 }
 
+QStringList searchFields()
+{
+    return { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("所属部门") };
+}
+
 bool search(SearchField field, const QString& text, QVector<PropertyCard>& cards, QString* error)
 {
     return select(searchCondition(field), { text }, cards, error);

@@ -21,8 +21,9 @@ constexpr int kLastNumber = 65500;
 constexpr int kCancelCardCapacity = 88;
 constexpr int kCallPasswords = 10;
 
-// The search fields of the chooser wysearchtj, in its order: "卡号", "姓名", "所属部门".
+// The search fields of the property tab's search chooser, in its order.
 enum SearchField { ByNumber = 0, ByName = 1, ByDepartment = 2 };
+QStringList searchFields(); // "卡号", "姓名", "所属部门"
 
 // The seven cells of a list row: number, name, phone, department, "否" for an active card, "是"
 // for a cancelled one (empty for any other flag), valid-until date, remarks.
