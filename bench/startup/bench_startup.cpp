@@ -1,10 +1,10 @@
 // Start-up with a full register against start-up with an empty one: the main window shown and
 // every tab's list filled, with owners of eight elevators each, issue records, property cards
-// and elevators (--owners, --records, --property, --elevators; a small register unless they say
-// otherwise, the registers' ceiling being 65,535 owners, 1,000,000 records, 2,000 property cards
-// and 255 elevators). Each start runs in a child process of its own, so that both pay the same
-// one-time costs. Prints the ratio (limit 1.3) and the peak resident memory of the full start in
-// MB (limit 150).
+// and elevators (--owners, --records, --property, --elevators, and --runs for the starts of each kind; a
+// small register unless they say otherwise, the registers' ceiling being 65,535 owners, 1,000,000 records,
+// 2,000 property cards and 255 elevators). Each start runs in a child process of its own, so that both pay
+// the same one-time costs. Prints the ratio (limit 1.3) and the peak resident memory of the full start in MB
+// (limit 150).
 
 #include "SizeOptions.h"
 #include "app/MainWindow.h"
@@ -22,6 +22,7 @@
 #include <QTextStream>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -166,7 +167,7 @@ int main(int argc, char** argv)
     Sizes sizes;
     const SizeOptions options(parser,
         { { "owners", sizes.owners }, { "records", sizes.records }, { "property", sizes.propertyCards },
-            { "elevators", sizes.elevators, 1 } });
+            { "elevators", sizes.elevators, 1 }, { "runs", 5, 1 } });
     parser.addOption(QCommandLineOption(QStringLiteral("keep"),
         QStringLiteral("the full database is written to FILE and kept, to be looked into"),
         QStringLiteral("FILE")));
@@ -188,9 +189,12 @@ int main(int argc, char** argv)
         out << "could not build the database\n";
         return 1;
     }
-    // The best of three starts each, so that a busy machine does not decide the figure.
+    // The database just written reaches the disk before the starts, so that its write-back
+    // does not slow the first of them.
+    ::sync();
+    // The best of several starts each (--runs), so that a busy machine does not decide the figure.
     double emptyMs = 1e12, fullMs = 1e12, peakMb = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < options.value("runs"); ++run) {
         double ms = 0, mb = 0;
         if (!measure(empty, &ms, &mb))
             return 1;

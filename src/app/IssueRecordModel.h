@@ -55,7 +55,7 @@ signals:
     void readFailed(const QString& error) const;
 
 private:
-    static constexpr int kPageRows = 256;
+    static constexpr int kPageRows = 64; // a screen or two: the first screen costs no more
     static constexpr int kFetchRows = 512; // rows the view is told of at a time
 
     // The record of a row, read with its page when it is not at hand yet.
