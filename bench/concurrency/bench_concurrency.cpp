@@ -10,6 +10,7 @@
 // The database must hold no owners yet; the benchmark adds its owners, one elevator and their
 // cards to it.
 
+#include "BenchOwner.h"
 #include "IssuerSim.h"
 #include "db/Database.h"
 #include "db/Settings.h"
@@ -38,16 +39,8 @@ constexpr int kElevator = 1;
 
 Owner owner(int number)
 {
-    Owner o;
-    o.number = number;
-    o.name = QStringLiteral("业主%1").arg(number);
-    o.address = QStringLiteral("1栋%1").arg(number);
-    o.limits.active = true;
-    o.limits.useCount = 100;
-    o.limits.validUntil = QDate(2030, 12, 31);
-    o.elevators[0].number = kElevator;
+    Owner o = benchOwner(number, 1);
     o.elevators[0].name = QStringLiteral("一号梯");
-    o.elevators[0].floors = FloorSet::fromText(QStringLiteral("0101").leftJustified(64, QLatin1Char('0')));
     o.elevators[0].roomNumber = QString::number(number);
     return o;
 }

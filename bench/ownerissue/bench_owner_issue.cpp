@@ -6,6 +6,7 @@
 // and the time between the UID request and the write show up here. The figure is the median
 // of the issues, so that a moment of a busy machine does not decide it.
 
+#include "BenchOwner.h"
 #include "IssuerSim.h"
 #include "db/Database.h"
 #include "db/Settings.h"
@@ -25,24 +26,6 @@ namespace {
 constexpr int kBaud = 9600;
 constexpr int kLatencyMs = 20;
 constexpr int kIssues = 9;
-
-Owner ownerWithThreeElevators(int number)
-{
-    Owner o;
-    o.number = number;
-    o.name = QStringLiteral("业主%1").arg(number);
-    o.address = QStringLiteral("1栋%1").arg(number);
-    o.limits.active = true;
-    o.limits.useCount = 100;
-    o.limits.validUntil = QDate(2030, 12, 31);
-    for (int s = 0; s < 3; ++s) {
-        o.elevators[s].number = s + 1;
-        o.elevators[s].floors
-            = FloorSet::fromText(QStringLiteral("0101").leftJustified(64, QLatin1Char('0')));
-        o.elevators[s].roomNumber = QStringLiteral("%1").arg(101 + s);
-    }
-    return o;
-}
 
 } // namespace
 
@@ -81,7 +64,7 @@ int main(int argc, char* argv[])
         QElapsedTimer timer;
         timer.start();
         const CardRoadOutcome outcome
-            = MakeOwnerCard(ownerWithThreeElevators(100 + i), QStringLiteral("bench"), true, {});
+            = MakeOwnerCard(benchOwner(100 + i, 3), QStringLiteral("bench"), true, {});
         const qint64 wallNs = timer.nsecsElapsed();
         if (!outcome.written()) {
             err << outcome.message << "\n";

@@ -8,6 +8,7 @@
 //
 //     bench-queue [--cards 20] [--baud 9600] [--latency 20]
 
+#include "BenchOwner.h"
 #include "IssuerSim.h"
 #include "SimCard.h"
 #include "SizeOptions.h"
@@ -29,23 +30,6 @@ namespace {
 
 constexpr double kLimit = 1.10;
 
-Owner ownerWithThreeElevators(int number)
-{
-    Owner o;
-    o.number = number;
-    o.name = QStringLiteral("业主%1").arg(number);
-    o.address = QStringLiteral("1栋%1").arg(number);
-    o.limits.useCount = 100;
-    o.limits.validUntil = QDate(2030, 12, 31);
-    for (int s = 0; s < 3; ++s) {
-        o.elevators[s].number = s + 1;
-        o.elevators[s].floors
-            = FloorSet::fromText(QStringLiteral("0101").leftJustified(64, QLatin1Char('0')));
-        o.elevators[s].roomNumber = QString::number(101 + s);
-    }
-    return o;
-}
-
 // The owners 100, 101, ... and a stack of as many blank cards.
 bool prepare(int cards, const QString& stack, QStringList& numbers, QString* error)
 {
@@ -54,7 +38,7 @@ bool prepare(int cards, const QString& stack, QStringList& numbers, QString* err
         return false;
     }
     for (int i = 0; i < cards; ++i) {
-        const Owner owner = ownerWithThreeElevators(100 + i);
+        const Owner owner = benchOwner(100 + i, 3);
         if (OwnerRegister::SaveOwner(owner, SaveMode::Add, error) != OwnerRegister::SaveResult::Saved)
             return false;
         numbers << QString::number(owner.number);
