@@ -33,13 +33,6 @@ const QString kWarning = QStringLiteral("警告");
 const QTime kDefaultStart(0, 0);
 const QTime kDefaultEnd(23, 59, 59);
 
-// The count as typed; a text that is no number becomes -1, which the register refuses with the
-// count's range.
-QString timeText(const QTime& time)
-{
-    return time.toString(QStringLiteral("HH:mm:ss"));
-}
-
 QLineEdit* limitedEdit(QWidget* parent, const char* name, int maxLength)
 {
     QLineEdit* e = Controls::edit(parent, QString::fromLatin1(name));
@@ -263,8 +256,8 @@ void OwnerDialog::showOwner(const Owner& owner)
     m_date->setDate(l.validUntil.isValid() ? l.validUntil : Clock::now().date());
     const bool window = l.timeWindow.enabled;
     m_window->setChecked(window);
-    m_start->setText(timeText(window ? l.timeWindow.start : kDefaultStart));
-    m_end->setText(timeText(window ? l.timeWindow.end : kDefaultEnd));
+    m_start->setText(TimeText(window ? l.timeWindow.start : kDefaultStart));
+    m_end->setText(TimeText(window ? l.timeWindow.end : kDefaultEnd));
     for (int i = 0; i < 7; ++i)
         m_weekdays->item(i)->setCheckState(window && l.weekdays[size_t(i)] ? Qt::Checked : Qt::Unchecked);
     m_passwordRide->setChecked(owner.password.has_value());

@@ -10,3 +10,6 @@ QDate ParseDateText(const QString& text);
 // A time text "HH:mm:ss" or "HH:mm"; unpadded parts are read too. Returns an invalid time when
 // the text is not a time.
 QTime ParseTimeText(const QString& text);
+// "yyyy-MM-dd" and "HH:mm:ss"; the empty text for an invalid date or time.
+QString DateText(const QDate& date);
+QString TimeText(const QTime& time);

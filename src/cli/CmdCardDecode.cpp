@@ -40,9 +40,7 @@ int runCardDecode(const QStringList& arguments, CliStreams& io)
     };
     const ReadLookups database = CardLookups::readLookups(&dbErrors);
     ReadLookups lookups;
-    lookups.owner = [&](const QString& cardNo, ReadOwnerRow* row) {
-        return ensureOpen() && database.owner(cardNo, row);
-    };
+    lookups.owner = [&](int number, Owner* row) { return ensureOpen() && database.owner(number, row); };
     lookups.elevator
         = [&](int number, Elevator* row) { return ensureOpen() && database.elevator(number, row); };
 

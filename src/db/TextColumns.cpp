@@ -55,7 +55,7 @@ namespace Text {
 
     QString of(const QDate& value)
     {
-        return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        return DateText(value);
     }
 
     bool read(const QString& text, QDate& value)
@@ -73,7 +73,7 @@ namespace Text {
 
     QString of(const QTime& value)
     {
-        return value.isValid() ? value.toString(QStringLiteral("HH:mm:ss")) : QString();
+        return TimeText(value);
     }
 
     bool read(const QString& text, QTime& value)

@@ -202,27 +202,28 @@ void showOwnerCard(const CardImage& card, const ReadLookups& lookups, Owner& own
     const QString& b0 = card.blocks[0];
     lines << QStringLiteral("读取的IC卡为：用户卡") << QStringLiteral("小区编号：") + communityNumber(card);
 
-    const QString cardNo = HexToDecText(blockBytes(b0, 2, 3));
+    bool numberRead = true;
+    const QString cardNo = HexToDecText(blockBytes(b0, 2, 3), &numberRead);
     owner.number = cardNo.toInt();
     lines << QStringLiteral("编号：") + cardNo;
 
-    ReadOwnerRow row;
-    if (lookups.owner && lookups.owner(cardNo, &row)) {
-        owner.name = row.name;
-        owner.phone = row.phone;
-        owner.address = row.address;
-        owner.createdDate = ParseDateText(row.createdDate);
-        owner.createdTime = ParseTimeText(row.createdTime);
-        lines << QStringLiteral("姓名：") + row.name << QStringLiteral("电话：") + row.phone
-              << QStringLiteral("住址：") + row.address;
-        if (row.active == QLatin1String("0")) {
+    Owner stored;
+    if (numberRead && lookups.owner && lookups.owner(owner.number, &stored)) {
+        owner.name = stored.name;
+        owner.phone = stored.phone;
+        owner.address = stored.address;
+        owner.createdDate = stored.createdDate;
+        owner.createdTime = stored.createdTime;
+        lines << QStringLiteral("姓名：") + stored.name << QStringLiteral("电话：") + stored.phone
+              << QStringLiteral("住址：") + stored.address;
+        if (!stored.limits.active) {
             lines << QStringLiteral("注销：已注销");
             reading.messages << readMessage(ReadWarning::OwnerCancelled, int(lines.size()));
         } else {
             lines << QStringLiteral("注销：否");
         }
-        lines << QStringLiteral("创建日期：") + row.createdDate
-              << QStringLiteral("创建时间：") + row.createdTime;
+        lines << QStringLiteral("创建日期：") + DateText(stored.createdDate)
+              << QStringLiteral("创建时间：") + TimeText(stored.createdTime);
     }
 
     const QString count = blockBytes(card.blocks[1], 0, 1);

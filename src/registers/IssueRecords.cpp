@@ -1,6 +1,7 @@
 #include "registers/IssueRecords.h"
 
 #include "cards/Clock.h"
+#include "cards/DateTimeText.h"
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/TextColumns.h"
@@ -183,8 +184,8 @@ bool add(IssueRecord& record, QString* error)
 {
     const QDateTime now = Clock::now();
     if (record.date.isEmpty()) {
-        record.date = now.toString(QStringLiteral("yyyy-MM-dd"));
-        record.time = now.toString(QStringLiteral("HH:mm:ss"));
+        record.date = DateText(now.date());
+        record.time = TimeText(now.time());
     }
     QSqlQuery q(Db::connection());
     q.prepare(QStringLiteral(
@@ -209,9 +210,7 @@ IssueRecord ownerIssueRecord(const Owner& owner, const QString& operatorName)
     r.address = owner.address;
     r.active = QLatin1String(owner.limits.active ? "1" : "0");
     r.useCount = owner.limits.useCount ? QString::number(*owner.limits.useCount) : kUnlimited;
-    r.validUntil = owner.limits.validUntil.isValid()
-        ? owner.limits.validUntil.toString(QStringLiteral("yyyy-MM-dd"))
-        : kUnlimited;
+    r.validUntil = owner.limits.validUntil.isValid() ? DateText(owner.limits.validUntil) : kUnlimited;
     r.created = Db::Text::of(owner.createdDate) + QLatin1Char(' ') + Db::Text::of(owner.createdTime);
     r.operatorName = operatorName;
     return r;
@@ -258,8 +257,8 @@ bool addFromBookkeeping(const QJsonObject& data, QString* error)
     const QDateTime written = QDateTime::fromString(
         data.value(CardJournal::kWrittenAtKey).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (written.isValid()) {
-        r.date = written.toString(QStringLiteral("yyyy-MM-dd"));
-        r.time = written.toString(QStringLiteral("HH:mm:ss"));
+        r.date = DateText(written.date());
+        r.time = TimeText(written.time());
     }
     return add(r, error);
 }

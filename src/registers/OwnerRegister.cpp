@@ -385,11 +385,11 @@ ListRow listRow(const Owner& o)
     row[PhoneColumn] = o.phone;
     row[ActiveColumn] = l.active ? QStringLiteral("否") : QStringLiteral("已注销");
     row[CountColumn] = l.useCount ? QString::number(*l.useCount) : QString();
-    row[DateColumn] = l.validUntil.toString(QStringLiteral("yyyy-MM-dd"));
+    row[DateColumn] = DateText(l.validUntil);
     if (l.timeWindow.enabled) {
         row[WeekColumn] = weekdayCell(l.weekdays);
-        row[StartColumn] = l.timeWindow.start.toString(QStringLiteral("HH:mm:ss"));
-        row[EndColumn] = l.timeWindow.end.toString(QStringLiteral("HH:mm:ss"));
+        row[StartColumn] = TimeText(l.timeWindow.start);
+        row[EndColumn] = TimeText(l.timeWindow.end);
     }
     return row;
 }

@@ -16,18 +16,31 @@ CardImage image(const QStringList& blocks)
     return card;
 }
 
+Owner owner(const QString& name, const QString& phone, const QString& address, const QDate& created,
+    const QTime& createdAt, bool active)
+{
+    Owner o;
+    o.name = name;
+    o.phone = phone;
+    o.address = address;
+    o.createdDate = created;
+    o.createdTime = createdAt;
+    o.limits.active = active;
+    return o;
+}
+
 // Owners 123 (cancelled) and 124; elevators 3 (16 floors, no floor order) and 5 (floor order
 // B1,1,2).
 ReadLookups lookups()
 {
     ReadLookups l;
-    l.owner = [](const QString& cardNo, ReadOwnerRow* row) {
-        if (cardNo == QLatin1String("123"))
-            *row = { QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("1栋101"),
-                QStringLiteral("2017-01-01"), QStringLiteral("08:00:00"), QStringLiteral("0") };
-        else if (cardNo == QLatin1String("124"))
-            *row = { QStringLiteral("李四"), QStringLiteral("139"), QStringLiteral("2栋"),
-                QStringLiteral("2018-02-03"), QStringLiteral("09:10:11"), QStringLiteral("1") };
+    l.owner = [](int number, Owner* row) {
+        if (number == 123)
+            *row = owner(QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("1栋101"),
+                QDate(2017, 1, 1), QTime(8, 0), false);
+        else if (number == 124)
+            *row = owner(QStringLiteral("李四"), QStringLiteral("139"), QStringLiteral("2栋"),
+                QDate(2018, 2, 3), QTime(9, 10, 11), true);
         else
             return false;
         return true;

@@ -93,9 +93,9 @@ public:
     ReadLookups lookups()
     {
         ReadLookups l;
-        l.owner = [this](const QString&, ReadOwnerRow* row) {
+        l.owner = [this](int, Owner* row) {
             row->name = text(8);
-            row->active = below(2) ? QStringLiteral("0") : text(2);
+            row->limits.active = below(2) != 0;
             return below(2) == 0;
         };
         l.elevator = [this](int, Elevator* row) {
