@@ -133,9 +133,20 @@ bool BlacklistDialog::chosenElevator(Elevator* elevator)
     return true;
 }
 
+namespace {
+
+// The owner a row of the owner lists shows; the number is kept beside its caption.
+Blacklist::Entry entryOf(const QTreeWidgetItem* item)
+{
+    return { item->data(0, Qt::UserRole).toInt(), item->text(1) };
+}
+
+} // namespace
+
 QTreeWidgetItem* BlacklistDialog::appendOwner(QTreeWidget* list, const Blacklist::Entry& entry)
 {
-    auto* item = new QTreeWidgetItem(list, { entry.number, entry.name });
+    auto* item = new QTreeWidgetItem(list, { QString::number(entry.number), entry.name });
+    item->setData(0, Qt::UserRole, entry.number);
     item->setCheckState(0, Qt::Unchecked);
     return item;
 }
@@ -153,7 +164,7 @@ QVector<Blacklist::Entry> BlacklistDialog::entries(QTreeWidget* list, bool ticke
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = list->topLevelItem(i);
         if (!tickedOnly || item->checkState(0) == Qt::Checked)
-            out.append({ item->text(0), item->text(1) });
+            out.append(entryOf(item));
     }
     return out;
 }
@@ -255,7 +266,7 @@ void BlacklistDialog::removeFromBlacklist()
         QTreeWidgetItem* item = m_blacklist->topLevelItem(i);
         if (item->checkState(0) != Qt::Checked)
             continue;
-        released.append({ item->text(0), item->text(1) });
+        released.append(entryOf(item));
         appendOwner(m_users, released.last());
         delete m_blacklist->takeTopLevelItem(i);
     }

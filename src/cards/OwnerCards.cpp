@@ -85,7 +85,7 @@ bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
 }
 
 bool BuildOwnerBlacklistImage(const LocalSettings& settings, const std::optional<int>& elevatorNumber,
-    const QStringList& ownerNumbers, CardImage& image, QString* error)
+    const QVector<int>& ownerNumbers, CardImage& image, QString* error)
 {
     CardFields f;
     CardImage built;

@@ -3,7 +3,7 @@
 
 #include "cards/Records.h"
 
-#include <QStringList>
+#include <QVector>
 #include <array>
 
 // Blocks 0 to 13 of the owner card of the owner record; block 13 is the eight storage-address
@@ -17,6 +17,6 @@ bool BuildOwnerCardImage(const LocalSettings& settings, const Owner& owner,
 // Blocks 0 to 11 of the owner blacklist card for the chosen controller number
 // and the owner numbers of the blacklist in list order: at most 88 are
 // carried; an empty list leaves blocks 1 to 11 empty. Returns false with a message naming
-// the field on a number that does not convert.
+// the field on a number that does not fit in two bytes.
 bool BuildOwnerBlacklistImage(const LocalSettings& settings, const std::optional<int>& elevatorNumber,
-    const QStringList& ownerNumbers, CardImage& image, QString* error = nullptr);
+    const QVector<int>& ownerNumbers, CardImage& image, QString* error = nullptr);

@@ -5,6 +5,7 @@
 
 #include "registers/Blacklist.h"
 #include "registers/ElevatorRegister.h"
+#include "registers/NumberText.h"
 
 #include <QSet>
 
@@ -14,25 +15,28 @@ const char kUsage[]
     = "用法: liftcard-cli blacklist add|remove ELEVATOR OWNER... [--port NAME] [--key-change] "
       "[--database PATH]\n";
 
-// The entries of list whose numbers were named, in list order; the names not found go to *missing.
+// The entries of list whose numbers were named, in list order; the words that name none of them
+// go to *missing as given.
 QVector<Blacklist::Entry> pick(
-    const QVector<Blacklist::Entry>& list, const QStringList& numbers, QStringList* missing)
+    const QVector<Blacklist::Entry>& list, const QStringList& words, QStringList* missing)
 {
-    QSet<QString> wanted(numbers.cbegin(), numbers.cend());
+    QSet<int> wanted;
+    for (const QString& w : words)
+        wanted.insert(numberFromText(w));
     QVector<Blacklist::Entry> out;
     for (const Blacklist::Entry& e : list)
         if (wanted.remove(e.number))
             out.append(e);
-    for (const QString& n : numbers)
-        if (wanted.contains(n))
-            *missing << n;
+    for (const QString& w : words)
+        if (wanted.contains(numberFromText(w)))
+            *missing << w;
     return out;
 }
 
 QVector<Blacklist::Entry> without(
     const QVector<Blacklist::Entry>& list, const QVector<Blacklist::Entry>& taken)
 {
-    QSet<QString> numbers;
+    QSet<int> numbers;
     for (const Blacklist::Entry& e : taken)
         numbers.insert(e.number);
     QVector<Blacklist::Entry> out;

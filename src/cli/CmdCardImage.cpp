@@ -107,6 +107,21 @@ bool elevatorNumber(const QString& text, const QString& field, std::optional<int
     return false;
 }
 
+// The numbers of a list card; false with the message naming the field for a text that is no
+// number, the empty one included.
+bool numbersOnCard(const QStringList& texts, const QString& field, QVector<int>& numbers, QString* error)
+{
+    for (const QString& text : texts) {
+        std::optional<int> number;
+        if (!Db::Text::read(text, number) || !number) {
+            *error = QStringLiteral("%1不是有效的数字：“%2”").arg(field, text);
+            return false;
+        }
+        numbers << *number;
+    }
+    return true;
+}
+
 // The owner card's input; false with the message when a limit does not convert.
 bool ownerOf(const QJsonObject& in, Owner& owner, QString* error)
 {
@@ -287,10 +302,14 @@ const std::vector<CardKind>& cardKinds()
                 if (!elevatorNumber(
                         text(in, QStringLiteral("KZQList")), QStringLiteral("控制器号"), elevator, &problem))
                     return imageOnly(failing(problem));
-                return imageOnly([elevator, owners = captions(in.value(QStringLiteral("KZQHMDlist")))](
-                                     const LocalSettings& s, CardImage& image, QString* error) {
-                    return BuildOwnerBlacklistImage(s, elevator, owners, image, error);
-                });
+                QVector<int> owners;
+                if (!numbersOnCard(captions(in.value(QStringLiteral("KZQHMDlist"))),
+                        QStringLiteral("黑名单业主编号"), owners, &problem))
+                    return imageOnly(failing(problem));
+                return imageOnly(
+                    [elevator, owners](const LocalSettings& s, CardImage& image, QString* error) {
+                        return BuildOwnerBlacklistImage(s, elevator, owners, image, error);
+                    });
             },
             false },
         { QStringLiteral("property"),

@@ -30,8 +30,18 @@ QString hasElevator()
     return tests.join(QStringLiteral(" OR "));
 }
 
+// An owner number as its row or the journal keeps it; an empty text is none.
+bool readOwnerNumber(const QString& text, int* number)
+{
+    std::optional<int> read;
+    if (!Db::Text::read(text, read) || !read)
+        return false;
+    *number = *read;
+    return true;
+}
+
 // The owner rows of the elevator in table order, each once, with the chosen extra column.
-// visit(number, name, cancelFlag, extra) is called for each.
+// visit(entry, cancelFlag, extra) is called for each.
 template <typename Visit>
 bool walkOwnersOf(const QString& elevatorName, const QString& extraColumn, QString* error, Visit visit)
 {
@@ -47,14 +57,23 @@ bool walkOwnersOf(const QString& elevatorName, const QString& extraColumn, QStri
             *error = readError(q);
         return false;
     }
-    while (q.next())
-        visit(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+    while (q.next()) {
+        Blacklist::Entry entry { 0, q.value(1).toString() };
+        const QString number = q.value(0).toString();
+        if (!readOwnerNumber(number, &entry.number)) {
+            if (error)
+                *error = QStringLiteral("读取用户信息失败：")
+                    + Db::unreadableText(QStringLiteral("卡号"), number);
+            return false;
+        }
+        visit(entry, q.value(2).toString(), q.value(3).toString());
+    }
     return true;
 }
 
-QStringList numbersOf(const QVector<Blacklist::Entry>& entries)
+QVector<int> numbersOf(const QVector<Blacklist::Entry>& entries)
 {
-    QStringList out;
+    QVector<int> out;
     for (const Blacklist::Entry& e : entries)
         out << e.number;
     return out;
@@ -62,7 +81,7 @@ QStringList numbersOf(const QVector<Blacklist::Entry>& entries)
 
 // Sets 注销 of the owners in one transaction: first every owner of the elevator (when
 // elevatorName is given) from "0" to "1", then the listed owners to flag.
-bool setFlags(const QString& elevatorName, const QStringList& numbers, const QString& flag, QString* error)
+bool setFlags(const QString& elevatorName, const QVector<int>& numbers, const QString& flag, QString* error)
 {
     const QString what = QStringLiteral("保存黑名单标志失败");
     return Db::inTransaction(what, error, [&] {
@@ -81,24 +100,27 @@ bool setFlags(const QString& elevatorName, const QStringList& numbers, const QSt
         }
         const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                                    .arg(table, cancel, Db::quoted(QStringLiteral("卡号")));
-        for (const QString& number : numbers)
-            if (!Db::run(q, update, { flag, number }, what, error))
+        for (const int number : numbers)
+            if (!Db::run(q, update, { flag, Db::Text::of(number) }, what, error))
                 return false;
         return true;
     });
 }
 
-// The bookkeeping of a blacklist card: the flags setFlags sets once it was written.
+// The bookkeeping of a blacklist card: the flags setFlags sets once it was written. The journal
+// keeps the owner numbers as texts, as it always has.
 CardBookkeeping flagsBookkeeping(const std::optional<int>& elevatorNumber, const QString& elevatorName,
-    const QStringList& numbers, const QString& flag)
+    const QVector<int>& numbers, const QString& flag)
 {
+    QJsonArray numberTexts;
+    for (const int number : numbers)
+        numberTexts.append(Db::Text::of(number));
     CardBookkeeping b;
     b.kind = QStringLiteral("黑名单卡");
     b.target = QStringLiteral("电梯 %1").arg(Db::Text::of(elevatorNumber));
     b.controller = elevatorNumber;
     b.step = CardJournal::kOwnerFlagsStep;
-    b.data = { { QStringLiteral("elevatorName"), elevatorName },
-        { QStringLiteral("numbers"), QJsonArray::fromStringList(numbers) },
+    b.data = { { QStringLiteral("elevatorName"), elevatorName }, { QStringLiteral("numbers"), numberTexts },
         { QStringLiteral("flag"), flag } };
     return b;
 }
@@ -106,7 +128,7 @@ CardBookkeeping flagsBookkeeping(const std::optional<int>& elevatorNumber, const
 CardImageBuilder blacklistCard(
     const std::optional<int>& elevatorNumber, const QVector<Blacklist::Entry>& blacklist)
 {
-    const QStringList numbers = numbersOf(blacklist);
+    const QVector<int> numbers = numbersOf(blacklist);
     return [elevatorNumber, numbers](const LocalSettings& settings, CardImage& image, QString* error) {
         return BuildOwnerBlacklistImage(settings, elevatorNumber, numbers, image, error);
     };
@@ -120,11 +142,11 @@ bool ownersOf(const QString& elevatorName, Lists& lists, QString* error)
 {
     lists = Lists();
     return walkOwnersOf(elevatorName, QStringLiteral("住址"), error,
-        [&lists](const QString& number, const QString& name, const QString& flag, const QString&) {
+        [&lists](const Entry& entry, const QString& flag, const QString&) {
             if (flag == kActive)
-                lists.active.append({ number, name });
+                lists.active.append(entry);
             else if (flag == kBlacklisted)
-                lists.blacklisted.append({ number, name });
+                lists.blacklisted.append(entry);
         });
 }
 
@@ -138,10 +160,10 @@ bool searchActive(
 {
     found.clear();
     const QString column = searchFields().value(field, QStringLiteral("卡号"));
-    return walkOwnersOf(elevatorName, column, error,
-        [&](const QString& number, const QString& name, const QString& flag, const QString& value) {
+    return walkOwnersOf(
+        elevatorName, column, error, [&](const Entry& entry, const QString& flag, const QString& value) {
             if (flag == kActive && value == text)
-                found.append({ number, name });
+                found.append(entry);
         });
 }
 
@@ -172,9 +194,16 @@ CardJob removeJob(const Elevator& elevator, const QVector<Entry>& blacklist, con
 
 bool saveFlags(const QJsonObject& data, QString* error)
 {
-    QStringList numbers;
-    for (const QJsonValue& v : data.value(QStringLiteral("numbers")).toArray())
-        numbers << v.toString();
+    QVector<int> numbers;
+    for (const QJsonValue& v : data.value(QStringLiteral("numbers")).toArray()) {
+        int number = 0;
+        if (!readOwnerNumber(v.toString(), &number)) {
+            if (error)
+                *error = QStringLiteral("保存黑名单标志失败：黑名单业主编号“%1”无法读取").arg(v.toString());
+            return false;
+        }
+        numbers << number;
+    }
     return setFlags(data.value(QStringLiteral("elevatorName")).toString(), numbers,
         data.value(QStringLiteral("flag")).toString(), error);
 }

@@ -14,7 +14,7 @@ namespace Blacklist {
 inline constexpr int kCapacity = 88;
 
 struct Entry {
-    QString number; // 卡号
+    int number = 0; // the owner's number (卡号)
     QString name; // 姓名
 };
 
@@ -25,7 +25,8 @@ struct Lists {
 
 // The owners of the elevator named elevatorName in table order: an owner belongs to it when
 // one of kzqname1..8 names it, and is listed once however many slots name it. Owners whose 注销
-// is neither "1" nor "0" are in neither list. false with *error on a database error.
+// is neither "1" nor "0" are in neither list. false with *error on a database error or an owner
+// number that cannot be read.
 bool ownersOf(const QString& elevatorName, Lists& lists, QString* error = nullptr);
 
 // The search fields of the dialog's drop-down, in its order.

@@ -20,7 +20,7 @@ bool readLists(const QString& elevatorName, ControllerState& state, QString* err
     if (!Blacklist::ownersOf(elevatorName, owners, error))
         return false;
     for (const Blacklist::Entry& entry : owners.blacklisted)
-        state.blacklist << numberOr(entry.number, -1);
+        state.blacklist << entry.number;
     QVector<PropertyCard> cancelled;
     QVector<PropertyCard> active;
     if (!PropertyRegister::cancelLists(cancelled, active, error))

@@ -43,7 +43,7 @@ QStringList numbers(const QVector<Blacklist::Entry>& entries)
 {
     QStringList out;
     for (const auto& e : entries)
-        out << e.number;
+        out << QString::number(e.number);
     return out;
 }
 

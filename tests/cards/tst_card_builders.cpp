@@ -150,9 +150,9 @@ void TestCardBuilders::ownerCards_data()
         << Blocks { { 4, "01" + F(18, '0') + "00C9FFFFFFFF" }, { 5, "80" + F(18, '0') + "FFFFFFFFFFFF" },
                { 6, "05" + F(18, '0') + "FFFFFFFFFFFF" } };
 
-    QStringList nine;
+    QVector<int> nine;
     for (int n = 1; n <= 9; ++n)
-        nine << QString::number(n);
+        nine << n;
     QTest::addRow("blacklist of nine")
         << Build([s, nine](CardImage& i, QString* e) { return BuildOwnerBlacklistImage(s, 3, nine, i, e); })
         << same(3, 11, F(32),
@@ -417,10 +417,10 @@ void TestCardBuilders::badInput_data()
         return BuildOwnerCardImage(s, o, kAddresses, i, e);
     }) << "起始时间";
     QTest::addRow("blacklist number") << Build([s](CardImage& i, QString* e) {
-        return BuildOwnerBlacklistImage(s, 3, { "1", "二" }, i, e);
+        return BuildOwnerBlacklistImage(s, 3, { 1, 65536 }, i, e);
     }) << "黑名单业主编号";
     QTest::addRow("blacklist without controller") << Build([s](CardImage& i, QString* e) {
-        return BuildOwnerBlacklistImage(s, std::nullopt, { "1" }, i, e);
+        return BuildOwnerBlacklistImage(s, std::nullopt, { 1 }, i, e);
     }) << "控制器号";
     LocalSettings pw = community();
     pw.callPasswords[3] = 2147483648LL;

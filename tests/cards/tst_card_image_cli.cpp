@@ -113,6 +113,13 @@ void TestCardImageCli::errors_data()
     QTest::addRow("elevator slot no number")
         << QStringList { "owner" } << R"({"settings":{"xiaoquno":11},"ID":"1","Devs":[{"Num":"3a"}]})" << 1
         << "电梯1控制器号不是有效的数字：“3a”";
+    QTest::addRow("blacklist owner no number")
+        << QStringList { "owner-blacklist" }
+        << R"({"settings":{"xiaoquno":11},"KZQList":"3","KZQHMDlist":[1,"二"]})" << 1
+        << "黑名单业主编号不是有效的数字：“二”";
+    QTest::addRow("blacklist owner beyond two bytes")
+        << QStringList { "owner-blacklist" }
+        << R"({"settings":{"xiaoquno":11},"KZQList":"3","KZQHMDlist":[65536]})" << 1 << "黑名单业主编号";
     QTest::addRow("no chooser") << QStringList { "function" } << R"({"settings":{"xiaoquno":"11"}})" << 1
                                 << "未选择用户卡类型";
     QTest::addRow("not JSON") << QStringList { "switch" } << "[1,2" << 1 << "JSON";

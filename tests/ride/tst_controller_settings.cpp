@@ -30,7 +30,7 @@ CardImage numberCard(int community, int number, const QString& floorOrder = QStr
     return asWritten(image);
 }
 
-CardImage blacklistCard(int elevator, const QStringList& owners)
+CardImage blacklistCard(int elevator, const QVector<int>& owners)
 {
     CardImage image;
     BuildOwnerBlacklistImage(communitySettings(11), elevator, owners, image);
@@ -94,7 +94,7 @@ private slots:
     void blacklistCardOfThisControllerOnly()
     {
         ControllerState state = setUp();
-        QVERIFY(applySettingCard(blacklistCard(3, { QStringLiteral("123") }), state).applied);
+        QVERIFY(applySettingCard(blacklistCard(3, { 123 }), state).applied);
         QCOMPARE(ride(state), QStringLiteral("REFUSE 已列入黑名单"));
 
         const SettingOutcome other = applySettingCard(blacklistCard(4, {}), state);
@@ -112,7 +112,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addRow("another community's blacklist") << [] {
             CardImage image;
-            BuildOwnerBlacklistImage(communitySettings(12), 3, { QStringLiteral("123") }, image);
+            BuildOwnerBlacklistImage(communitySettings(12), 3, { 123 }, image);
             return asWritten(image);
         }() << "非本小区卡";
         CardImage altered = sectorCard();
