@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cstdio>
+
 QDate ParseDateText(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})$"));
@@ -18,4 +20,68 @@ QTime ParseTimeText(const QString& text)
     if (!m.hasMatch())
         return QTime();
     return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+namespace {
+
+// The value of the count digits of text from at; -1 when one of them is no digit.
+int digitsAt(const QString& text, int at, int count)
+{
+    int value = 0;
+    for (int i = at; i < at + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+QString momentText(const QDateTime& moment, bool seconds)
+{
+    if (!moment.isValid())
+        return QString();
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(),
+        d.day(), t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(text, seconds ? length : length - 3);
+}
+
+} // namespace
+
+QDateTime ClockReading(const QDateTime& at)
+{
+    const QTime t = at.time();
+    return QDateTime(at.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
+}
+
+QDateTime ParseMomentText(const QString& text)
+{
+    // Digit by digit: a parse by format costs tens of microseconds a moment.
+    const bool seconds = text.size() == 19;
+    if (text.size() != 16 && !seconds)
+        return QDateTime();
+    const auto at = [&text](int i, char c) { return text.at(i) == QLatin1Char(c); };
+    if (!at(4, '-') || !at(7, '-') || !at(10, ' ') || !at(13, ':') || (seconds && !at(16, ':')))
+        return QDateTime();
+    const int parts[] = { digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2),
+        digitsAt(text, 11, 2), digitsAt(text, 14, 2), seconds ? digitsAt(text, 17, 2) : 0 };
+    for (const int part : parts)
+        if (part < 0)
+            return QDateTime();
+    const QDate date(parts[0], parts[1], parts[2]);
+    const QTime time(parts[3], parts[4], parts[5]);
+    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+}
+
+QString MinuteText(const QDateTime& moment)
+{
+    return momentText(moment, false);
+}
+
+QString SecondText(const QDateTime& moment)
+{
+    return momentText(moment, true);
 }
