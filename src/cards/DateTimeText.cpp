@@ -2,8 +2,6 @@
 
 #include <QRegularExpression>
 
-#include <cstdio>
-
 QDate ParseDateText(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})$"));
@@ -39,14 +37,26 @@ int digitsAt(const QString& text, int at, int count)
 
 QString momentText(const QDateTime& moment, bool seconds)
 {
-    if (!moment.isValid())
+    int year = 0, month = 0, day = 0;
+    moment.date().getDate(&year, &month, &day);
+    if (!moment.isValid() || year < 1 || year > 9999)
         return QString();
-    const QDate d = moment.date();
     const QTime t = moment.time();
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(),
-        d.day(), t.hour(), t.minute(), t.second());
-    return QString::fromLatin1(text, seconds ? length : length - 3);
+    // Digit by digit, as they are read.
+    QString text = seconds ? QStringLiteral("0000-00-00 00:00:00") : QStringLiteral("0000-00-00 00:00");
+    QChar* digits = text.data();
+    const auto put = [digits](int at, int count, int value) {
+        for (int i = at + count - 1; i >= at; --i, value /= 10)
+            digits[i] = QChar(u'0' + value % 10);
+    };
+    put(0, 4, year);
+    put(5, 2, month);
+    put(8, 2, day);
+    put(11, 2, t.hour());
+    put(14, 2, t.minute());
+    if (seconds)
+        put(17, 2, t.second());
+    return text;
 }
 
 } // namespace

@@ -21,6 +21,6 @@ QDateTime ClockReading(const QDateTime& at);
 // A text of either length with every digit written, else an invalid moment.
 QDateTime ParseMomentText(const QString& text);
 // "yyyy-MM-dd HH:mm" and "yyyy-MM-dd HH:mm:ss" of the moment's own date and time; empty when it
-// is invalid.
+// is invalid or its year has no four digits.
 QString MinuteText(const QDateTime& moment);
 QString SecondText(const QDateTime& moment);
