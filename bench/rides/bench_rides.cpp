@@ -83,7 +83,7 @@ int main(int argc, char* argv[])
     RideFilter list;
     list.from = QDate(2026, 1, 1);
     list.to = QDate(2026, 12, 31);
-    list.elevator = QStringLiteral("3");
+    list.elevator = 3;
     RideFilter year;
     year.from = list.from;
     year.to = list.to;

@@ -5,6 +5,7 @@
 #include "app/MessageBox.h"
 #include "app/RideListModel.h"
 #include "cards/Clock.h"
+#include "registers/NumberText.h"
 #include "registers/Session.h"
 
 #include <QChart>
@@ -115,8 +116,8 @@ RideFilter RideHistoryTab::filter() const
         f.from = m_from->date();
         f.to = m_to->date();
     }
-    f.elevator = m_elevator->text();
-    f.number = m_number->text();
+    f.elevator = optionalNumberFromText(m_elevator->text());
+    f.number = optionalNumberFromText(m_number->text());
     if (m_operation->currentIndex() > 0)
         f.operation = m_operation->currentText();
     return f;

@@ -78,7 +78,7 @@ QVariant RideListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || role != Qt::DisplayRole)
         return QVariant();
     const Ride* found = ride(index.row());
-    return found ? RideHistory::cells(*found).value(index.column()) : QVariant();
+    return found ? RideHistory::cell(*found, RideHistory::Column(index.column())) : QVariant();
 }
 
 QVariant RideListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -139,3 +139,20 @@ struct PropertyCard {
     QDate validUntil; // null: no date limit
     QString remarks;
 };
+
+// A ride a controller logged, brought in on a record card (a row of RideRecord). Its time and
+// the reading's time are clock readings with no time zone (see ClockReading).
+struct Ride {
+    qint64 key = 0;
+    QDateTime time; // 时间, the controller's clock to the minute
+    int elevator = 0; // 控制器号: the elevator the card was collected from, one of the register
+    // 操作, "用户卡乘梯" or "物业卡乘梯": the kind as the record card list names it, and as the
+    // ride filter chooses it.
+    QString operation;
+    // 用户编号: the owner or property card number (1 to 65500). The list's head also names a
+    // sector and a state, but a record card holds card numbers alone.
+    int number = 0;
+    QString uid; // UID密码: a card UID in hex or the password used, as given; empty from a record card
+    QString floor; // 楼层: a floor's name; empty from a record card
+    QDateTime readAt; // 读取时间, the desk's clock to the second
+};

@@ -51,8 +51,8 @@ bool readFilter(const QCommandLineParser& parser, RideFilter* filter, CliStreams
     if (!readDate(parser, QStringLiteral("from"), &filter->from, io)
         || !readDate(parser, QStringLiteral("to"), &filter->to, io))
         return false;
-    filter->elevator = parser.value(QStringLiteral("elevator"));
-    filter->number = parser.value(QStringLiteral("owner"));
+    filter->elevator = optionalNumberFromText(parser.value(QStringLiteral("elevator")));
+    filter->number = optionalNumberFromText(parser.value(QStringLiteral("owner")));
     filter->operation = parser.value(QStringLiteral("operation"));
     const QString refused = RideHistory::validateFilter(*filter);
     if (refused.isEmpty())

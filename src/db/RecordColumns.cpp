@@ -1,5 +1,7 @@
 #include "db/RecordColumns.h"
 
+#include "cards/DateTimeText.h"
+
 namespace Db {
 
 namespace {
@@ -128,6 +130,28 @@ const std::vector<TextColumn<PropertyCard>>& propertyCardColumns()
         column<PropertyCard>("有效期至", &PropertyCard::validUntil),
         column<PropertyCard>("备注", &PropertyCard::remarks),
     };
+    return columns;
+}
+
+const std::vector<TextColumn<Ride>>& rideColumns()
+{
+    static const std::vector<TextColumn<Ride>> columns = {
+        // The controller logs the minute alone.
+        { QStringLiteral("时间"), [](const Ride& r) { return MinuteText(r.time); },
+            [](const QString& text, Ride& r) { return Text::read(text, r.time); } },
+        column<Ride>("控制器号", &Ride::elevator),
+        column<Ride>("操作", &Ride::operation),
+        column<Ride>("用户编号", &Ride::number),
+        column<Ride>("UID密码", &Ride::uid),
+        column<Ride>("楼层", &Ride::floor),
+        column<Ride>("读取时间", &Ride::readAt),
+    };
+    return columns;
+}
+
+const std::vector<TextColumn<Ride>>& rideKeyColumns()
+{
+    static const std::vector<TextColumn<Ride>> columns(rideColumns().begin(), rideColumns().begin() + 4);
     return columns;
 }
 

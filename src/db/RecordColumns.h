@@ -15,5 +15,9 @@ const std::vector<TextColumn<Owner>>& ownerListColumns();
 const std::vector<TextColumn<Elevator>>& elevatorColumns();
 // The columns of a property card's row of wuyecard.
 const std::vector<TextColumn<PropertyCard>>& propertyCardColumns();
+// The columns of a ride's row of RideRecord. The first four (时间, 控制器号, 操作, 用户编号) tell
+// one ride from another: they are rideKeyColumns().
+const std::vector<TextColumn<Ride>>& rideColumns();
+const std::vector<TextColumn<Ride>>& rideKeyColumns();
 
 } // namespace Db

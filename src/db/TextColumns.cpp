@@ -89,6 +89,24 @@ namespace Text {
         return true;
     }
 
+    QString of(const QDateTime& value)
+    {
+        return SecondText(value);
+    }
+
+    bool read(const QString& text, QDateTime& value)
+    {
+        if (text.trimmed().isEmpty()) {
+            value = QDateTime();
+            return true;
+        }
+        const QDateTime at = ParseMomentText(text);
+        if (!at.isValid())
+            return false;
+        value = at;
+        return true;
+    }
+
     QString of(const Weekdays& value)
     {
         QString text;

@@ -55,6 +55,10 @@ namespace Text {
     // "HH:mm:ss". A null time is the empty text.
     QString of(const QTime& value);
     bool read(const QString& text, QTime& value);
+    // A clock reading (see ClockReading) "yyyy-MM-dd HH:mm:ss"; "yyyy-MM-dd HH:mm" is read too.
+    // An invalid moment is the empty text.
+    QString of(const QDateTime& value);
+    bool read(const QString& text, QDateTime& value);
     // No value is the empty text (declared after every overload it may use).
     template <typename T> QString of(const std::optional<T>& value)
     {

@@ -1,10 +1,12 @@
 #include "registers/RideHistory.h"
 
 #include "cards/Clock.h"
+#include "cards/DateTimeText.h"
 #include "db/Database.h"
-#include "db/TextColumns.h"
+#include "db/RecordColumns.h"
 #include "registers/ElevatorRegister.h"
 #include "registers/ListExport.h"
+#include "registers/NumberText.h"
 
 #include <QSqlQuery>
 
@@ -13,8 +15,6 @@
 namespace {
 
 const QString kTable = QStringLiteral("\"RideRecord\"");
-const QString kColumns = QStringLiteral("rid, \"时间\", \"控制器号\", \"操作\", \"用户编号\", \"UID密码\", "
-                                        "\"楼层\", \"读取时间\"");
 
 // The stored column of each list column; the numbers sort by their value.
 QString orderColumn(RideHistory::Column column)
@@ -48,44 +48,65 @@ QString whereClause(const RideFilter& filter, QVariantList& values)
         values << value;
     };
     if (filter.from.isValid())
-        add(QStringLiteral("\"时间\" >= ?"), filter.from.toString(Qt::ISODate));
+        add(QStringLiteral("\"时间\" >= ?"), Db::Text::of(filter.from));
     if (filter.to.isValid())
-        add(QStringLiteral("\"时间\" < ?"), filter.to.addDays(1).toString(Qt::ISODate));
-    if (!filter.elevator.trimmed().isEmpty())
-        add(QStringLiteral("\"控制器号\" = ?"), QString::number(filter.elevator.trimmed().toInt()));
-    if (!filter.number.trimmed().isEmpty())
-        add(QStringLiteral("\"用户编号\" = ?"), QString::number(filter.number.trimmed().toInt()));
+        add(QStringLiteral("\"时间\" < ?"), Db::Text::of(filter.to.addDays(1)));
+    // A number matches the text a ride keeps it as ("07" is not 7), as when rides are kept.
+    if (filter.elevator)
+        add(QStringLiteral("\"控制器号\" = ?"), Db::Text::of(*filter.elevator));
+    if (filter.number)
+        add(QStringLiteral("\"用户编号\" = ?"), Db::Text::of(*filter.number));
     if (!filter.operation.isEmpty())
         add(QStringLiteral("\"操作\" = ?"), filter.operation);
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
-bool wholeNumber(const QString& text)
+// The refusal of a filter's number below 0. A text that is no number reaches here as kNotANumber,
+// which has no text of its own to repeat.
+QString refusedNumber(const QString& field, int number)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok && value >= 0;
+    return number == kNotANumber ? field + QStringLiteral("应为数字")
+                                 : QStringLiteral("%1应为数字：%2").arg(field).arg(number);
 }
 
-// Adds one ride unless it is kept already; *added counts those added.
-bool insertRide(QSqlQuery& q, const UsageRecord& ride, const QString& elevator, const QString& readAt,
-    int* added, QString* error)
+// The ride of a record card's record, collected from the elevator and read at readAt.
+Ride rideOf(const UsageRecord& record, int elevator, const QDateTime& readAt)
 {
-    const QVariantList key = { elevator, ride.time, ride.kind, ride.cardNumber };
-    if (!Db::run(q,
-            QStringLiteral("SELECT count(*) FROM %1 WHERE \"控制器号\" = ? AND \"时间\" = ? AND \"操作\" = ? "
-                           "AND \"用户编号\" = ?")
-                .arg(kTable),
-            key, QStringLiteral("无法保存乘梯记录"), error))
+    Ride r;
+    Db::Text::read(record.time, r.time);
+    r.elevator = elevator;
+    r.operation = record.kind;
+    Db::Text::read(record.cardNumber, r.number);
+    r.readAt = readAt;
+    return r;
+}
+
+// "a = ? AND b = ?" for the columns.
+QString matching(const std::vector<Db::TextColumn<Ride>>& columns)
+{
+    QStringList terms;
+    for (const Db::TextColumn<Ride>& c : columns)
+        terms << Db::quoted(c.name) + QStringLiteral(" = ?");
+    return terms.join(QStringLiteral(" AND "));
+}
+
+// Adds one ride unless it is kept already, as the same texts of its key; *added counts those
+// added.
+bool insertRide(QSqlQuery& q, const Ride& ride, int* added, QString* error)
+{
+    const QString what = QStringLiteral("无法保存乘梯记录");
+    const auto& key = Db::rideKeyColumns();
+    if (!Db::run(q, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(kTable, matching(key)),
+            Db::columnValues(key, ride), what, error))
         return false;
     if (q.next() && q.value(0).toInt() > 0)
         return true;
+    const auto& columns = Db::rideColumns();
     if (!Db::run(q,
-            QStringLiteral(
-                "INSERT INTO %1 (\"控制器号\", \"时间\", \"操作\", \"用户编号\", \"UID密码\", \"楼层\", "
-                "\"读取时间\") VALUES (?, ?, ?, ?, '', '', ?)")
-                .arg(kTable),
-            key + QVariantList { readAt }, QStringLiteral("无法保存乘梯记录"), error))
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(kTable, Db::columnList(columns),
+                    QStringList(int(columns.size()), QStringLiteral("?")).join(QStringLiteral(", "))),
+            Db::columnValues(columns, ride), what, error))
         return false;
     ++*added;
     return true;
@@ -105,13 +126,7 @@ Ride rideFrom(const QSqlQuery& q)
 {
     Ride r;
     r.key = q.value(0).toLongLong();
-    r.time = q.value(1).toString();
-    r.elevator = q.value(2).toString();
-    r.operation = q.value(3).toString();
-    r.number = q.value(4).toString();
-    r.uid = q.value(5).toString();
-    r.floor = q.value(6).toString();
-    r.readAt = q.value(7).toString();
+    Db::readColumns(q, Db::rideColumns(), r, nullptr, 1); // a list shows what it can read
     return r;
 }
 
@@ -127,9 +142,35 @@ QStringList listHeads()
         QStringLiteral("读取时间") };
 }
 
+QString cell(const Ride& ride, Column column)
+{
+    switch (column) {
+    case TimeColumn:
+        return MinuteText(ride.time);
+    case ElevatorColumn:
+        return QString::number(ride.elevator);
+    case OperationColumn:
+        return ride.operation;
+    case NumberColumn:
+        return QString::number(ride.number);
+    case UidColumn:
+        return ride.uid;
+    case FloorColumn:
+        return ride.floor;
+    case ReadAtColumn:
+        return SecondText(ride.readAt);
+    case ColumnCount:
+        break;
+    }
+    return QString();
+}
+
 QStringList cells(const Ride& ride)
 {
-    return { ride.time, ride.elevator, ride.operation, ride.number, ride.uid, ride.floor, ride.readAt };
+    QStringList texts;
+    for (int c = 0; c < ColumnCount; ++c)
+        texts << cell(ride, Column(c));
+    return texts;
 }
 
 QStringList operations()
@@ -154,10 +195,10 @@ QString validateFilter(const RideFilter& filter)
 {
     if (filter.from.isValid() && filter.to.isValid() && filter.to < filter.from)
         return QStringLiteral("截止日期不能早于起始日期！");
-    if (!filter.elevator.trimmed().isEmpty() && !wholeNumber(filter.elevator))
-        return QStringLiteral("电梯编号应为数字：%1").arg(filter.elevator);
-    if (!filter.number.trimmed().isEmpty() && !wholeNumber(filter.number))
-        return QStringLiteral("用户编号应为数字：%1").arg(filter.number);
+    if (filter.elevator && *filter.elevator < 0)
+        return refusedNumber(QStringLiteral("电梯编号"), *filter.elevator);
+    if (filter.number && *filter.number < 0)
+        return refusedNumber(QStringLiteral("用户编号"), *filter.number);
     return QString();
 }
 
@@ -180,15 +221,14 @@ bool keep(const QVector<UsageRecord>& rides, const QString& uid, int elevator, i
     Elevator found;
     if (!ElevatorRegister::findElevator(elevator, found, error))
         return false;
-    const QString number = Db::Text::of(elevator);
-    const QString readAt = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime readAt = ClockReading(Clock::now());
     int newRides = 0;
     const bool kept = Db::inTransaction(QStringLiteral("无法保存乘梯记录"), error, [&] {
         QSqlQuery q(Db::connection());
         for (const UsageRecord& ride : rides)
-            if (!insertRide(q, ride, number, readAt, &newRides, error))
+            if (!insertRide(q, rideOf(ride, elevator, readAt), &newRides, error))
                 return false;
-        return uid.isEmpty() || remember(q, uid, number, error);
+        return uid.isEmpty() || remember(q, uid, Db::Text::of(elevator), error);
     });
     if (kept)
         *added = newRides;
@@ -211,9 +251,10 @@ RideQuery pageQuery(const RideFilter& filter, Column orderBy, bool ascending, in
 {
     RideQuery query;
     const QString direction = ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
-    query.sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM ") + kTable
-        + whereClause(filter, query.values) + QStringLiteral(" ORDER BY ") + orderColumn(orderBy) + direction
-        + QStringLiteral(", rid") + direction + QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(offset);
+    query.sql = QStringLiteral("SELECT rid, ") + Db::columnList(Db::rideColumns()) + QStringLiteral(" FROM ")
+        + kTable + whereClause(filter, query.values) + QStringLiteral(" ORDER BY ") + orderColumn(orderBy)
+        + direction + QStringLiteral(", rid") + direction
+        + QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(offset);
     return query;
 }
 

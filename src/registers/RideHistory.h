@@ -3,6 +3,7 @@
 // its card is read, with the elevator the card was collected from. The list, its statistics
 // and the charts all ask here; the statistics are the list's own filter, grouped.
 
+#include "cards/Records.h"
 #include "db/Database.h"
 #include "reading/UsageRecords.h"
 
@@ -15,24 +16,13 @@
 
 #include <optional>
 
-// One stored ride.
-struct Ride {
-    qint64 key = 0;
-    QString time; // 时间, "yyyy-MM-dd HH:mm"
-    QString elevator; // 控制器号
-    QString operation; // 操作, "用户卡乘梯" or "物业卡乘梯"
-    QString number; // 用户编号: the owner or property card number, or a state
-    QString uid; // UID密码: the card's UID or the password used; empty for record card rides
-    QString floor; // 楼层
-    QString readAt; // 读取时间, "yyyy-MM-dd HH:mm:ss"
-};
-
-// Which rides a list or a statistic covers; an empty field does not filter.
+// Which rides a list or a statistic covers; an empty field does not filter. A number typed
+// that is no whole number is kNotANumber (registers/NumberText.h), refused by validateFilter.
 struct RideFilter {
     QDate from; // first day, inclusive
     QDate to; // last day, inclusive
-    QString elevator; // the elevator's number
-    QString number; // owner or property card number
+    std::optional<int> elevator; // the elevator's number
+    std::optional<int> number; // owner or property card number
     QString operation;
 };
 
@@ -54,6 +44,8 @@ enum Column {
 };
 // "时间", "电梯", "操作", "用户编号/扇区/状态", "UID/密码", "楼层", "读取时间".
 QStringList listHeads();
+// The texts of a ride as the list shows them, the times as they are kept.
+QString cell(const Ride& ride, Column column);
 QStringList cells(const Ride& ride);
 // The operations a ride can have, for the filter's chooser.
 QStringList operations();
@@ -63,7 +55,8 @@ enum class GroupBy { Day, Hour, Elevator };
 bool groupByName(const QString& word, GroupBy* by);
 
 // The filter's own rule: a date range that ends before it starts, an elevator or a card number
-// that is not a whole number. Empty when the filter can be used; else the operator's message.
+// that is not a whole number (kNotANumber, or below 0). Empty when the filter can be used; else
+// the operator's message.
 QString validateFilter(const RideFilter& filter);
 
 // The number of the elevator this record card (UID as 8 hex digits) was last collected from;

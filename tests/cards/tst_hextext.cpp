@@ -221,6 +221,17 @@ void TestHexText::dateAndTimeTexts()
     QCOMPARE(ParseTimeText(QStringLiteral("8:5")), QTime(8, 5));
     QVERIFY(!ParseTimeText(QStringLiteral("24:00:00")).isValid());
     QVERIFY(!ParseTimeText(QStringLiteral("8点")).isValid());
+
+    // The ride history's moments are read and written digit by digit.
+    const QDateTime moment = ParseMomentText(QStringLiteral("2024-02-29 23:59:07"));
+    QCOMPARE(SecondText(moment), QStringLiteral("2024-02-29 23:59:07"));
+    QCOMPARE(MinuteText(moment), QStringLiteral("2024-02-29 23:59"));
+    QCOMPARE(
+        MinuteText(ParseMomentText(QStringLiteral("0999-01-01 00:00"))), QStringLiteral("0999-01-01 00:00"));
+    for (const char* text : { "2026-02-29 08:00", "2026-12-15 24:00", "2026-12-15T08:30", "2026-12-15 08:3x",
+             "2026-12-15 08:30:5", "2026-12-5 08:30", "+026-12-15 08:30", "" })
+        QVERIFY2(!ParseMomentText(QString::fromLatin1(text)).isValid(), text);
+    QCOMPARE(SecondText(QDateTime()), QString());
 }
 
 QTEST_APPLESS_MAIN(TestHexText)

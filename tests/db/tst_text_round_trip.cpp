@@ -13,10 +13,13 @@
 #include "registers/PropertyRegister.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 
@@ -92,6 +95,36 @@ private slots:
         checkColumns(QStringLiteral("UserIcinfo"), Db::ownerListColumns(), 3);
         checkColumns(QStringLiteral("controlinfo"), Db::elevatorColumns(), 3);
         checkColumns(QStringLiteral("wuyecard"), Db::propertyCardColumns(), 2);
+    }
+
+    // A ride's moments are clock readings: their texts read and write as they are, one that a
+    // daylight-saving change of the desk's zone skips included.
+    void ridesReadAndWriteTheirText()
+    {
+        const struct Zone {
+            Zone(const QByteArray& name)
+                : before(qgetenv("TZ"))
+            {
+                qputenv("TZ", name);
+                tzset();
+            }
+            ~Zone()
+            {
+                qputenv("TZ", before);
+                tzset();
+            }
+            QByteArray before;
+        } zone("Europe/Berlin");
+        // The file written before had no ride history: a new one has.
+        Db::close();
+        QVERIFY(Db::open(m_dir.filePath(QStringLiteral("rides.db"))));
+        QSqlQuery q(Db::connection());
+        for (const char* row : { "'2026-12-15 08:30', '5', '用户卡乘梯', '7', '', '', '2027-01-02 08:00:00'",
+                 "'2026-03-29 02:30', '12', '物业卡乘梯', '65000', '', '', '2026-03-29 02:59:59'" })
+            QVERIFY2(q.exec(QStringLiteral("INSERT INTO \"RideRecord\" (%1) VALUES (%2)")
+                                .arg(Db::columnList(Db::rideColumns()), QString::fromUtf8(row))),
+                qPrintable(q.lastError().text()));
+        checkColumns(QStringLiteral("RideRecord"), Db::rideColumns(), 2);
     }
 
     void registersSaveWhatTheyLoad()

@@ -98,7 +98,7 @@ private slots:
             "2026-12-01" } << QStringLiteral("截止日期不能早于起始日期！\n")
                                << 2;
         QTest::addRow("elevator") << QStringList { "rides", "stats", "--by", "day", "--elevator", "A" }
-                                  << QStringLiteral("电梯编号应为数字：A\n") << 2;
+                                  << QStringLiteral("电梯编号应为数字\n") << 2;
         QTest::addRow("unwritable chart")
             << QStringList { "rides", "chart", "--by", "day", "--output", "/nonexistent/rides.png" }
             << QStringLiteral("无法写入文件：/nonexistent/rides.png（文件夹不存在）\n") << 1;

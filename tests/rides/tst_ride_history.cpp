@@ -5,6 +5,7 @@
 #include "TestDatabase.h"
 #include "XlsxRead.h"
 #include "registers/ListExport.h"
+#include "registers/NumberText.h"
 
 #include <QtTest>
 
@@ -26,6 +27,11 @@ QVector<Ride> listOf(
     QVector<Ride> rides;
     RideHistory::page(filter, orderBy, ascending, 0, 1000, rides);
     return rides;
+}
+
+QString timeOf(const Ride& ride)
+{
+    return RideHistory::cell(ride, RideHistory::TimeColumn);
 }
 
 RideFilter dates(const char* from, const char* to)
@@ -111,20 +117,20 @@ private slots:
                                  << QStringList { "2026-12-01 00:00", "2026-12-01 08:15" };
         QTest::addRow("only a start") << dates("2026-12-31", "") << QStringList { "2026-12-31 23:59" };
         RideFilter elevator;
-        elevator.elevator = QStringLiteral("5");
+        elevator.elevator = 5;
         QTest::addRow("elevator") << elevator << QStringList { "2026-11-30 23:59", "2026-12-15 08:30" };
         RideFilter owner = dates("2026-12-01", "2026-12-31");
-        owner.number = QStringLiteral("7");
+        owner.number = 7;
         QTest::addRow("owner in December")
             << owner << QStringList { "2026-12-01 00:00", "2026-12-01 08:15", "2026-12-15 08:30" };
-        owner.elevator = QStringLiteral("3");
+        owner.elevator = 3;
         QTest::addRow("owner at an elevator")
             << owner << QStringList { "2026-12-01 00:00", "2026-12-01 08:15" };
         RideFilter property;
         property.operation = QStringLiteral("物业卡乘梯");
         QTest::addRow("operation") << property << QStringList { "2026-12-15 12:00" };
         RideFilter nobody;
-        nobody.number = QStringLiteral("99");
+        nobody.number = 99;
         QTest::addRow("no ride") << nobody << QStringList {};
     }
 
@@ -135,24 +141,24 @@ private slots:
         QCOMPARE(countOf(filter), times.size());
         QStringList listed;
         for (const Ride& r : listOf(filter))
-            listed << r.time;
+            listed << timeOf(r);
         QCOMPARE(listed, times);
     }
 
     void pagesAndOrder()
     {
         // Numbers order by their value, equal ones by their keys; pages continue each other.
-        QStringList numbers;
+        QList<int> numbers;
         for (const Ride& r : listOf({}, RideHistory::NumberColumn, true))
             numbers << r.number;
-        QCOMPARE(numbers, QStringList({ "1", "7", "7", "7", "10", "65000" }));
+        QCOMPARE(numbers, QList<int>({ 1, 7, 7, 7, 10, 65000 }));
         QVector<Ride> first, second;
         QVERIFY(RideHistory::page({}, RideHistory::TimeColumn, false, 0, 4, first));
         QVERIFY(RideHistory::page({}, RideHistory::TimeColumn, false, 4, 4, second));
         QCOMPARE(first.size(), 4);
         QCOMPARE(second.size(), 2);
-        QCOMPARE(first.first().time, QStringLiteral("2026-12-31 23:59"));
-        QCOMPARE(second.last().time, QStringLiteral("2026-11-30 23:59"));
+        QCOMPARE(timeOf(first.first()), QStringLiteral("2026-12-31 23:59"));
+        QCOMPARE(timeOf(second.last()), QStringLiteral("2026-11-30 23:59"));
     }
 
     // The charts draw the statistics; they must be the list's own rides, grouped.
@@ -162,10 +168,10 @@ private slots:
         QTest::addRow("every ride") << RideFilter {};
         QTest::addRow("December") << dates("2026-12-01", "2026-12-31");
         RideFilter owner = dates("2026-12-01", "2026-12-31");
-        owner.number = QStringLiteral("7");
+        owner.number = 7;
         QTest::addRow("owner") << owner;
         RideFilter elevator;
-        elevator.elevator = QStringLiteral("3");
+        elevator.elevator = 3;
         elevator.operation = QStringLiteral("用户卡乘梯");
         QTest::addRow("elevator and operation") << elevator;
     }
@@ -177,9 +183,9 @@ private slots:
         for (By by : { By::Day, By::Hour, By::Elevator }) {
             std::map<int, std::pair<QString, int>> grouped; // ordered as the statistics are
             for (const Ride& r : listOf(filter)) {
-                const QString key = by == By::Day ? r.time.left(10)
-                    : by == By::Hour              ? r.time.mid(11, 2)
-                                                  : r.elevator;
+                const QString key = by == By::Day ? timeOf(r).left(10)
+                    : by == By::Hour              ? timeOf(r).mid(11, 2)
+                                                  : QString::number(r.elevator);
                 const int order
                     = by == By::Day ? int(QDate::fromString(key, Qt::ISODate).toJulianDay()) : key.toInt();
                 grouped[order].first = key;
@@ -204,7 +210,7 @@ private slots:
         idle.clear();
         // A property card ride is nobody's; the elevator filter does not narrow the owners' rides.
         RideFilter mid = dates("2026-12-02", "2026-12-31");
-        mid.elevator = QStringLiteral("5");
+        mid.elevator = 5;
         QVERIFY(RideHistory::idleOwners(mid, idle, &owners));
         QCOMPARE(idle, (QVector<QPair<QString, QString>> { { "1", "业主1" } }));
         idle.clear();
@@ -221,10 +227,12 @@ private slots:
         QTest::addRow("ends before it starts")
             << dates("2026-12-02", "2026-12-01") << QStringLiteral("截止日期不能早于起始日期！");
         RideFilter elevator;
-        elevator.elevator = QStringLiteral("3号梯");
-        QTest::addRow("elevator by name") << elevator << QStringLiteral("电梯编号应为数字：3号梯");
+        elevator.elevator = kNotANumber;
+        QTest::addRow("elevator by name") << elevator << QStringLiteral("电梯编号应为数字");
+        elevator.elevator = 0;
+        QTest::addRow("elevator 0") << elevator << QString();
         RideFilter number;
-        number.number = QStringLiteral("-7");
+        number.number = -7;
         QTest::addRow("negative number") << number << QStringLiteral("用户编号应为数字：-7");
     }
 

@@ -79,8 +79,8 @@ private slots:
         QVector<Ride> expected;
         QVERIFY(RideHistory::page(m_tab->filter(), RideHistory::TimeColumn, true, 0, 605, expected));
         for (int row : { 0, 255, 256, 511, 512, 604 })
-            QCOMPARE(
-                model->data(model->index(row, RideHistory::TimeColumn)).toString(), expected.at(row).time);
+            QCOMPARE(model->data(model->index(row, RideHistory::TimeColumn)).toString(),
+                RideHistory::cell(expected.at(row), RideHistory::TimeColumn));
 
         control<QLineEdit>("rideHistoryOwner")->setText(QStringLiteral("7"));
         control<QLineEdit>("rideHistoryElevator")->setText(QStringLiteral("3"));
@@ -90,8 +90,7 @@ private slots:
         control<QLineEdit>("rideHistoryElevator")->setText(QStringLiteral("三"));
         m_tab->search();
         QCOMPARE(MessageBox::takeRecords(),
-            (QList<MessageBox::Record> {
-                { QStringLiteral("提示"), QStringLiteral("电梯编号应为数字：三") } }));
+            (QList<MessageBox::Record> { { QStringLiteral("提示"), QStringLiteral("电梯编号应为数字") } }));
         QCOMPARE(model->rowCount(), 2); // the list shown stays
     }
 
@@ -101,9 +100,9 @@ private slots:
         m_session.sortAscending = false;
         m_tab->sortByColumn(RideHistory::NumberColumn);
         const RideListModel* model = m_tab->model();
-        QCOMPARE(model->ride(0)->number, QStringLiteral("65000"));
-        QCOMPARE(model->ride(1)->number, QStringLiteral("10"));
-        QCOMPARE(model->ride(604)->number, QStringLiteral("1"));
+        QCOMPARE(model->ride(0)->number, 65000);
+        QCOMPARE(model->ride(1)->number, 10);
+        QCOMPARE(model->ride(604)->number, 1);
         QVERIFY(m_session.sortAscending);
     }
 
