@@ -83,6 +83,8 @@ QString SettingHeader(CardFields& fields, const QString& community, const QStrin
 // cancel cards; fieldName names a number in messages.
 void FillNumberListBlocks(
     CardFields& fields, const QStringList& numbers, const QString& fieldName, CardImage& image);
+void FillNumberListBlocks(
+    CardFields& fields, const QVector<int>& numbers, const QString& fieldName, CardImage& image);
 
 // Sets blocks first to last of the image to UnusedBlock().
 void FillUnusedBlocks(CardImage& image, int first, int last);

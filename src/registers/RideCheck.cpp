@@ -26,7 +26,7 @@ bool readLists(const QString& elevatorName, ControllerState& state, QString* err
     if (!PropertyRegister::cancelLists(cancelled, active, error))
         return false;
     for (const PropertyCard& card : cancelled)
-        state.cancelledPropertyCards << numberOr(card.number, -1);
+        state.cancelledPropertyCards << card.number.value_or(-1);
     return true;
 }
 
