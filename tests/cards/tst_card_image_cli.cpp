@@ -113,6 +113,12 @@ void TestCardImageCli::errors_data()
     QTest::addRow("elevator slot no number")
         << QStringList { "owner" } << R"({"settings":{"xiaoquno":11},"ID":"1","Devs":[{"Num":"3a"}]})" << 1
         << "电梯1控制器号不是有效的数字：“3a”";
+    QTest::addRow("property card no number")
+        << QStringList { "property" } << R"({"settings":{"xiaoquno":11},"ID":"6500x"})" << 1
+        << "卡号不是有效的数字：“6500x”";
+    QTest::addRow("cancel list no number")
+        << QStringList { "property-cancel" } << R"({"settings":{"xiaoquno":11},"yzxwycardlv":["1",""]})" << 1
+        << "已注销物业卡号不是有效的数字：“”";
     QTest::addRow("no chooser") << QStringList { "function" } << R"({"settings":{"xiaoquno":"11"}})" << 1
                                 << "未选择用户卡类型";
     QTest::addRow("not JSON") << QStringList { "switch" } << "[1,2" << 1 << "JSON";

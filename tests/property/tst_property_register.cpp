@@ -9,6 +9,7 @@
 #include "registers/NumberText.h"
 #include "registers/PropertyRegister.h"
 
+#include <QJsonArray>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -191,6 +192,26 @@ private slots:
         QCOMPARE(DeletePropertyCard(65001), 1);
         QCOMPARE(DeletePropertyCard(65001), 0);
         QCOMPARE(flags(), QStringList { "65002=0" });
+    }
+
+    // An older program may have kept a number with blanks and leading zeros: the register finds
+    // the row by the number it holds, and a save writes it back as plain decimal text.
+    void aStoredTextIsFoundByTheNumberItHolds()
+    {
+        insertRows({ " 007" });
+        QVERIFY(saveCancelledFlags({ { QStringLiteral("cancelled"), QJsonArray { QStringLiteral("7") } } }));
+        QCOMPARE(flags(), QStringList { " 007=1" });
+        PropertyCard loaded;
+        QVERIFY(LoadPropertyCard(7, loaded));
+        QCOMPARE(loaded.name, QStringLiteral("N 007"));
+        QVERIFY(keyOf(7) > 0);
+        QString error;
+        QVERIFY(!SavePropertyCard(card(7), SaveMode::Add, &error));
+        QCOMPARE(error, QStringLiteral("输入的物业卡号已存在，请重新填写!"));
+        QVERIFY(SavePropertyCard(card(7), SaveMode::Edit));
+        QCOMPARE(flags(), QStringList { "7=0" });
+        QCOMPARE(DeletePropertyCard(7), 1);
+        QVERIFY(flags().isEmpty());
     }
 
     void issueRecordsOnlyAWrittenCard_data()
