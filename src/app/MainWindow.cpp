@@ -362,7 +362,7 @@ void MainWindow::connectReadCard()
         [](int number, Owner* owner, QString* error) {
             return OwnerRegister::LoadOwner(number, *owner, error);
         },
-        [](const QString& number, PropertyCard* card, QString* error) {
+        [](int number, PropertyCard* card, QString* error) {
             return PropertyRegister::LoadPropertyCard(number, *card, error);
         });
     connect(m_readCard, &ReadCardTab::ownerCardRead, this, [this] {

@@ -38,11 +38,13 @@ void moveTicked(QTreeWidget* from, QTreeWidget* to)
     }
 }
 
-QStringList numbers(const QTreeWidget* list)
+// The numbers as the register reads them: a card without one becomes kNotANumber, which the
+// cancel card refuses.
+QVector<int> numbers(const QTreeWidget* list)
 {
-    QStringList out;
+    QVector<int> out;
     for (int row = 0; row < list->topLevelItemCount(); ++row)
-        out << list->topLevelItem(row)->text(0);
+        out << PropertyRegister::numberFromText(list->topLevelItem(row)->text(0));
     return out;
 }
 
@@ -104,9 +106,9 @@ void PropertyCancelDialog::prepareToShow()
     if (!PropertyRegister::cancelLists(cancelled, active, &error))
         MessageBox::databaseError(this, error);
     for (const PropertyCard& c : active)
-        addRow(m_active, c.number, c.name);
+        addRow(m_active, numberText(c.number), c.name);
     for (const PropertyCard& c : cancelled)
-        addRow(m_cancelled, c.number, c.name);
+        addRow(m_cancelled, numberText(c.number), c.name);
 }
 
 void PropertyCancelDialog::cancelTicked()
@@ -121,8 +123,8 @@ void PropertyCancelDialog::restoreTicked()
 
 void PropertyCancelDialog::makeCancelCard()
 {
-    const QStringList cancelled = numbers(m_cancelled);
-    const QStringList active = numbers(m_active);
+    const QVector<int> cancelled = numbers(m_cancelled);
+    const QVector<int> active = numbers(m_active);
     QProgressBar* bar = m_context.progressBar;
     const CardRoadOutcome outcome = CardCommand::run(m_context, this,
         PropertyRegister::cancelCardBuilder(cancelled), CardCommand::Rights::Anyone,

@@ -92,7 +92,7 @@ PropertyCardDialog::PropertyCardDialog(const TabContext& context, QWidget* paren
     connect(buttons.cancel, &QPushButton::clicked, this, &PropertyCardDialog::cancel);
 }
 
-bool PropertyCardDialog::editCard(const QString& number, const std::optional<QDate>& cardValidUntil)
+bool PropertyCardDialog::editCard(int number, const std::optional<QDate>& cardValidUntil)
 {
     PropertyCard& current = m_context.session.currentPropertyCard;
     current = PropertyCard();
@@ -125,9 +125,10 @@ void PropertyCardDialog::prepareToShow()
         const int next = PropertyRegister::NextPropertyNumber(&error);
         if (!error.isEmpty())
             MessageBox::databaseError(this, error);
-        card.number = next > 0 ? QString::number(next) : QString();
+        if (next > 0)
+            card.number = next;
     }
-    m_number->setText(card.number);
+    m_number->setText(numberText(card.number));
     m_name->setText(card.name);
     m_phone->setText(card.phone);
     m_department->setText(card.address);
@@ -140,7 +141,7 @@ void PropertyCardDialog::prepareToShow()
 bool PropertyCardDialog::saveCard()
 {
     PropertyCard card;
-    card.number = m_number->text();
+    card.number = PropertyRegister::optionalNumberFromText(m_number->text());
     card.name = m_name->text();
     card.phone = m_phone->text();
     card.address = m_department->text();
@@ -161,7 +162,7 @@ bool PropertyCardDialog::saveCard()
     m_isSaved = true;
     PropertyCard& current = m_context.session.currentPropertyCard;
     current.number = card.number;
-    if (!PropertyRegister::LoadPropertyCard(card.number, current, &error) && !error.isEmpty())
+    if (!PropertyRegister::LoadPropertyCard(*card.number, current, &error) && !error.isEmpty())
         MessageBox::databaseError(this, error);
     MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("物业卡信息保存成功!"));
     return true;

@@ -40,7 +40,7 @@ public:
     // it: never the name or department of a card shown before. A card read back passes the
     // valid-until date it carries (null for none) as cardValidUntil, which the dialog then
     // shows instead of the stored one.
-    bool editCard(const QString& number, const std::optional<QDate>& cardValidUntil = std::nullopt);
+    bool editCard(int number, const std::optional<QDate>& cardValidUntil = std::nullopt);
 
     void prepareToShow();
     void save(); // "保存"

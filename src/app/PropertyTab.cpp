@@ -150,7 +150,8 @@ void PropertyTab::selectCard()
     QString error;
     // A card deleted meanwhile by another workstation, or unreadable, leaves nothing of the
     // card chosen before in reach of the card buttons.
-    if (!PropertyRegister::LoadPropertyCard(m_model->card(row).number, current, &error))
+    const std::optional<int> number = m_model->card(row).number;
+    if (!number || !PropertyRegister::LoadPropertyCard(*number, current, &error))
         current = PropertyCard();
     reportDatabaseError(error);
 }
@@ -201,7 +202,7 @@ void PropertyTab::addCard()
         return;
     const PropertyCard& added = m_context.session.currentPropertyCard;
     error.clear();
-    const qint64 key = PropertyRegister::keyOf(added.number, &error);
+    const qint64 key = PropertyRegister::keyOf(*added.number, &error); // a saved card has its number
     reportDatabaseError(error);
     selectRow(m_model->append(key, added));
     m_inNumberOrder = false;
@@ -235,7 +236,8 @@ void PropertyTab::deleteCard()
         != MessageBox::Yes)
         return;
     QString error;
-    if (PropertyRegister::DeletePropertyCard(m_model->card(row).number, &error) == 1)
+    const std::optional<int> number = m_model->card(row).number;
+    if (number && PropertyRegister::DeletePropertyCard(*number, &error) == 1)
         m_model->remove(row);
     reportDatabaseError(error);
 }

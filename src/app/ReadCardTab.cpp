@@ -209,7 +209,8 @@ CardReading ReadCardTab::decode(const CardImage& image, QStringList* databaseErr
         m_context.session.currentOwner = stored;
     } else if (reading.dialog == ReadDialog::Property) {
         PropertyCard stored;
-        if (!m_loadPropertyCard || !m_loadPropertyCard(propertyCard.number, &stored, &error))
+        if (!propertyCard.number || !m_loadPropertyCard
+            || !m_loadPropertyCard(*propertyCard.number, &stored, &error))
             stored = PropertyCard();
         reading = decodeCard(image, lookups, owner, stored);
         m_context.session.currentPropertyCard = stored;

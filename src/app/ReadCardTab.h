@@ -25,7 +25,7 @@ public:
     // The stored record of an owner or property card number; false when there is none, false
     // with *error on a database error.
     using OwnerLoader = std::function<bool(int number, Owner* owner, QString* error)>;
-    using PropertyCardLoader = std::function<bool(const QString& number, PropertyCard* card, QString* error)>;
+    using PropertyCardLoader = std::function<bool(int number, PropertyCard* card, QString* error)>;
 
     explicit ReadCardTab(const TabContext& context, QWidget* parent = nullptr);
 

@@ -206,31 +206,16 @@ bool CardFields::finish(CardImage& built, CardImage& image, QString* error) cons
     return true;
 }
 
-namespace {
-// The numbers may be texts or integers: hex4 takes either.
-template <typename Numbers>
-void fillNumberList(CardFields& fields, const Numbers& numbers, const QString& fieldName, CardImage& image)
+void FillNumberListBlocks(
+    CardFields& fields, const QVector<int>& numbers, const QString& fieldName, CardImage& image)
 {
     QString text;
-    for (const auto& number : numbers)
+    for (const int number : numbers)
         text += fields.hex4(number, fieldName);
     if (!text.isEmpty() && text.size() <= 352)
         text = text.leftJustified(353, QLatin1Char('F'));
     for (int b = 1; b <= 11; ++b)
         image.blocks[b] = text.mid(32 * (b - 1), 32);
-}
-} // namespace
-
-void FillNumberListBlocks(
-    CardFields& fields, const QStringList& numbers, const QString& fieldName, CardImage& image)
-{
-    fillNumberList(fields, numbers, fieldName, image);
-}
-
-void FillNumberListBlocks(
-    CardFields& fields, const QVector<int>& numbers, const QString& fieldName, CardImage& image)
-{
-    fillNumberList(fields, numbers, fieldName, image);
 }
 
 QString SettingHeader(

@@ -82,8 +82,6 @@ QString SettingHeader(CardFields& fields, const QString& community, const QStrin
 // carried; an empty list leaves the blocks empty). Shared by the owner blacklist and property
 // cancel cards; fieldName names a number in messages.
 void FillNumberListBlocks(
-    CardFields& fields, const QStringList& numbers, const QString& fieldName, CardImage& image);
-void FillNumberListBlocks(
     CardFields& fields, const QVector<int>& numbers, const QString& fieldName, CardImage& image);
 
 // Sets blocks first to last of the image to UnusedBlock().

@@ -21,7 +21,7 @@ bool BuildPropertyCardImage(
 }
 
 bool BuildPropertyCancelImage(
-    const LocalSettings& settings, const QStringList& cardNumbers, CardImage& image, QString* error)
+    const LocalSettings& settings, const QVector<int>& cardNumbers, CardImage& image, QString* error)
 {
     CardFields f;
     CardImage built;

@@ -131,7 +131,7 @@ struct Owner {
 
 // A property card (a row of wuyecard).
 struct PropertyCard {
-    QString number;
+    std::optional<int> number; // 1 to 65535, two bytes on the card; no value: none given
     QString name;
     QString phone;
     QString address; // department (部门)

@@ -97,13 +97,18 @@ bool settingsOf(const QJsonObject& input, LocalSettings& settings, QString* erro
     return true;
 }
 
-// An elevator number: none for the empty text; false with the message naming the field for a
-// text that is no number.
-bool elevatorNumber(const QString& text, const QString& field, std::optional<int>& number, QString* error)
+QString notANumber(const QString& field, const QString& text)
+{
+    return QStringLiteral("%1不是有效的数字：“%2”").arg(field, text);
+}
+
+// A number a card carries: none for the empty text; false with the message naming the field
+// for a text that is no number.
+bool numberOnCard(const QString& text, const QString& field, std::optional<int>& number, QString* error)
 {
     if (Db::Text::read(text, number))
         return true;
-    *error = QStringLiteral("%1不是有效的数字：“%2”").arg(field, text);
+    *error = notANumber(field, text);
     return false;
 }
 
@@ -114,7 +119,7 @@ bool numbersOnCard(const QStringList& texts, const QString& field, QVector<int>&
     for (const QString& text : texts) {
         std::optional<int> number;
         if (!Db::Text::read(text, number) || !number) {
-            *error = QStringLiteral("%1不是有效的数字：“%2”").arg(field, text);
+            *error = notANumber(field, text);
             return false;
         }
         numbers << *number;
@@ -133,7 +138,7 @@ bool ownerOf(const QJsonObject& in, Owner& owner, QString* error)
     const QJsonArray devs = in.value(QStringLiteral("Devs")).toArray();
     for (int s = 0; s < 8 && s < devs.size(); ++s) {
         const QJsonObject dev = devs.at(s).toObject();
-        if (!elevatorNumber(text(dev, QStringLiteral("Num")), QStringLiteral("电梯%1控制器号").arg(s + 1),
+        if (!numberOnCard(text(dev, QStringLiteral("Num")), QStringLiteral("电梯%1控制器号").arg(s + 1),
                 owner.elevators[s].number, error))
             return false;
         owner.elevators[s].floors = FloorSet::fromLooseText(text(dev, QStringLiteral("Floors")));
@@ -146,7 +151,7 @@ bool ownerOf(const QJsonObject& in, Owner& owner, QString* error)
 // not convert. The clock is set when both NowDate and NowTime are given.
 bool elevatorOf(const QJsonObject& in, Elevator& d, QString* error)
 {
-    if (!elevatorNumber(text(in, QStringLiteral("Num")), QStringLiteral("电梯编号"), d.number, error))
+    if (!numberOnCard(text(in, QStringLiteral("Num")), QStringLiteral("电梯编号"), d.number, error))
         return false;
     d.floorOrder = text(in, QStringLiteral("FDefine"));
     const struct {
@@ -299,7 +304,7 @@ const std::vector<CardKind>& cardKinds()
             [](In in) {
                 std::optional<int> elevator;
                 QString problem;
-                if (!elevatorNumber(
+                if (!numberOnCard(
                         text(in, QStringLiteral("KZQList")), QStringLiteral("控制器号"), elevator, &problem))
                     return imageOnly(failing(problem));
                 QVector<int> owners;
@@ -315,11 +320,14 @@ const std::vector<CardKind>& cardKinds()
         { QStringLiteral("property"),
             [](In in) {
                 PropertyCard card;
-                card.number = text(in, QStringLiteral("ID"));
                 const QString date = text(in, QStringLiteral("DisDay"));
                 if (!Db::Text::read(date, card.validUntil))
                     return imageOnly(
                         failing(QStringLiteral("有效日期不是有效的日期：“%1”（应为yyyy-MM-dd）").arg(date)));
+                QString problem;
+                if (!numberOnCard(
+                        text(in, QStringLiteral("ID")), QStringLiteral("卡号"), card.number, &problem))
+                    return imageOnly(failing(problem));
                 return imageOnly([card](const LocalSettings& s, CardImage& image, QString* error) {
                     return BuildPropertyCardImage(s, card, image, error);
                 });
@@ -327,8 +335,12 @@ const std::vector<CardKind>& cardKinds()
             false },
         { QStringLiteral("property-cancel"),
             [](In in) {
-                return imageOnly([cards = captions(in.value(QStringLiteral("yzxwycardlv")))](
-                                     const LocalSettings& s, CardImage& image, QString* error) {
+                QVector<int> cards;
+                QString problem;
+                if (!numbersOnCard(captions(in.value(QStringLiteral("yzxwycardlv"))),
+                        QStringLiteral("已注销物业卡号"), cards, &problem))
+                    return imageOnly(failing(problem));
+                return imageOnly([cards](const LocalSettings& s, CardImage& image, QString* error) {
                     return BuildPropertyCancelImage(s, cards, image, error);
                 });
             },

@@ -21,8 +21,13 @@ const char kUsage[] = "用法: liftcard-cli property add|edit [--input FILE] | s
                       "       (每个命令都可加 --database PATH)\n";
 
 // The JSON keys of a property card with the texts the database keeps for its fields.
+// The number goes to the register as read: a text that is no number reaches it as kNotANumber.
 const std::vector<Db::TextColumn<PropertyCard>> kKeys = {
-    Db::column<PropertyCard>("ID", &PropertyCard::number),
+    { QStringLiteral("ID"), [](const PropertyCard& c) { return numberText(c.number); },
+        [](const QString& text, PropertyCard& c) {
+            c.number = optionalNumberFromText(text);
+            return true;
+        } },
     Db::column<PropertyCard>("Name", &PropertyCard::name),
     Db::column<PropertyCard>("Tel", &PropertyCard::phone),
     Db::column<PropertyCard>("Addr", &PropertyCard::address),
@@ -71,18 +76,38 @@ QString notFound(const QString& number)
     return QStringLiteral("没有卡号为 %1 的物业卡").arg(number);
 }
 
+// A card number given to a command as the register reads it; false with the register's message
+// for a number no card can have (a text that is no number among them).
+bool givenNumber(const QString& text, int& number, QString* error)
+{
+    number = PropertyRegister::numberFromText(text);
+    *error = PropertyRegister::numberProblem(number);
+    return error->isEmpty();
+}
+
+// The card of a number given to a command; false with the message written when there is none.
+bool loadGiven(const QString& text, PropertyCard& card, CliStreams& io)
+{
+    int number = 0;
+    QString error;
+    if (givenNumber(text, number, &error) && PropertyRegister::LoadPropertyCard(number, card, &error))
+        return true;
+    fail(io, error.isEmpty() ? notFound(text) : error);
+    return false;
+}
+
 int add(const QJsonObject& input, CliStreams& io)
 {
     PropertyCard card;
     QString error;
     if (!applyJson(input, card, &error))
         return fail(io, error);
-    const bool saved = card.number.isEmpty()
-        ? PropertyRegister::AddWithNextNumber(card, &error)
-        : PropertyRegister::SavePropertyCard(card, PropertyRegister::SaveMode::Add, &error);
+    const bool saved = card.number
+        ? PropertyRegister::SavePropertyCard(card, PropertyRegister::SaveMode::Add, &error)
+        : PropertyRegister::AddWithNextNumber(card, &error);
     if (!saved)
         return fail(io, error);
-    PropertyRegister::LoadPropertyCard(card.number, card); // as stored: active, the date normalised
+    PropertyRegister::LoadPropertyCard(*card.number, card); // as stored: active, the date normalised
     io.out << "物业卡信息保存成功!\n";
     io.out << QJsonDocument(toJson(card)).toJson(QJsonDocument::Compact) << "\n";
     return 0;
@@ -94,9 +119,9 @@ int edit(const QJsonObject& input, CliStreams& io)
     if (number.isEmpty())
         return fail(io, QStringLiteral("输入缺少物业卡号 ID"));
     PropertyCard card;
+    if (!loadGiven(number, card, io))
+        return 1;
     QString error;
-    if (!PropertyRegister::LoadPropertyCard(number, card, &error))
-        return fail(io, error.isEmpty() ? notFound(number) : error);
     if (!applyJson(input, card, &error)
         || !PropertyRegister::SavePropertyCard(card, PropertyRegister::SaveMode::Edit, &error))
         return fail(io, error);
@@ -107,9 +132,8 @@ int edit(const QJsonObject& input, CliStreams& io)
 int show(const QString& number, CliStreams& io)
 {
     PropertyCard card;
-    QString error;
-    if (!PropertyRegister::LoadPropertyCard(number, card, &error))
-        return fail(io, error.isEmpty() ? notFound(number) : error);
+    if (!loadGiven(number, card, io))
+        return 1;
     io.out << QJsonDocument(toJson(card)).toJson(QJsonDocument::Compact) << "\n";
     return 0;
 }
@@ -136,34 +160,42 @@ int list(const QString& field, const QString& text, CliStreams& io)
     return 0;
 }
 
-int remove(const QString& number, CliStreams& io)
+int remove(const QString& text, CliStreams& io)
 {
+    int number = 0;
     QString error;
-    if (PropertyRegister::DeletePropertyCard(number, &error) != 1)
-        return fail(io, error.isEmpty() ? notFound(number) : error);
+    if (!givenNumber(text, number, &error) || PropertyRegister::DeletePropertyCard(number, &error) != 1)
+        return fail(io, error.isEmpty() ? notFound(text) : error);
     io.out << "已删除物业卡 " << number << "\n";
     return 0;
 }
 
 int cancelCard(const QString& cancelledList, const QString& port, CliStreams& io)
 {
-    QStringList cancelled;
-    for (const QString& n : cancelledList.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        cancelled << n.trimmed();
-    cancelled.removeDuplicates(); // a number twice on the card would take two of its places
-    QVector<PropertyCard> cards;
+    QVector<int> cancelled;
     QString error;
+    for (const QString& text : cancelledList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        int number = 0;
+        if (!givenNumber(text, number, &error))
+            return fail(io, error);
+        if (!cancelled.contains(number)) // a number twice on the card would take two of its places
+            cancelled << number;
+    }
+    QVector<PropertyCard> cards;
     if (!PropertyRegister::all(cards, &error))
         return fail(io, error);
-    QStringList known, active;
+    // A card whose stored number does not read cannot be named, on the card or in the flags.
+    QVector<int> known, active;
     for (const PropertyCard& c : cards) {
-        known << c.number;
-        if (!cancelled.contains(c.number))
-            active << c.number;
+        if (!c.number)
+            continue;
+        known << *c.number;
+        if (!cancelled.contains(*c.number))
+            active << *c.number;
     }
-    for (const QString& n : cancelled)
+    for (const int n : cancelled)
         if (!known.contains(n))
-            return fail(io, notFound(n));
+            return fail(io, notFound(QString::number(n)));
     const QString problem = PropertyRegister::cancelListProblem(cancelled);
     if (!problem.isEmpty())
         return fail(io, problem);
@@ -266,11 +298,9 @@ int runCardIssueProperty(const QStringList& args, CliStreams& io)
     }
     if (!openExistingDatabase(databasePath(parser), io))
         return 1;
-    const QString number = parser.positionalArguments().first();
     PropertyCard card;
-    QString error;
-    if (!PropertyRegister::LoadPropertyCard(number, card, &error))
-        return fail(io, error.isEmpty() ? notFound(number) : error);
+    if (!loadGiven(parser.positionalArguments().first(), card, io))
+        return 1;
     bool changeKeys = false;
     if (!keyChangeWanted(false, io, &changeKeys))
         return 1;

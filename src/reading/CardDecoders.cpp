@@ -301,8 +301,10 @@ void showPropertyCard(const CardImage& card, PropertyCard& property, CardReading
     const QString& b3 = card.blocks[3];
     reading.lines << QStringLiteral("读取的IC卡为：物业卡")
                   << QStringLiteral("小区编号：") + communityNumber(card);
-    property.number = HexToDecText(blockBytes(b0, 2, 3));
-    reading.lines << QStringLiteral("IC卡编号为：") + property.number;
+    bool ok = false;
+    const QString cardNo = HexToDecText(blockBytes(b0, 2, 3), &ok);
+    property.number = ok ? std::optional<int>(cardNo.toInt()) : std::nullopt;
+    reading.lines << QStringLiteral("IC卡编号为：") + cardNo;
     if (blockBytes(b3, 0, 1) != QLatin1String("FBFB")) {
         const QString yy = decOfByte(b3, 2);
         const QString year = (yy.size() == 1 ? QStringLiteral("200") : QStringLiteral("20")) + yy;

@@ -24,6 +24,8 @@ namespace {
     const QString kSelect
         = QStringLiteral("SELECT ") + Db::columnList(kColumns) + QStringLiteral(" FROM wuyecard");
     const QString kUnlimited = QStringLiteral("无限制");
+    // The rows holding the number bound for it; a file of an older program may keep "007" for 7.
+    const QString kHoldsNumber = Db::holdsNumber(QStringLiteral("卡号"));
 
     bool failed(QString* error, const QString& what, const QSqlError& e)
     {
@@ -69,21 +71,21 @@ namespace {
             + QStringLiteral(" = ?");
     }
 
-    // The row key of the card of this number, or an invalid value when there is none.
-    bool findRow(QSqlQuery& q, const QString& number, QVariant* rid, QString* error)
+    // The row key of the first row holding the number, or an invalid value when there is none.
+    bool findRow(QSqlQuery& q, int number, QVariant* rid, QString* error)
     {
-        q.prepare(QStringLiteral("SELECT rid FROM wuyecard WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"));
-        q.addBindValue(number);
+        q.prepare(QStringLiteral("SELECT rid FROM wuyecard WHERE ") + kHoldsNumber
+            + QStringLiteral(" ORDER BY rid LIMIT 1"));
+        q.addBindValue(Db::Text::of(number));
         if (!q.exec())
             return failed(error, QStringLiteral("保存物业卡信息失败"), q.lastError());
         *rid = q.next() ? q.value(0) : QVariant();
         return true;
     }
 
-    // Writes the card as active under its trimmed number.
+    // Writes the card as active.
     bool writeRow(QSqlQuery& q, PropertyCard card, const QVariant& rid, QString* error)
     {
-        card.number = card.number.trimmed();
         card.cancelled = false;
         const QVariantList values = Db::columnValues(kColumns, card);
         if (rid.isValid())
@@ -109,12 +111,12 @@ namespace {
         return number;
     }
 
-    bool setFlags(QSqlQuery& q, const QStringList& numbers, const QString& flag, QString* error)
+    bool setFlags(QSqlQuery& q, const QVector<int>& numbers, const QString& flag, QString* error)
     {
-        q.prepare(QStringLiteral("UPDATE wuyecard SET \"注销状态\" = ? WHERE \"卡号\" = ?"));
-        for (const QString& number : numbers) {
+        q.prepare(QStringLiteral("UPDATE wuyecard SET \"注销状态\" = ? WHERE ") + kHoldsNumber);
+        for (const int number : numbers) {
             q.addBindValue(flag);
-            q.addBindValue(number);
+            q.addBindValue(Db::Text::of(number));
             if (!q.exec())
                 return failed(error, QStringLiteral("保存注销状态失败"), q.lastError());
         }
@@ -125,7 +127,7 @@ namespace {
 
 QStringList rowCells(const PropertyCard& card)
 {
-    return { card.number, card.name, card.phone, card.address,
+    return { numberText(card.number), card.name, card.phone, card.address,
         card.cancelled ? QStringLiteral("是") : QStringLiteral("否"),
         card.validUntil.toString(QStringLiteral("yyyy-MM-dd")), card.remarks };
 }
@@ -180,19 +182,21 @@ bool loadCards(const QVector<qint64>& keys, QHash<qint64, PropertyCard>& cards, 
         QStringLiteral("读取物业卡信息失败"), error);
 }
 
-qint64 keyOf(const QString& number, QString* error)
+qint64 keyOf(int number, QString* error)
 {
     QVector<qint64> keys;
-    if (!Db::readKeys(QStringLiteral("SELECT rid FROM wuyecard WHERE \"卡号\" = ? ORDER BY rid LIMIT 1"),
-            { number.trimmed() }, keys, QStringLiteral("读取物业卡信息失败"), error))
+    if (!Db::readKeys(QStringLiteral("SELECT rid FROM wuyecard WHERE ") + kHoldsNumber
+                + QStringLiteral(" ORDER BY rid LIMIT 1"),
+            { Db::Text::of(number) }, keys, QStringLiteral("读取物业卡信息失败"), error))
         return 0;
     return keys.value(0);
 }
 
-bool LoadPropertyCard(const QString& number, PropertyCard& card, QString* error)
+bool LoadPropertyCard(int number, PropertyCard& card, QString* error)
 {
     QVector<PropertyCard> found;
-    if (!select(QStringLiteral(" WHERE \"卡号\" = ?"), { number }, found, error, Unreadable::Refuse)
+    if (!select(QStringLiteral(" WHERE ") + kHoldsNumber, { Db::Text::of(number) }, found, error,
+            Unreadable::Refuse)
         || found.isEmpty())
         return false;
     card = found.first();
@@ -209,12 +213,18 @@ QString noFreeNumberText()
     return QStringLiteral("物业卡号%1到%2已全部使用，无法添加新的物业卡!").arg(kFirstNumber).arg(kLastNumber);
 }
 
+QString numberProblem(const std::optional<int>& number)
+{
+    if (!number || *number < 1 || *number > 65535)
+        return QStringLiteral("物业卡号必须是1到65535之间的整数!");
+    return QString();
+}
+
 QString validate(const PropertyCard& card)
 {
-    bool ok = false;
-    const int number = card.number.trimmed().toInt(&ok);
-    if (!ok || number < 1 || number > 65535)
-        return QStringLiteral("物业卡号必须是1到65535之间的整数!");
+    const QString problem = numberProblem(card.number);
+    if (!problem.isEmpty())
+        return problem;
     struct Limit {
         const QString& value;
         const char* field;
@@ -238,7 +248,7 @@ bool SavePropertyCard(const PropertyCard& card, SaveMode mode, QString* error)
     }
     QSqlQuery q(Db::connection());
     QVariant rid;
-    if (!findRow(q, card.number.trimmed(), &rid, error))
+    if (!findRow(q, *card.number, &rid, error))
         return false;
     if (rid.isValid() && mode == SaveMode::Add) {
         if (error)
@@ -264,7 +274,7 @@ bool AddWithNextNumber(PropertyCard& card, QString* error)
                     *error = lookupError.isEmpty() ? noFreeNumberText() : lookupError;
                 return false;
             }
-            numbered.number = QString::number(number);
+            numbered.number = number;
             const QString problem = validate(numbered);
             if (!problem.isEmpty()) {
                 if (error)
@@ -284,12 +294,12 @@ bool AddWithNextNumber(PropertyCard& card, QString* error)
     return false;
 }
 
-int DeletePropertyCard(const QString& number, QString* error)
+int DeletePropertyCard(int number, QString* error)
 {
     QSqlQuery q(Db::connection());
-    q.prepare(QStringLiteral("DELETE FROM wuyecard WHERE rid = (SELECT rid FROM wuyecard WHERE \"卡号\" = ? "
-                             "ORDER BY rid LIMIT 1)"));
-    q.addBindValue(number);
+    q.prepare(QStringLiteral("DELETE FROM wuyecard WHERE rid = (SELECT rid FROM wuyecard WHERE ")
+        + kHoldsNumber + QStringLiteral(" ORDER BY rid LIMIT 1)"));
+    q.addBindValue(Db::Text::of(number));
     if (!q.exec()) {
         failed(error, QStringLiteral("删除物业卡失败"), q.lastError());
         return 0;
@@ -299,7 +309,7 @@ int DeletePropertyCard(const QString& number, QString* error)
 
 QString issueProblem(const PropertyCard& card)
 {
-    return card.number.isEmpty() ? QStringLiteral("物业信息出现异常！错误:卡号为空值") : QString();
+    return !card.number ? QStringLiteral("物业信息出现异常！错误:卡号为空值") : QString();
 }
 
 bool issueNeedsConfirmation(const PropertyCard& card)
@@ -324,7 +334,7 @@ namespace {
     IssueRecord propertyIssueRecord(const PropertyCard& card, const QString& operatorName)
     {
         IssueRecord r;
-        r.number = card.number;
+        r.number = Db::Text::of(card.number);
         r.name = card.name;
         r.address = card.address;
         // Property cards keep 注销状态 "1" for cancelled; the record keeps the owners' sense.
@@ -342,7 +352,7 @@ AfterCardWritten issueRecorder(const PropertyCard& card, const QString& operator
 {
     CardBookkeeping record = IssueRecords::issueBookkeeping(propertyIssueRecord(card, operatorName));
     record.kind = QStringLiteral("物业卡");
-    record.target = QStringLiteral("物业卡 %1 %2").arg(card.number, card.name);
+    record.target = QStringLiteral("物业卡 %1 %2").arg(numberText(card.number), card.name);
     return record;
 }
 
@@ -368,8 +378,11 @@ CardRoadOutcome MakePropertyCard(const PropertyCard& card, const QString& operat
     return makeCard(propertyCardBuilder(card), changeKeys, progress, issueRecorder(card, operatorName), port);
 }
 
-QString cancelListProblem(const QStringList& cancelled)
+QString cancelListProblem(const QVector<int>& cancelled)
 {
+    for (const int number : cancelled)
+        if (!numberProblem(number).isEmpty())
+            return numberProblem(number);
     if (cancelled.size() <= kCancelCardCapacity)
         return QString();
     return QStringLiteral("注销卡最多只能写入%1张物业卡，已注销物业卡列表中有%2张，请减少后再制卡!")
@@ -377,7 +390,7 @@ QString cancelListProblem(const QStringList& cancelled)
         .arg(cancelled.size());
 }
 
-CardImageBuilder cancelCardBuilder(const QStringList& cancelled)
+CardImageBuilder cancelCardBuilder(const QVector<int>& cancelled)
 {
     return [cancelled](const LocalSettings& settings, CardImage& image, QString* error) {
         const QString problem = cancelListProblem(cancelled);
@@ -390,15 +403,28 @@ CardImageBuilder cancelCardBuilder(const QStringList& cancelled)
     };
 }
 
+namespace {
+
+    // The journal keeps the numbers as their decimal texts.
+    QJsonArray numberTexts(const QVector<int>& numbers)
+    {
+        QJsonArray texts;
+        for (const int number : numbers)
+            texts.append(QString::number(number));
+        return texts;
+    }
+
+} // namespace
+
 AfterCardWritten cancelledFlagsRecorder(
-    const QStringList& cancelled, const QStringList& active, const CardProgress& progress)
+    const QVector<int>& cancelled, const QVector<int>& active, const CardProgress& progress)
 {
     CardBookkeeping flags;
     flags.kind = QStringLiteral("物业注销卡");
     flags.target = QStringLiteral("物业卡注销状态");
     flags.step = CardJournal::kPropertyFlagsStep;
-    flags.data = { { QStringLiteral("cancelled"), QJsonArray::fromStringList(cancelled) },
-        { QStringLiteral("active"), QJsonArray::fromStringList(active) } };
+    flags.data = { { QStringLiteral("cancelled"), numberTexts(cancelled) },
+        { QStringLiteral("active"), numberTexts(active) } };
     flags.progress = progress;
     return flags;
 }
@@ -410,9 +436,9 @@ bool saveCancelledFlags(const QJsonObject& data, const CardProgress& progress, Q
             progress(value);
     };
     const auto numbers = [&data](const QString& key) {
-        QStringList out;
+        QVector<int> out;
         for (const QJsonValue& v : data.value(key).toArray())
-            out << v.toString();
+            out << numberFromText(v.toString());
         return out;
     };
     const bool saved = Db::inTransaction(QStringLiteral("保存注销状态失败"), error, [&] {

@@ -5,6 +5,7 @@
 
 #include "cards/Records.h"
 #include "registers/CardRoad.h"
+#include "registers/NumberText.h"
 #include "registers/SaveMode.h"
 
 #include <QHash>
@@ -44,12 +45,13 @@ bool allKeys(ListOrder order, QVector<qint64>& keys, QString* error = nullptr);
 bool searchKeys(SearchField field, const QString& text, QVector<qint64>& keys, QString* error = nullptr);
 // Adds the cards of these keys to cards; keys no longer present are passed over.
 bool loadCards(const QVector<qint64>& keys, QHash<qint64, PropertyCard>& cards, QString* error = nullptr);
+// A row is found by the number its text holds: a file of an older program may keep "007" for 7.
 // The key of the card with this number; 0 when there is none or on a database error.
-qint64 keyOf(const QString& number, QString* error = nullptr);
+qint64 keyOf(int number, QString* error = nullptr);
 
-// Copies the row of this number into card; false (card unchanged) when there is none, and
-// false with *error on a database error.
-bool LoadPropertyCard(const QString& number, PropertyCard& card, QString* error = nullptr);
+// Copies the first row holding this number into card; false (card unchanged) when there is
+// none, and false with *error on a database error or when the row holds a text its card cannot.
+bool LoadPropertyCard(int number, PropertyCard& card, QString* error = nullptr);
 
 // The first number from kFirstNumber to kLastNumber that no card has; 0 when every one is
 // taken (or on a database error, with *error).
@@ -57,21 +59,32 @@ int NextPropertyNumber(QString* error = nullptr);
 // The refusal shown when NextPropertyNumber has nothing to offer.
 QString noFreeNumberText();
 
+using ::kNotANumber;
+using ::numberFromText;
+using ::optionalNumberFromText;
+
+// Empty when a card can have this number (1 to 65535); otherwise the message that says so. A
+// number given to a command is asked here first, so that a text that is no number
+// (kNotANumber) gets this message.
+QString numberProblem(const std::optional<int>& number);
+
 // Empty when the card can be stored; otherwise the message naming the field that cannot be:
-// a number that is not 1 to 65535, a valid-until date that is not a real date, a name, phone
-// or department longer than its edit allows.
+// a number that is not 1 to 65535 (none included), a valid-until date that is not a real date,
+// a name, phone or department longer than its edit allows.
 QString validate(const PropertyCard& card);
 
 using ::SaveMode;
-// Stores the card under its number and makes it active (注销状态 "0"); the date is stored as
-// "yyyy-MM-dd". Adding a number that is already taken is refused with
-// "输入的物业卡号已存在，请重新填写!"; editing a number no row has appends it. false with
-// *error (nothing stored) on a refusal or a database error.
+// Stores the card under its number as plain decimal text and makes it active (注销状态 "0"); the
+// date is stored as "yyyy-MM-dd". Adding a number that a row already holds is refused with
+// "输入的物业卡号已存在，请重新填写!"; editing replaces the first row holding the number, or
+// appends it when none does. false with *error (nothing stored) on a refusal or a database
+// error.
 bool SavePropertyCard(const PropertyCard& card, SaveMode mode, QString* error = nullptr);
 // A new card under the next free number, taken inside one transaction; card.number receives it.
 bool AddWithNextNumber(PropertyCard& card, QString* error = nullptr);
-// 1 when the row of this number was deleted, 0 otherwise (*error on a database error).
-int DeletePropertyCard(const QString& number, QString* error = nullptr);
+// 1 when the first row holding this number was deleted, 0 otherwise (*error on a database
+// error).
+int DeletePropertyCard(int number, QString* error = nullptr);
 
 // Issuing a card of the record. The message that stops before anything is written when the
 // record has no number ("物业信息出现异常！错误:卡号为空值"); empty otherwise.
@@ -94,14 +107,16 @@ CardRoadOutcome MakePropertyCard(const PropertyCard& card, const QString& operat
     bool changeKeys, const CardProgress& progress = {}, const QString& port = QString());
 
 // The cancel card: cancelled holds the numbers of "已注销物业卡列表" in list order, active those of
-// "物业卡列表". More than kCancelCardCapacity cancelled cards are refused before anything is
-// written (a number left off the card would stay valid in the controllers).
-QString cancelListProblem(const QStringList& cancelled);
-CardImageBuilder cancelCardBuilder(const QStringList& cancelled);
-// After the card was written: 注销状态 "1" for every cancelled card and "0" for every active one,
-// in one transaction; progress reports 60, 80 and 100 as the lists are stored.
+// "物业卡列表". A number no card can have (numberProblem) and more than kCancelCardCapacity
+// cancelled cards are refused before anything is written (a number left off the card would
+// stay valid in the controllers).
+QString cancelListProblem(const QVector<int>& cancelled);
+CardImageBuilder cancelCardBuilder(const QVector<int>& cancelled);
+// After the card was written: 注销状态 "1" for every row holding a cancelled number and "0" for
+// every one holding an active number, in one transaction; progress reports 60, 80 and 100 as
+// the lists are stored.
 AfterCardWritten cancelledFlagsRecorder(
-    const QStringList& cancelled, const QStringList& active, const CardProgress& progress = {});
+    const QVector<int>& cancelled, const QVector<int>& active, const CardProgress& progress = {});
 // Saves the flags such bookkeeping carries, as above; false with *error.
 bool saveCancelledFlags(const QJsonObject& data, const CardProgress& progress = {}, QString* error = nullptr);
 // The cancelled and active card numbers as the register holds them now, in table order.

@@ -7,13 +7,6 @@
 
 namespace {
 
-int numberOr(const QString& text, int fallback)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : fallback;
-}
-
 bool readLists(const QString& elevatorName, ControllerState& state, QString* error)
 {
     Blacklist::Lists owners;
@@ -26,7 +19,7 @@ bool readLists(const QString& elevatorName, ControllerState& state, QString* err
     if (!PropertyRegister::cancelLists(cancelled, active, error))
         return false;
     for (const PropertyCard& card : cancelled)
-        state.cancelledPropertyCards << numberOr(card.number, -1);
+        state.cancelledPropertyCards << card.number.value_or(-1);
     return true;
 }
 

@@ -169,7 +169,7 @@ void TestCardBuilders::propertyCards_data()
     const LocalSettings s = community();
 
     PropertyCard card;
-    card.number = QStringLiteral("65001");
+    card.number = 65001;
     QTest::addRow("card without date")
         << Build([s, card](CardImage& i, QString* e) { return BuildPropertyCardImage(s, card, i, e); })
         << same(4, 11, F(32),
@@ -181,7 +181,7 @@ void TestCardBuilders::propertyCards_data()
         << Blocks { { 3, "060513" + F(22) + QStringLiteral("6D62") } };
 
     QTest::addRow("cancel list of three") << Build([s](CardImage& i, QString* e) {
-        return BuildPropertyCancelImage(s, { "1", "2", "65001" }, i, e);
+        return BuildPropertyCancelImage(s, { 1, 2, 65001 }, i, e);
     }) << same(2, 11, F(32), { { 0, "000BFFA507" + F(23) }, { 1, "00010002FDE9" + F(20) } });
     QTest::addRow("empty cancel list")
         << Build([s](CardImage& i, QString* e) { return BuildPropertyCancelImage(s, {}, i, e); })

@@ -120,6 +120,12 @@ void TestCardImageCli::errors_data()
     QTest::addRow("blacklist owner beyond two bytes")
         << QStringList { "owner-blacklist" }
         << R"({"settings":{"xiaoquno":11},"KZQList":"3","KZQHMDlist":[65536]})" << 1 << "黑名单业主编号";
+    QTest::addRow("property card no number")
+        << QStringList { "property" } << R"({"settings":{"xiaoquno":11},"ID":"6500x"})" << 1
+        << "卡号不是有效的数字：“6500x”";
+    QTest::addRow("cancel list no number")
+        << QStringList { "property-cancel" } << R"({"settings":{"xiaoquno":11},"yzxwycardlv":["1",""]})" << 1
+        << "已注销物业卡号不是有效的数字：“”";
     QTest::addRow("no chooser") << QStringList { "function" } << R"({"settings":{"xiaoquno":"11"}})" << 1
                                 << "未选择用户卡类型";
     QTest::addRow("not JSON") << QStringList { "switch" } << "[1,2" << 1 << "JSON";

@@ -155,7 +155,7 @@ private slots:
         }
         // Saving makes a property card active: the active one is saved.
         PropertyCard card;
-        QVERIFY(PropertyRegister::LoadPropertyCard(QStringLiteral("65001"), card));
+        QVERIFY(PropertyRegister::LoadPropertyCard(65001, card));
         QVERIFY(PropertyRegister::SavePropertyCard(card, PropertyRegister::SaveMode::Edit));
 
         for (const QString& t : tables) {

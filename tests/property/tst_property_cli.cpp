@@ -57,6 +57,28 @@ private slots:
         QCOMPARE(run({ "property", "list" }).out, QString());
     }
 
+    // A number that is no number reaches the register, which refuses it with its own message.
+    void aNumberThatIsNoNumberGetsTheRegistersMessage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("input");
+        QTest::addRow("add") << QStringList { "property", "add" } << R"({"ID":"65a01"})";
+        QTest::addRow("edit") << QStringList { "property", "edit" } << R"({"ID":"x"})";
+        QTest::addRow("show") << QStringList { "property", "show", "6500x" } << "";
+        QTest::addRow("delete") << QStringList { "property", "delete", "x" } << "";
+        QTest::addRow("cancel") << QStringList { "property", "cancel", "--cancelled", "65001,x" } << "";
+        QTest::addRow("issue") << QStringList { "card", "issue", "property", "x" } << "";
+    }
+    void aNumberThatIsNoNumberGetsTheRegistersMessage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, input);
+        QCOMPARE(run({ "property", "add" }, QStringLiteral(R"({"Name":"A"})")).status, 0);
+        const CliRun r = run(args, input);
+        QCOMPARE(r.err, QStringLiteral("物业卡号必须是1到65535之间的整数!\n"));
+        QCOMPARE(r.status, 1);
+    }
+
     void cardsThroughTheGivenPort()
     {
         const QString port = m_issuer->portName();

@@ -99,7 +99,7 @@ private slots:
         const CardImage image = readBack(admin);
         QCOMPARE(image.result, 0);
         QCOMPARE(cardTypeCode(image), QStringLiteral("03"));
-        QCOMPARE(admin.number, QStringLiteral("65001"));
+        QCOMPARE(admin.number, 65001);
         QCOMPARE(admin.validUntil, QDate(2027, 1, 31));
 
         QSqlQuery q(Db::connection());
@@ -131,7 +131,7 @@ private slots:
         control<QPushButton>(QStringLiteral("spSkinButton30"), m_form.get())->click();
         poll.stop();
         QCOMPARE(shownName, QStringLiteral("张三"));
-        QCOMPARE(m_session.currentPropertyCard.number, QStringLiteral("65001"));
+        QCOMPARE(m_session.currentPropertyCard.number, 65001);
     }
 
     void cancelCardWrittenAndListed()

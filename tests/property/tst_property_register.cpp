@@ -9,6 +9,7 @@
 #include "registers/NumberText.h"
 #include "registers/PropertyRegister.h"
 
+#include <QJsonArray>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,7 +18,7 @@ using namespace PropertyRegister;
 
 namespace {
 
-PropertyCard card(const QString& number, const QString& name = QStringLiteral("张三"))
+PropertyCard card(std::optional<int> number, const QString& name = QStringLiteral("张三"))
 {
     PropertyCard c;
     c.number = number;
@@ -114,34 +115,33 @@ private slots:
         QFETCH(int, next);
         insertRows(numbers);
         QCOMPARE(NextPropertyNumber(), next);
-        PropertyCard c = card(QString());
+        PropertyCard c = card(std::nullopt);
         QString error;
         QCOMPARE(AddWithNextNumber(c, &error), next != 0);
-        QCOMPARE(c.number, next ? QString::number(next) : QString());
+        QCOMPARE(numberText(c.number), next ? QString::number(next) : QString());
         QCOMPARE(error, next ? QString() : noFreeNumberText());
     }
 
     void saveMakesTheCardActiveAndNormalisesTheDate()
     {
         insertRows({ "65001" }, QStringLiteral("1"));
-        PropertyCard c = card(QStringLiteral("65001"));
+        PropertyCard c = card(65001);
         c.cancelled = true;
         c.validUntil = QDate(2019, 5, 6);
         QVERIFY(SavePropertyCard(c, SaveMode::Edit));
         PropertyCard loaded;
-        QVERIFY(LoadPropertyCard(QStringLiteral("65001"), loaded));
+        QVERIFY(LoadPropertyCard(65001, loaded));
         QVERIFY(!loaded.cancelled);
         QCOMPARE(loaded.validUntil, QDate(2019, 5, 6));
         QCOMPARE(rowCells(loaded), (QStringList { "65001", "张三", "", "保安部", "否", "2019-05-06", "" }));
         QCOMPARE(flags(), QStringList { "65001=0" });
 
         // Editing a number no row has appends it; adding a taken number is refused.
-        QVERIFY(SavePropertyCard(card(QStringLiteral("65002")), SaveMode::Edit));
+        QVERIFY(SavePropertyCard(card(65002), SaveMode::Edit));
         QString error;
-        QVERIFY(
-            !SavePropertyCard(card(QStringLiteral("65002"), QStringLiteral("other")), SaveMode::Add, &error));
+        QVERIFY(!SavePropertyCard(card(65002, QStringLiteral("other")), SaveMode::Add, &error));
         QCOMPARE(error, QStringLiteral("输入的物业卡号已存在，请重新填写!"));
-        QVERIFY(LoadPropertyCard(QStringLiteral("65002"), loaded));
+        QVERIFY(LoadPropertyCard(65002, loaded));
         QCOMPARE(loaded.name, QStringLiteral("张三"));
     }
 
@@ -166,9 +166,9 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, message);
-        PropertyCard c = card(QStringLiteral("65001"));
+        PropertyCard c = card(65001);
         if (field == QLatin1String("number"))
-            c.number = value;
+            c.number = optionalNumberFromText(value);
         else if (field == QLatin1String("name"))
             c.name = value;
         else
@@ -181,17 +181,37 @@ private slots:
 
     void searchIsExactAndDeleteTakesOneRow()
     {
-        QVERIFY(SavePropertyCard(card(QStringLiteral("65001"), QStringLiteral("张三")), SaveMode::Add));
-        QVERIFY(SavePropertyCard(card(QStringLiteral("65002"), QStringLiteral("张三丰")), SaveMode::Add));
+        QVERIFY(SavePropertyCard(card(65001, QStringLiteral("张三")), SaveMode::Add));
+        QVERIFY(SavePropertyCard(card(65002, QStringLiteral("张三丰")), SaveMode::Add));
         QVector<PropertyCard> found;
         QVERIFY(search(ByName, QStringLiteral("张三"), found));
         QCOMPARE(found.size(), 1);
-        QCOMPARE(found.first().number, QStringLiteral("65001"));
+        QCOMPARE(found.first().number, 65001);
         QVERIFY(search(ByDepartment, QStringLiteral("保安部"), found));
         QCOMPARE(found.size(), 2);
-        QCOMPARE(DeletePropertyCard(QStringLiteral("65001")), 1);
-        QCOMPARE(DeletePropertyCard(QStringLiteral("65001")), 0);
+        QCOMPARE(DeletePropertyCard(65001), 1);
+        QCOMPARE(DeletePropertyCard(65001), 0);
         QCOMPARE(flags(), QStringList { "65002=0" });
+    }
+
+    // An older program may have kept a number with blanks and leading zeros: the register finds
+    // the row by the number it holds, and a save writes it back as plain decimal text.
+    void aStoredTextIsFoundByTheNumberItHolds()
+    {
+        insertRows({ " 007" });
+        QVERIFY(saveCancelledFlags({ { QStringLiteral("cancelled"), QJsonArray { QStringLiteral("7") } } }));
+        QCOMPARE(flags(), QStringList { " 007=1" });
+        PropertyCard loaded;
+        QVERIFY(LoadPropertyCard(7, loaded));
+        QCOMPARE(loaded.name, QStringLiteral("N 007"));
+        QVERIFY(keyOf(7) > 0);
+        QString error;
+        QVERIFY(!SavePropertyCard(card(7), SaveMode::Add, &error));
+        QCOMPARE(error, QStringLiteral("输入的物业卡号已存在，请重新填写!"));
+        QVERIFY(SavePropertyCard(card(7), SaveMode::Edit));
+        QCOMPARE(flags(), QStringList { "7=0" });
+        QCOMPARE(DeletePropertyCard(7), 1);
+        QVERIFY(flags().isEmpty());
     }
 
     void issueRecordsOnlyAWrittenCard_data()
@@ -216,7 +236,7 @@ private slots:
         QFETCH(QStringList, records);
         if (cardOnReader)
             placeBlankCard();
-        PropertyCard c = card(QStringLiteral("65001"));
+        PropertyCard c = card(65001);
         c.cancelled = cancelled;
         c.validUntil = validUntil;
         const CardRoadOutcome out = MakePropertyCard(c, QStringLiteral("op"), true, false);
@@ -234,9 +254,9 @@ private slots:
     void issueStopsBeforeTheCardIssuer()
     {
         placeBlankCard();
-        CardRoadOutcome out = MakePropertyCard(card(QString()), QStringLiteral("op"), true, false);
+        CardRoadOutcome out = MakePropertyCard(card(std::nullopt), QStringLiteral("op"), true, false);
         QCOMPARE(out.message, QStringLiteral("物业信息出现异常！错误:卡号为空值"));
-        PropertyCard cancelled = card(QStringLiteral("65001"));
+        PropertyCard cancelled = card(65001);
         cancelled.cancelled = true;
         out = MakePropertyCard(cancelled, QStringLiteral("op"), false, false);
         QCOMPARE(out.message, QStringLiteral("此信息已注销，是否继续发卡?"));
@@ -260,10 +280,10 @@ private slots:
         insertRows({ "65003" });
         if (cardOnReader)
             placeBlankCard();
-        const QStringList cancelled { "65003", "65001" };
+        const QVector<int> cancelled { 65003, 65001 };
         QList<int> progress;
         const CardRoadOutcome out = makeCard(cancelCardBuilder(cancelled), false, {},
-            cancelledFlagsRecorder(cancelled, { "65002" }, [&progress](int p) { progress << p; }));
+            cancelledFlagsRecorder(cancelled, { 65002 }, [&progress](int p) { progress << p; }));
         QCOMPARE(out.written(), cardOnReader);
         QCOMPARE(flags(), after);
         QCOMPARE(progress, cardOnReader ? (QList<int> { 60, 80, 100 }) : QList<int>());
@@ -277,20 +297,34 @@ private slots:
                 QByteArray("FDEBFDE9FFFFFFFFFFFFFFFFFFFFFFFF"));
     }
 
-    void aCancelListBeyondTheCardIsRefusedBeforeWriting()
+    void aCancelListTheCardCannotCarryIsRefusedBeforeWriting_data()
     {
+        QTest::addColumn<QVector<int>>("cancelled");
+        QTest::addColumn<QString>("message");
+        QVector<int> beyond;
+        for (int n = 0; n <= kCancelCardCapacity; ++n)
+            beyond << kFirstNumber + n;
+        QTest::addRow("beyond the card")
+            << beyond << "注销卡最多只能写入88张物业卡，已注销物业卡列表中有89张，请减少后再制卡!";
+        // A listed card whose stored number does not read reaches the register as no number.
+        QTest::addRow("no number") << QVector<int> { 65001, kNotANumber }
+                                   << "物业卡号必须是1到65535之间的整数!";
+    }
+    void aCancelListTheCardCannotCarryIsRefusedBeforeWriting()
+    {
+        QFETCH(QVector<int>, cancelled);
+        QFETCH(QString, message);
         placeBlankCard();
-        QStringList cancelled;
-        for (int n = 0; n < kCancelCardCapacity; ++n)
-            cancelled << QString::number(kFirstNumber + n);
-        QVERIFY(cancelListProblem(cancelled).isEmpty());
-        cancelled << QStringLiteral("65089");
-        insertRows(cancelled);
+        if (cancelled.size() > kCancelCardCapacity) // one card fewer fits
+            QVERIFY(cancelListProblem(cancelled.mid(0, kCancelCardCapacity)).isEmpty());
+        QStringList rows;
+        for (const int n : cancelled)
+            rows << QString::number(n);
+        insertRows(rows);
         const CardRoadOutcome out
             = makeCard(cancelCardBuilder(cancelled), false, {}, cancelledFlagsRecorder(cancelled, {}));
         QCOMPARE(out.result, -1);
-        QCOMPARE(out.message,
-            QStringLiteral("注销卡最多只能写入88张物业卡，已注销物业卡列表中有89张，请减少后再制卡!"));
+        QCOMPARE(out.message, message);
         QCOMPARE(m_issuer->opens(), 0);
         QVERIFY(!flags().contains(QStringLiteral("65001=1")));
     }

@@ -23,7 +23,7 @@ namespace {
 
 const QString kNotice = QStringLiteral("提示");
 
-void addCard(const QString& number, const QString& name, const QString& cancelled = QStringLiteral("0"))
+void addCard(int number, const QString& name, const QString& cancelled = QStringLiteral("0"))
 {
     PropertyCard c;
     c.number = number;
@@ -32,7 +32,7 @@ void addCard(const QString& number, const QString& name, const QString& cancelle
     QSqlQuery q(Db::connection());
     q.prepare(QStringLiteral("UPDATE wuyecard SET \"注销状态\" = ? WHERE \"卡号\" = ?"));
     q.addBindValue(cancelled);
-    q.addBindValue(number);
+    q.addBindValue(QString::number(number));
     QVERIFY(q.exec());
 }
 
@@ -102,7 +102,7 @@ private slots:
     void operatorsMayOnlyAddAndEdit()
     {
         QFETCH(QString, button);
-        addCard(QStringLiteral("65001"), QStringLiteral("A"));
+        addCard(65001, QStringLiteral("A"));
         m_tab->FillPropertyList();
         select(0);
         m_session.loginRights = QStringLiteral("0");
@@ -131,7 +131,7 @@ private slots:
 
     void addEditAndDelete()
     {
-        addCard(QStringLiteral("65002"), QStringLiteral("B"), QStringLiteral("1"));
+        addCard(65002, QStringLiteral("B"), QStringLiteral("1"));
         m_tab->FillPropertyList();
         QCOMPARE(row(0), (QStringList { "65002", "B", "", "", "是", "", "" }));
 
@@ -145,7 +145,7 @@ private slots:
         });
         click(QStringLiteral("spSkinButtonAddwy"));
         QCOMPARE(row(1), (QStringList { "65001", "张三", "", "", "否", "2027-01-31", "" }));
-        QCOMPARE(m_session.currentPropertyCard.number, QStringLiteral("65001"));
+        QCOMPARE(m_session.currentPropertyCard.number, 65001);
 
         // Saving the cancelled card makes it active again.
         select(0);
@@ -174,7 +174,7 @@ private slots:
         onNextModal([this](QDialog* dialog) {
             auto* number = control<QLineEdit>(QStringLiteral("wyicno"), dialog);
             QCOMPARE(number->text(), QStringLiteral("65001"));
-            addCard(QStringLiteral("65001"), QStringLiteral("another workstation"));
+            addCard(65001, QStringLiteral("another workstation"));
             click(QStringLiteral("spSkinButton3"), dialog);
             QVERIFY(dialog->isVisible());
             QCOMPARE(number->text(), QStringLiteral("65002"));
@@ -190,7 +190,7 @@ private slots:
 
     void aCardReadBackOpensWithTheRegistersFields()
     {
-        addCard(QStringLiteral("65002"), QStringLiteral("B"));
+        addCard(65002, QStringLiteral("B"));
         m_session.currentPropertyCard.name = QStringLiteral("shown before");
         onNextModal([this](QDialog* dialog) {
             QCOMPARE(control<QLineEdit>(QStringLiteral("wyName"), dialog)->text(), QStringLiteral("B"));
@@ -199,9 +199,9 @@ private slots:
                 control<QDateEdit>(QStringLiteral("spSkinDateEdit1"), dialog)->date(), QDate(2030, 1, 2));
             click(QStringLiteral("spSkinButton3"), dialog);
         });
-        QVERIFY(m_tab->cardDialog()->editCard(QStringLiteral("65002"), QDate(2030, 1, 2)));
+        QVERIFY(m_tab->cardDialog()->editCard(65002, QDate(2030, 1, 2)));
         PropertyCard stored;
-        QVERIFY(PropertyRegister::LoadPropertyCard(QStringLiteral("65002"), stored));
+        QVERIFY(PropertyRegister::LoadPropertyCard(65002, stored));
         QCOMPARE(stored.validUntil, QDate(2030, 1, 2));
 
         // The read-card tab leaves the record in the session; the list follows the save.
@@ -241,23 +241,23 @@ private slots:
     // nothing of the card chosen before in reach of the card buttons.
     void cardGoneMeanwhileIsNotTakenForThePreviousOne()
     {
-        addCard(QStringLiteral("65001"), QStringLiteral("A"));
-        addCard(QStringLiteral("65002"), QStringLiteral("B"));
+        addCard(65001, QStringLiteral("A"));
+        addCard(65002, QStringLiteral("B"));
         m_tab->FillPropertyList();
         select(0);
         QCOMPARE(m_session.currentPropertyCard.name, QStringLiteral("A"));
         QVERIFY(QSqlQuery(Db::connection())
                     .exec(QStringLiteral("DELETE FROM wuyecard WHERE \"卡号\" = '65002'")));
         select(1);
-        QCOMPARE(m_session.currentPropertyCard.number, QString());
+        QVERIFY(!m_session.currentPropertyCard.number);
         QCOMPARE(m_session.currentPropertyCard.name, QString());
     }
 
     void searchAndSort()
     {
-        addCard(QStringLiteral("65010"), QStringLiteral("b"));
-        addCard(QStringLiteral("9"), QStringLiteral("A"));
-        addCard(QStringLiteral("65002"), QStringLiteral("c"));
+        addCard(65010, QStringLiteral("b"));
+        addCard(9, QStringLiteral("A"));
+        addCard(65002, QStringLiteral("c"));
         m_tab->FillPropertyList();
         m_tab->tabEntered();
         QCOMPARE(numbers(), (QStringList { "9", "65002", "65010" }));
@@ -303,9 +303,9 @@ private slots:
 
     void cancelDialogMovesTickedRowsAndKeepsFlagsWithoutACard()
     {
-        addCard(QStringLiteral("65001"), QStringLiteral("A"));
-        addCard(QStringLiteral("65002"), QStringLiteral("B"), QStringLiteral("1"));
-        addCard(QStringLiteral("65003"), QStringLiteral("C"));
+        addCard(65001, QStringLiteral("A"));
+        addCard(65002, QStringLiteral("B"), QStringLiteral("1"));
+        addCard(65003, QStringLiteral("C"));
         onNextModal([this](QDialog* dialog) {
             auto* left = control<QTreeWidget>(QStringLiteral("videodevinfolist"), dialog);
             auto* right = control<QTreeWidget>(QStringLiteral("yzxwycardlv"), dialog);

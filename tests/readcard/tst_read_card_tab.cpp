@@ -262,7 +262,7 @@ private slots:
         m_f.click("spSkinButton30");
         QCOMPARE(properties.size(), 1);
         QCOMPARE(owners.size(), 0);
-        QCOMPARE(m_f.session.currentPropertyCard.number, QStringLiteral("65001"));
+        QCOMPARE(m_f.session.currentPropertyCard.number, 65001);
         QCOMPARE(m_f.session.currentPropertyCard.validUntil, QDate(2007, 6, 5));
         QCOMPARE(m_f.session.currentPropertyCard.name, QString());
     }

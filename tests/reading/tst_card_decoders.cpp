@@ -285,7 +285,7 @@ private slots:
         user.elevators[2].number = 77; // kept
         user.limits.timeWindow.enabled = true;
         PropertyCard admin;
-        admin.number = QStringLiteral("untouched");
+        admin.number = 4321; // untouched
         const CardReading reading = decodeCard(image(ownerCard()), lookups(), user, admin);
         QCOMPARE(reading.typeCode, QStringLiteral("02"));
         QCOMPARE(reading.dialog, ReadDialog::Owner);
@@ -318,7 +318,7 @@ private slots:
         QCOMPARE(user.elevators[1].number, 5);
         QCOMPARE(user.elevators[1].floorOrder, QStringLiteral("B1,1,2"));
         QCOMPARE(user.elevators[2].number, 77);
-        QCOMPARE(admin.number, QStringLiteral("untouched"));
+        QCOMPARE(admin.number, 4321);
     }
 
     void ownerWithoutLimitsKeepsDate()
@@ -381,7 +381,7 @@ private slots:
                 lookups(), user, admin);
         QCOMPARE(reading.dialog, ReadDialog::Property);
         QVERIFY(reading.messages.isEmpty());
-        QCOMPARE(admin.number, QStringLiteral("65001"));
+        QCOMPARE(admin.number, 65001);
         QCOMPARE(admin.validUntil, QDate(2001, 1, 1));
         QCOMPARE(admin.name, QStringLiteral("kept"));
         decodeCard(image({ QStringLiteral("0B00FDE903FFFFFFFFFFFFFFFFFFFF12"), F32, F32,

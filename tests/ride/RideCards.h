@@ -46,7 +46,7 @@ inline CardImage ownerCard(const Owner& owner, int community = 11)
     return asWritten(image);
 }
 
-inline CardImage propertyCard(const QString& number, const QString& validUntil)
+inline CardImage propertyCard(int number, const QString& validUntil)
 {
     PropertyCard card;
     card.number = number;

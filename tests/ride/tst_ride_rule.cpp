@@ -151,7 +151,7 @@ private slots:
         ControllerState state = controller();
         state.propertyCardType = cardType;
         state.cancelledPropertyCards = cancelled;
-        const RideCard card = readRideCard(propertyCard(QStringLiteral("65001"), validUntil));
+        const RideCard card = readRideCard(propertyCard(65001, validUntil));
         QCOMPARE(decisionLine(decideRide(card, state, at(14, 12, 0))), answer);
     }
 
