@@ -71,10 +71,15 @@ QString momentText(const QDateTime& moment, bool seconds)
 
 } // namespace
 
+QDateTime ClockReading(const QDate& date, const QTime& time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
 QDateTime ClockReading(const QDateTime& at)
 {
     const QTime t = at.time();
-    return QDateTime(at.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
+    return ClockReading(at.date(), QTime(t.hour(), t.minute(), t.second()));
 }
 
 QDateTime ParseMomentText(const QString& text)

@@ -21,6 +21,8 @@ QString TimeText(const QTime& time);
 // that a million of them read and write without a zone lookup each.
 // The reading of this clock to the second, held so.
 QDateTime ClockReading(const QDateTime& at);
+// A clock showing this date and time, held so.
+QDateTime ClockReading(const QDate& date, const QTime& time);
 // A text of either length with every digit written, else an invalid moment.
 QDateTime ParseMomentText(const QString& text);
 // "yyyy-MM-dd HH:mm" and "yyyy-MM-dd HH:mm:ss" of the moment's own date and time; empty when it

@@ -1,15 +1,10 @@
 #include "reading/UsageRecords.h"
 
-#include <QDate>
+#include "cards/DateTimeText.h"
 
 namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
-
-QString twoDigits(int value)
-{
-    return QString::number(value).rightJustified(2, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -40,11 +35,9 @@ QVector<UsageRecord> parseRecordArea(const QByteArray& area)
         const int hour = (m / 60) % 24;
         const int minute = m % 60;
         UsageRecord row;
-        row.time = QStringLiteral("20") + twoDigits(year) + QLatin1Char('-') + twoDigits(month)
-            + QLatin1Char('-') + twoDigits(day) + QLatin1Char(' ') + twoDigits(hour) + QLatin1Char(':')
-            + twoDigits(minute);
+        row.time = ClockReading(QDate(2000 + year, month, day), QTime(hour, minute));
         row.kind = card >= 65000 ? QStringLiteral("物业卡乘梯") : QStringLiteral("用户卡乘梯");
-        row.cardNumber = QString::number(card);
+        row.cardNumber = card;
         rows << row;
     }
     return rows;
@@ -58,6 +51,6 @@ QStringList recordListHeaders()
 
 QStringList recordListCells(const UsageRecord& record, int rowNumber)
 {
-    return { QString::number(rowNumber), record.time, QString(), record.kind, record.cardNumber, QString(),
-        QString() };
+    return { QString::number(rowNumber), MinuteText(record.time), QString(), record.kind,
+        QString::number(record.cardNumber), QString(), QString() };
 }

@@ -6,6 +6,7 @@
 // caller's business; this is the parsing of the bytes read.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -23,9 +24,9 @@ constexpr int kRecordCount = kAreaBytes / kRecordBytes; // 902
 
 // One row of the record list (RecordListView); the other columns are empty for card records.
 struct UsageRecord {
-    QString time; // "yyyy-MM-dd HH:mm", e.g. "2019-03-05 08:07"
+    QDateTime time; // the controller's clock to the minute, held as a clock reading (see DateTimeText.h)
     QString kind; // "物业卡乘梯" for card numbers 65000 and above, else "用户卡乘梯"
-    QString cardNumber; // decimal
+    int cardNumber = 0; // 1 to 65500
 };
 
 // The rows of a record area in record order. A record is skipped when its month index is 0,

@@ -73,10 +73,10 @@ QString refusedNumber(const QString& field, int number)
 Ride rideOf(const UsageRecord& record, int elevator, const QDateTime& readAt)
 {
     Ride r;
-    Db::Text::read(record.time, r.time);
+    r.time = record.time;
     r.elevator = elevator;
     r.operation = record.kind;
-    Db::Text::read(record.cardNumber, r.number);
+    r.number = record.cardNumber;
     r.readAt = readAt;
     return r;
 }

@@ -155,8 +155,8 @@ private slots:
             const QVector<UsageRecord> rows = parseRecordArea(area);
             QVERIFY(rows.size() <= qMin<qsizetype>(UsageRecords::kRecordCount, area.size() / 5));
             for (const UsageRecord& row : rows) {
-                QCOMPARE(row.time.size(), 16);
-                const int card = row.cardNumber.toInt();
+                QVERIFY(row.time.isValid());
+                const int card = row.cardNumber;
                 QVERIFY(card >= 1 && card <= 65500);
             }
         }

@@ -1,5 +1,7 @@
 #include "reading/UsageRecords.h"
 
+#include "cards/DateTimeText.h"
+
 #include <QtTest>
 
 namespace {
@@ -89,9 +91,9 @@ private slots:
             return;
         }
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows[0].time, time);
+        QCOMPARE(MinuteText(rows[0].time), time);
         QCOMPARE(rows[0].kind, kind);
-        QCOMPARE(rows[0].cardNumber, card);
+        QCOMPARE(QString::number(rows[0].cardNumber), card);
     }
 
     void areaLayout()
@@ -105,9 +107,9 @@ private slots:
         area.replace(5 * 10, 5, bytes({ 0x04, 0x01, 0x00, 0x00, 0x02 }));
         QVector<UsageRecord> rows = parseRecordArea(area);
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0].time, QStringLiteral("2017-04-01 00:01"));
-        QCOMPARE(rows[0].cardNumber, QStringLiteral("2"));
-        QCOMPARE(rows[1].cardNumber, QStringLiteral("65000"));
+        QCOMPARE(MinuteText(rows[0].time), QStringLiteral("2017-04-01 00:01"));
+        QCOMPARE(rows[0].cardNumber, 2);
+        QCOMPARE(rows[1].cardNumber, 65000);
 
         // Records past the 902nd are not read, nor is a partial record at the end.
         QByteArray longer = area + ride + ride;

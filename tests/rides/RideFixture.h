@@ -3,6 +3,7 @@
 // from record cards.
 
 #include "cards/Clock.h"
+#include "cards/DateTimeText.h"
 #include "db/Database.h"
 #include "registers/ElevatorRegister.h"
 #include "registers/RideHistory.h"
@@ -12,9 +13,8 @@
 
 inline UsageRecord ride(const char* time, int number)
 {
-    return { QString::fromLatin1(time),
-        number >= 65000 ? QStringLiteral("物业卡乘梯") : QStringLiteral("用户卡乘梯"),
-        QString::number(number) };
+    return { ParseMomentText(QString::fromLatin1(time)),
+        number >= 65000 ? QStringLiteral("物业卡乘梯") : QStringLiteral("用户卡乘梯"), number };
 }
 
 // Elevator 3: owner 7 twice on the 1st, owner 10 at the end of the 31st, property card 65000
