@@ -4,6 +4,9 @@
 
 IssueRecordModel::IssueRecordModel(QObject* parent)
     : QAbstractTableModel(parent)
+    , m_pages([this](int offset, int count, QVector<IssueRecord>& records, QString* error) {
+        return IssueRecords::page(m_query, offset, count, records, error);
+    })
 {
 }
 
@@ -39,10 +42,8 @@ int IssueRecordModel::countUpTo(int limit, QString* error) const
     if (IssueRecords::count(m_query, &found, error, limit))
         return found;
     m_more = false;
-    if (!m_failed) {
-        m_failed = true;
+    if (m_pages.markFailed())
         emit readFailed(*error);
-    }
     return 0;
 }
 
@@ -56,22 +57,11 @@ const IssueRecord* IssueRecordModel::recordAt(int row) const
 {
     if (row < 0 || row >= m_fetched)
         return nullptr;
-    const int number = row / kPageRows;
-    auto it = m_pages.constFind(number);
-    if (it == m_pages.constEnd()) {
-        if (m_failed)
-            return nullptr;
-        QVector<IssueRecord> records;
-        QString error;
-        if (!IssueRecords::page(m_query, number * kPageRows, kPageRows, records, &error)) {
-            m_failed = true;
-            emit readFailed(error);
-            return nullptr;
-        }
-        it = m_pages.insert(number, records);
-    }
-    const int at = row % kPageRows;
-    return at < it->size() ? &it->at(at) : nullptr;
+    QString error;
+    const IssueRecord* record = m_pages.at(row, &error);
+    if (!error.isEmpty())
+        emit readFailed(error);
+    return record;
 }
 
 QVariant IssueRecordModel::data(const QModelIndex& index, int role) const
@@ -122,7 +112,6 @@ bool IssueRecordModel::recount(int shown, QString* error)
 {
     beginResetModel();
     m_pages.clear();
-    m_failed = false;
     const int wanted = std::max(shown, kFetchRows);
     int found = 0;
     const bool counted = IssueRecords::count(m_query, &found, error, wanted + 1);

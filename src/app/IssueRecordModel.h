@@ -5,10 +5,10 @@
 // holding more than the pages shown. The view is told of the rows a few thousand at a time, as
 // it is scrolled to its end (it lays out every row it knows of), and only so many are counted.
 
+#include "app/OffsetPages.h"
 #include "registers/IssueRecords.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QSet>
 
 class IssueRecordModel : public QAbstractTableModel {
@@ -55,7 +55,6 @@ signals:
     void readFailed(const QString& error) const;
 
 private:
-    static constexpr int kPageRows = 64; // a screen or two: the first screen costs no more
     static constexpr int kFetchRows = 512; // rows the view is told of at a time
 
     // The record of a row, read with its page when it is not at hand yet.
@@ -69,8 +68,7 @@ private:
     IssueRecordQuery m_query;
     int m_fetched = 0; // rows the view knows of
     mutable bool m_more = false; // whether the query has records beyond them
-    mutable QHash<int, QVector<IssueRecord>> m_pages; // by page number
-    mutable bool m_failed = false;
+    OffsetPages<IssueRecord> m_pages;
     // The ticked records' keys; with every row ticked, the keys of those unticked since.
     QSet<qint64> m_ticks;
     bool m_allTicked = false;

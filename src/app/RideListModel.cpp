@@ -4,6 +4,9 @@
 
 RideListModel::RideListModel(QObject* parent)
     : QAbstractTableModel(parent)
+    , m_pages([this](int offset, int count, QVector<Ride>& rides, QString* error) {
+        return RideHistory::page(m_filter, m_orderBy, m_ascending, offset, count, rides, error);
+    })
 {
 }
 
@@ -15,7 +18,6 @@ bool RideListModel::show(
     m_orderBy = orderBy;
     m_ascending = ascending;
     m_pages.clear();
-    m_failed = false;
     m_count = 0;
     const bool counted = RideHistory::count(filter, &m_count, error);
     if (!counted)
@@ -29,23 +31,11 @@ const Ride* RideListModel::ride(int row) const
 {
     if (row < 0 || row >= m_count)
         return nullptr;
-    const int number = row / kPageRows;
-    auto it = m_pages.constFind(number);
-    if (it == m_pages.constEnd()) {
-        if (m_failed)
-            return nullptr;
-        QVector<Ride> rides;
-        QString error;
-        if (!RideHistory::page(
-                m_filter, m_orderBy, m_ascending, number * kPageRows, kPageRows, rides, &error)) {
-            m_failed = true;
-            emit readFailed(error);
-            return nullptr;
-        }
-        it = m_pages.insert(number, rides);
-    }
-    const int at = row % kPageRows;
-    return at < it->size() ? &it->at(at) : nullptr;
+    QString error;
+    const Ride* found = m_pages.at(row, &error);
+    if (!error.isEmpty())
+        emit readFailed(error);
+    return found;
 }
 
 int RideListModel::rowCount(const QModelIndex& parent) const

@@ -4,10 +4,10 @@
 // without the list ever holding more than the pages shown. The view is told of the rows a few
 // hundred at a time, as it is scrolled to its end: it lays out every row it knows of.
 
+#include "app/OffsetPages.h"
 #include "registers/RideHistory.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 
 class RideListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -40,7 +40,6 @@ signals:
     void readFailed(const QString& error) const;
 
 private:
-    static constexpr int kPageRows = 64; // a screen or two: the first screen costs no more
     static constexpr int kFetchRows = 512; // rows the view is told of at a time
 
     RideFilter m_filter;
@@ -48,6 +47,5 @@ private:
     bool m_ascending = true;
     int m_count = 0;
     int m_fetched = 0; // rows the view knows of
-    mutable QHash<int, QVector<Ride>> m_pages; // by page number
-    mutable bool m_failed = false;
+    OffsetPages<Ride> m_pages;
 };
