@@ -4,6 +4,24 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+// The empty text is no value (a null date, time or moment); another text must parse.
+template <typename T> bool readValid(const QString& text, T& value, T (*parse)(const QString&))
+{
+    if (text.trimmed().isEmpty()) {
+        value = T();
+        return true;
+    }
+    const T parsed = parse(text);
+    if (!parsed.isValid())
+        return false;
+    value = parsed;
+    return true;
+}
+
+} // namespace
+
 namespace Db {
 
 QString unreadableText(const QString& column, const QString& text)
@@ -60,15 +78,7 @@ namespace Text {
 
     bool read(const QString& text, QDate& value)
     {
-        if (text.trimmed().isEmpty()) {
-            value = QDate();
-            return true;
-        }
-        const QDate d = ParseDateText(text);
-        if (!d.isValid())
-            return false;
-        value = d;
-        return true;
+        return readValid(text, value, ParseDateText);
     }
 
     QString of(const QTime& value)
@@ -78,15 +88,7 @@ namespace Text {
 
     bool read(const QString& text, QTime& value)
     {
-        if (text.trimmed().isEmpty()) {
-            value = QTime();
-            return true;
-        }
-        const QTime t = ParseTimeText(text);
-        if (!t.isValid())
-            return false;
-        value = t;
-        return true;
+        return readValid(text, value, ParseTimeText);
     }
 
     QString of(const QDateTime& value)
@@ -96,15 +98,7 @@ namespace Text {
 
     bool read(const QString& text, QDateTime& value)
     {
-        if (text.trimmed().isEmpty()) {
-            value = QDateTime();
-            return true;
-        }
-        const QDateTime at = ParseMomentText(text);
-        if (!at.isValid())
-            return false;
-        value = at;
-        return true;
+        return readValid(text, value, ParseMomentText);
     }
 
     QString of(const Weekdays& value)
