@@ -31,7 +31,7 @@ namespace {
 constexpr double kLimit = 1.10;
 
 // The owners 100, 101, ... and a stack of as many blank cards.
-bool prepare(int cards, const QString& stack, QStringList& numbers, QString* error)
+bool prepare(int cards, const QString& stack, QVector<int>& numbers, QString* error)
 {
     if (!QDir().mkpath(stack)) {
         *error = QStringLiteral("无法建立卡叠文件夹 ") + stack;
@@ -41,7 +41,7 @@ bool prepare(int cards, const QString& stack, QStringList& numbers, QString* err
         const Owner owner = benchOwner(100 + i, 3);
         if (OwnerRegister::SaveOwner(owner, SaveMode::Add, error) != OwnerRegister::SaveResult::Saved)
             return false;
-        numbers << QString::number(owner.number);
+        numbers << owner.number;
         const SimCard card = SimCard::blank({ 0xB0, 0x00, quint8(i >> 8), quint8(i) }, 1);
         if (!saveSimCard(QDir(stack).filePath(QStringLiteral("card%1.json").arg(i, 5, 10, QLatin1Char('0'))),
                 card, error))
@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
     QTextStream err(stderr);
     QTemporaryDir dir;
     QString error;
-    QStringList numbers;
+    QVector<int> numbers;
     const QString stack = dir.filePath(QStringLiteral("stack"));
     if (!Db::open(dir.filePath(QStringLiteral("CardDbase.db")), &error)
         || !prepare(cards, stack, numbers, &error)) {

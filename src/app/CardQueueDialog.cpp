@@ -32,7 +32,7 @@ QString flashStyle(bool written)
 
 } // namespace
 
-CardQueueDialog::CardQueueDialog(const TabContext& context, const QStringList& ownerNumbers, QWidget* parent)
+CardQueueDialog::CardQueueDialog(const TabContext& context, const QVector<int>& ownerNumbers, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("CardQueueDialog"));
@@ -40,7 +40,7 @@ CardQueueDialog::CardQueueDialog(const TabContext& context, const QStringList& o
     m_queue = new CardQueue(ownerNumbers,
         CardQueue::Options(context.session.loginUser, context.changeKeys && context.changeKeys()), this);
     m_queue->setOverwriteQuestion(
-        [this](const Owner& owner, const QString& onCard) { return askOverwrite(ownerLine(owner), onCard); });
+        [this](const Owner& owner, int onCard) { return askOverwrite(ownerLine(owner), onCard); });
     m_queue->setCancelledQuestion([this](const Owner& owner) { return askCancelled(ownerLine(owner)); });
 
     m_owner = Controls::label(this, QString(), QStringLiteral("queueOwner"));
@@ -143,10 +143,10 @@ void CardQueueDialog::showStatus()
 {
     const int index = m_queue->current();
     const bool finished = m_queue->state() == CardQueue::State::Finished;
-    m_owner->setText(index >= 0 && !finished
-            ? QStringLiteral("当前用户：%1 %2")
-                  .arg(m_queue->items().at(index).number, m_queue->items().at(index).name)
-            : QString());
+    m_owner->setText(index >= 0 && !finished ? QStringLiteral("当前用户：%1 %2")
+                                                   .arg(m_queue->items().at(index).number)
+                                                   .arg(m_queue->items().at(index).name)
+                                             : QString());
     m_instruction->setText(m_queue->instruction());
     m_counts->setText(QStringLiteral("已写 %1 张，失败 %2，剩余 %3")
                           .arg(m_queue->writtenCount())
@@ -182,10 +182,12 @@ void CardQueueDialog::markDone(int index)
     QTimer::singleShot(kFlashMs, m_instruction, [label = m_instruction] { label->setStyleSheet(QString()); });
 }
 
-bool CardQueueDialog::askOverwrite(const QString& ownerText, const QString& numberOnCard)
+bool CardQueueDialog::askOverwrite(const QString& ownerText, int numberOnCard)
 {
     return MessageBox::question(this, kCaption,
-               QStringLiteral("此卡已是本小区用户 %1 的卡，是否改写为%2的卡?").arg(numberOnCard, ownerText))
+               QStringLiteral("此卡已是本小区用户 %1 的卡，是否改写为%2的卡?")
+                   .arg(numberOnCard)
+                   .arg(ownerText))
         == MessageBox::Yes;
 }
 

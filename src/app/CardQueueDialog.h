@@ -18,7 +18,7 @@ class CardQueueDialog : public QDialog {
     Q_OBJECT
 
 public:
-    CardQueueDialog(const TabContext& context, const QStringList& ownerNumbers, QWidget* parent = nullptr);
+    CardQueueDialog(const TabContext& context, const QVector<int>& ownerNumbers, QWidget* parent = nullptr);
 
     CardQueue& queue() { return *m_queue; }
 
@@ -39,7 +39,7 @@ private:
     void showItem(int index);
     // The flash (and beep) that marks an owner done: green for a card written, red otherwise.
     void markDone(int index);
-    bool askOverwrite(const QString& ownerText, const QString& numberOnCard);
+    bool askOverwrite(const QString& ownerText, int numberOnCard);
     bool askCancelled(const QString& ownerText);
 
     CardQueue* m_queue = nullptr;

@@ -367,14 +367,17 @@ QStringList OwnerTab::batchOwners()
 
 void OwnerTab::batchIssue()
 {
-    const QStringList numbers = batchOwners();
-    if (numbers.isEmpty())
+    const QStringList listed = batchOwners();
+    if (listed.isEmpty())
         return;
+    QVector<int> numbers;
+    for (const QString& number : listed)
+        numbers << OwnerRegister::numberFromText(number);
     CardQueueDialog dialog(m_context, numbers, this);
     dialog.run();
     for (const CardQueueItem& item : dialog.queue().items())
         if (item.result == CardQueueItem::Result::Written)
-            m_model->setTicked(item.number, false);
+            m_model->setTicked(QString::number(item.number), false);
     if (selectedRow() >= 0)
         selectOwner(); // the cards written join the selected owner's issued cards
 }

@@ -27,8 +27,8 @@ int runCardIssueOwner(const QStringList& args, CliStreams& io)
         return 1;
     Owner owner;
     QString error;
-    if (!OwnerRegister::LoadOwner(OwnerRegister::numberFromText(words.at(0)), owner, &error)) {
-        io.err << (error.isEmpty() ? QStringLiteral("没有编号为 %1 的用户").arg(words.at(0)) : error) << "\n";
+    if (!OwnerRegister::findOwner(OwnerRegister::numberFromText(words.at(0)), owner, &error)) {
+        io.err << error << "\n";
         return 1;
     }
     bool changeKeys = false;
@@ -54,16 +54,19 @@ namespace {
 
 // The owners a queue run takes: the numbers given, or every active owner without a card.
 // Returns the exit status of a failure (2 for the usage, 1 for the database), 0 otherwise.
-int queueOwners(const QCommandLineParser& parser, CliStreams& io, QStringList& numbers)
+int queueOwners(const QCommandLineParser& parser, CliStreams& io, QVector<int>& numbers)
 {
     const bool allWithout = parser.isSet(QStringLiteral("all-without-card"));
-    numbers = parser.positionalArguments();
-    if (allWithout == !numbers.isEmpty()) {
+    const QStringList words = parser.positionalArguments();
+    if (allWithout == !words.isEmpty()) {
         io.err
             << "用法: liftcard-cli card issue owners NUM... | --all-without-card [--yes|--no] [--key-change] "
                "[--port NAME] [--database PATH]\n";
         return 2;
     }
+    numbers.clear();
+    for (const QString& word : words) // the queue refuses a word that is no number at its turn
+        numbers << OwnerRegister::numberFromText(word);
     if (!allWithout)
         return 0;
     QString error;
@@ -81,7 +84,7 @@ void reportQueue(CardQueue& queue, CliStreams& io)
 {
     QObject::connect(&queue, &CardQueue::ownerDone, &queue, [&queue, &io](int index) {
         const CardQueueItem& item = queue.items().at(index);
-        const QString owner = QStringLiteral("用户 %1 %2").arg(item.number, item.name).trimmed();
+        const QString owner = queue.ownerText(index);
         if (item.result == CardQueueItem::Result::Written)
             io.out << owner << "\t" << CardQueue::resultText(item.result) << "\t" << item.uid << Qt::endl;
         else
@@ -123,7 +126,7 @@ int runCardIssueOwners(const QStringList& args, CliStreams& io)
     }
     if (!openExistingDatabase(databasePath(parser), io))
         return 1;
-    QStringList numbers;
+    QVector<int> numbers;
     if (const int status = queueOwners(parser, io, numbers); status != 0)
         return status;
     bool changeKeys = false;
@@ -132,7 +135,7 @@ int runCardIssueOwners(const QStringList& args, CliStreams& io)
 
     CardQueue queue(
         numbers, CardQueue::Options(QStringLiteral("liftcard-cli"), changeKeys, portOption(parser)));
-    queue.setOverwriteQuestion([yes, &io](const Owner&, const QString& onCard) {
+    queue.setOverwriteQuestion([yes, &io](const Owner&, int onCard) {
         if (!yes)
             io.err << "此卡是本小区用户 " << onCard << " 的卡，未改写（加 --yes 改写）" << Qt::endl;
         return yes;

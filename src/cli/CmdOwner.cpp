@@ -137,8 +137,8 @@ int save(const QCommandLineParser& parser, bool add, CliStreams& io)
             io.err << "请填写卡号\n";
             return 1;
         }
-        if (!OwnerRegister::LoadOwner(OwnerRegister::numberFromText(typed), owner, &error)) {
-            io.err << (error.isEmpty() ? QStringLiteral("没有卡号为%1的用户!").arg(typed) : error) << "\n";
+        if (!OwnerRegister::findOwner(OwnerRegister::numberFromText(typed), owner, &error)) {
+            io.err << error << "\n";
             return 1;
         }
     }
@@ -163,8 +163,8 @@ int show(const QString& number, CliStreams& io)
 {
     Owner owner;
     QString error;
-    if (!OwnerRegister::LoadOwner(OwnerRegister::numberFromText(number), owner, &error)) {
-        io.err << (error.isEmpty() ? QStringLiteral("没有卡号为%1的用户!").arg(number) : error) << "\n";
+    if (!OwnerRegister::findOwner(OwnerRegister::numberFromText(number), owner, &error)) {
+        io.err << error << "\n";
         return 1;
     }
     io.out << QString::fromUtf8(QJsonDocument(ownerJson(owner)).toJson(QJsonDocument::Indented));

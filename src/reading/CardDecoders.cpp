@@ -122,14 +122,16 @@ QString cardTypeCode(const CardImage& card)
     return card.blocks[0].mid(8, 2).toUpper();
 }
 
-QString ownerNumberOnCard(const QString& block0, const std::optional<int>& community)
+std::optional<int> ownerNumberOnCard(const QString& block0, const std::optional<int>& community)
 {
     CardImage card;
     card.blocks[0] = block0;
     if (!community || blockByte(block0, 4) != QLatin1String("02")
         || communityNumber(card).toInt() != *community)
-        return QString();
-    return HexToDecText(blockBytes(block0, 2, 3));
+        return std::nullopt;
+    bool read = true;
+    const QString number = HexToDecText(blockBytes(block0, 2, 3), &read);
+    return read ? std::optional<int>(number.toInt()) : std::nullopt;
 }
 
 QString fixedTypeLine(const QString& typeCode)

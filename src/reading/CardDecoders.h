@@ -56,10 +56,10 @@ QString readResultLine(int cardResult);
 // is).
 QString cardTypeCode(const CardImage& card);
 
-// The owner number (decimal) an owner card of the community carries, from block 0 as read:
-// type 02 and bytes 0-1, low byte first, the community number. Empty for any other card, a
-// blank card or another community's.
-QString ownerNumberOnCard(const QString& block0, const std::optional<int>& community);
+// The owner number an owner card of the community carries, from block 0 as read: type 02 and
+// bytes 0-1, low byte first, the community number. None for any other card, a blank card or
+// another community's.
+std::optional<int> ownerNumberOnCard(const QString& block0, const std::optional<int>& community);
 
 // The fixed line shown for the type codes 09 to 16 (0E excepted); empty for every other code.
 QString fixedTypeLine(const QString& typeCode);

@@ -17,25 +17,24 @@ QString oneLine(QString text)
 }
 
 // Whether the number an owner card carries is another owner's than the one to be written.
-bool anotherOwner(const QString& numberOnCard, const Owner& owner)
+bool anotherOwner(const std::optional<int>& numberOnCard, const Owner& owner)
 {
-    return !numberOnCard.isEmpty() && numberOnCard.toInt() != owner.number;
+    return numberOnCard && *numberOnCard != owner.number;
 }
 
 } // namespace
 
-CardQueue::CardQueue(const QStringList& ownerNumbers, const Options& options, QObject* parent)
+CardQueue::CardQueue(const QVector<int>& ownerNumbers, const Options& options, QObject* parent)
     : QObject(parent)
     , m_options(options)
 {
-    QSet<QString> seen; // an owner gets one card per run
-    for (const QString& number : ownerNumbers) {
-        const QString n = number.trimmed();
-        if (n.isEmpty() || seen.contains(n))
+    QSet<int> seen; // an owner gets one card per run
+    for (const int number : ownerNumbers) {
+        if (seen.contains(number))
             continue;
-        seen.insert(n);
+        seen.insert(number);
         CardQueueItem item;
-        item.number = n;
+        item.number = number;
         m_items.append(item);
     }
     m_timer.setSingleShot(true);
@@ -133,8 +132,8 @@ QVector<QStringList> CardQueue::summaryRows() const
     rows.reserve(m_items.size());
     for (int i = 0; i < m_items.size(); ++i) {
         const CardQueueItem& item = m_items.at(i);
-        rows.append({ QString::number(i + 1), item.number, item.name, resultText(item.result), item.uid,
-            item.cause });
+        rows.append({ QString::number(i + 1), QString::number(item.number), item.name,
+            resultText(item.result), item.uid, item.cause });
     }
     return rows;
 }
@@ -201,16 +200,15 @@ bool CardQueue::writeCurrent(const CardUid& uid, const QString& block0)
     CardQueueItem& item = m_items[index];
     Owner owner; // read afresh: an owner edited while the queue runs gets the card as saved
     QString error;
-    if (!OwnerRegister::LoadOwner(OwnerRegister::numberFromText(item.number), owner, &error)) {
-        finishCurrent(CardQueueItem::Result::Failed,
-            error.isEmpty() ? QStringLiteral("没有编号为 %1 的用户").arg(item.number) : oneLine(error));
+    if (!OwnerRegister::findOwner(item.number, owner, &error)) {
+        finishCurrent(CardQueueItem::Result::Failed, oneLine(error));
         return false;
     }
     item.name = owner.name;
     emit itemChanged(index);
-    const QString onCard = ownerNumberOnCard(block0, m_settings.communityNumber);
-    if (anotherOwner(onCard, owner) && !(m_overwrite && m_overwrite(owner, onCard))) {
-        waitForLift(uid, QStringLiteral("此卡是用户 %1 的卡，未改写；请换一张卡").arg(onCard));
+    const std::optional<int> onCard = ownerNumberOnCard(block0, m_settings.communityNumber);
+    if (anotherOwner(onCard, owner) && !(m_overwrite && m_overwrite(owner, *onCard))) {
+        waitForLift(uid, QStringLiteral("此卡是用户 %1 的卡，未改写；请换一张卡").arg(*onCard));
         return true;
     }
 
@@ -287,8 +285,7 @@ void CardQueue::finishCurrent(CardQueueItem::Result result, const QString& cause
 void CardQueue::learnName(int index)
 {
     Owner owner;
-    if (m_items.at(index).name.isEmpty()
-        && OwnerRegister::LoadOwner(OwnerRegister::numberFromText(m_items.at(index).number), owner)) {
+    if (m_items.at(index).name.isEmpty() && OwnerRegister::LoadOwner(m_items.at(index).number, owner)) {
         m_items[index].name = owner.name;
         emit itemChanged(index);
     }
@@ -371,5 +368,5 @@ QString CardQueue::ownerText(int index) const
     if (index < 0 || index >= m_items.size())
         return QString();
     const CardQueueItem& item = m_items.at(index);
-    return QStringLiteral("用户 %1 %2").arg(item.number, item.name).trimmed();
+    return QStringLiteral("用户 %1 %2").arg(item.number).arg(item.name).trimmed();
 }

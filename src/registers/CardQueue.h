@@ -7,8 +7,8 @@
 // is tried once more when a card is laid again; the operator may skip an owner, pause and stop.
 // The queue knows no window: it reports by signals and asks through the question callbacks.
 //
-//     CardQueue queue({ "12", "13" }, CardQueue::Options(operatorName, changeKeys));
-//     queue.setOverwriteQuestion([](const Owner& owner, const QString& onCard) { ... });
+//     CardQueue queue({ 12, 13 }, CardQueue::Options(operatorName, changeKeys));
+//     queue.setOverwriteQuestion([](const Owner& owner, int onCard) { ... });
 //     connect(&queue, &CardQueue::finished, ...);
 //     queue.start();
 
@@ -25,7 +25,7 @@
 
 struct CardQueueItem {
     enum class Result { Left, Written, Failed };
-    QString number; // the owner's number
+    int number = 0; // the owner's number
     QString name; // known once the owner's turn came
     Result result = Result::Left;
     QString uid; // the card written, 8 hex digits
@@ -57,11 +57,11 @@ public:
     };
     // Asked before a card carrying another owner's card of this community is overwritten:
     // the owner about to be written and the owner number on the card. true overwrites.
-    using OverwriteQuestion = std::function<bool(const Owner& owner, const QString& numberOnCard)>;
+    using OverwriteQuestion = std::function<bool(const Owner& owner, int numberOnCard)>;
     // Asked for a cancelled owner (注销) before the card is written, as "制卡" asks; true goes on.
     using CancelledQuestion = std::function<bool(const Owner& owner)>;
 
-    CardQueue(const QStringList& ownerNumbers, const Options& options, QObject* parent = nullptr);
+    CardQueue(const QVector<int>& ownerNumbers, const Options& options, QObject* parent = nullptr);
 
     // Without a question set the answer is no.
     void setOverwriteQuestion(OverwriteQuestion question) { m_overwrite = std::move(question); }
@@ -78,6 +78,8 @@ public:
     void stop();
 
     State state() const;
+    // "用户 N name" of an item, as the queue's messages name it.
+    QString ownerText(int index) const;
     // What the operator does now, in the operator's words.
     QString instruction() const { return m_instruction; }
     // The owner whose card is next (an index into items()); -1 once every owner is done.
@@ -142,7 +144,6 @@ private:
     void finish();
     bool running() const { return !m_paused && !m_finished && m_started; }
     int count(CardQueueItem::Result result) const;
-    QString ownerText(int index) const;
 
     Options m_options;
     LocalSettings m_settings;

@@ -208,6 +208,16 @@ namespace {
     }
 
     // The refusal message, with *field set to the field it names when field is given.
+    bool numberWithin(int number)
+    {
+        return number >= 1 && number <= kMaxOwnerNumber;
+    }
+
+    QString numberRangeText()
+    {
+        return QStringLiteral("卡号必须是1到65535之间的整数!");
+    }
+
     QString refuse(QString* field, const QString& name, const QString& message)
     {
         if (field)
@@ -238,8 +248,8 @@ namespace {
     QString normalize(const Owner& in, Owner& out, QString* field = nullptr)
     {
         out = in;
-        if (in.number < 1 || in.number > kMaxOwnerNumber)
-            return refuse(field, QStringLiteral("卡号"), QStringLiteral("卡号必须是1到65535之间的整数!"));
+        if (!numberWithin(in.number))
+            return refuse(field, QStringLiteral("卡号"), numberRangeText());
         const QString problem = textProblem(in, field);
         if (!problem.isEmpty())
             return problem;
@@ -447,18 +457,22 @@ bool loadRows(const QVector<qint64>& keys, QHash<qint64, ListRow>& rows, QString
         QStringLiteral("读取用户信息失败"), error);
 }
 
-QStringList numbersWithoutCard(QString* error)
+QVector<int> numbersWithoutCard(QString* error)
 {
     QSqlQuery q(Db::connection());
     q.setForwardOnly(true);
-    QStringList numbers;
+    QVector<int> numbers;
     const QString sql = QStringLiteral("SELECT o.\"卡号\" FROM ") + Db::quoted(kTable)
         + QStringLiteral(" o WHERE COALESCE(o.\"注销\", '') <> '0' AND NOT EXISTS (SELECT 1 FROM "
                          "\"用户发卡\" c WHERE c.\"用户ID\" = o.\"卡号\") ORDER BY o.rid");
     if (!Db::run(q, sql, {}, QStringLiteral("读取用户信息失败"), error))
         return numbers;
-    while (q.next())
-        numbers << q.value(0).toString();
+    while (q.next()) {
+        // A row whose number does not read can get no card: it is left out, as an empty one was.
+        int number = 0;
+        if (Db::Text::read(q.value(0).toString(), number) && numberWithin(number))
+            numbers << number;
+    }
     return numbers;
 }
 
@@ -505,6 +519,19 @@ bool LoadOwner(int number, Owner& owner, QString* error)
         return false;
     owner = o;
     return true;
+}
+
+bool findOwner(int number, Owner& owner, QString* error)
+{
+    if (!numberWithin(number)) {
+        setError(error, numberRangeText());
+        return false;
+    }
+    QString problem;
+    if (LoadOwner(number, owner, &problem))
+        return true;
+    setError(error, problem.isEmpty() ? QStringLiteral("没有卡号为%1的用户!").arg(number) : problem);
+    return false;
 }
 
 int DeleteOwner(int number, QString* error)

@@ -81,7 +81,7 @@ bool loadRows(const QVector<qint64>& keys, QHash<qint64, ListRow>& rows, QString
 // The numbers of the active owners (注销 not "0") whom no row of 用户发卡 names, that is those
 // the owner tab shows without an issued card, in table order. Empty with *error on a database
 // error.
-QStringList numbersWithoutCard(QString* error = nullptr);
+QVector<int> numbersWithoutCard(QString* error = nullptr);
 // The key of the owner with this number; 0 when there is none or on a database error.
 qint64 keyOf(int number, QString* error = nullptr);
 
@@ -91,6 +91,9 @@ qint64 keyOf(int number, QString* error = nullptr);
 // cards (each UID once, at most kMaxCards). Returns false, owner unchanged, when there is no
 // such owner, and false with *error on a database error.
 bool LoadOwner(int number, Owner& owner, QString* error = nullptr);
+// LoadOwner for a number given to a command: false with *error, the range message for a number
+// out of range (a text that was no number included) and "没有卡号为N的用户!" when there is none.
+bool findOwner(int number, Owner& owner, QString* error = nullptr);
 // 1 when the owner's row was deleted, 0 otherwise.
 int DeleteOwner(int number, QString* error = nullptr);
 

@@ -48,7 +48,7 @@ private slots:
         // Owner 8 has a card already: --all-without-card leaves it out.
         reader.placeCard(SimCard::blank({ 0xC0, 0, 0, 8 }, 1));
         QVERIFY(MakeOwnerCard(owner(8), QStringLiteral("user"), false, {}).written());
-        QCOMPARE(OwnerRegister::numbersWithoutCard(), QStringList({ "7", "9" }));
+        QCOMPARE(OwnerRegister::numbersWithoutCard(), QVector<int>({ 7, 9 }));
 
         // The operator: each card written (its done signal) is lifted and the next laid.
         QList<SimCard> stack { SimCard::blank({ 0xC0, 0, 0, 1 }, 1), SimCard::blank({ 0xC0, 0, 0, 2 }, 1) };
@@ -72,7 +72,7 @@ private slots:
             QStringLiteral("用户 7 业主7\t已写卡\tC0000001\n用户 9 业主9\t已写卡\tC0000002\n"
                            "结束：已写 2 张，失败 0，未写 0\n"));
         QVERIFY2(run.err.startsWith(QStringLiteral("请放卡：用户 7 业主7\n")), qPrintable(run.err));
-        QCOMPARE(OwnerRegister::numbersWithoutCard(), QStringList());
+        QCOMPARE(OwnerRegister::numbersWithoutCard(), QVector<int>());
 
         // Owners named and the option together are refused.
         const CliRun both = runCliInProcess(

@@ -93,7 +93,7 @@ private slots:
 
         m_session = Session();
         m_session.loginUser = QStringLiteral("user");
-        CardQueueDialog dialog(TabContext { m_session, nullptr, {} }, { "7", "8" });
+        CardQueueDialog dialog(TabContext { m_session, nullptr, {} }, { 7, 8 });
         QStringList flashes;
         connect(&dialog.queue(), &CardQueue::ownerDone, &dialog,
             [&] { flashes << control<QLabel>(&dialog, QStringLiteral("queueInstruction"))->styleSheet(); });

@@ -37,8 +37,8 @@ SimCard blankCard(quint8 n)
     return SimCard::blank({ 0xC0, 0x00, 0x00, n }, 1);
 }
 
-// The owner number the card carries, empty for a card that is no owner card of community 11.
-QString numberOn(const SimCard& card)
+// The owner number the card carries, none for a card that is no owner card of community 11.
+std::optional<int> numberOn(const SimCard& card)
 {
     return ownerNumberOnCard(BlockBytesToText(card.sectors.at(1).data.data()), 11);
 }
@@ -92,7 +92,7 @@ private slots:
 
     void eachNewCardGetsTheNextOwnerOnceLifted()
     {
-        CardQueue queue({ "7", "8", "9" }, CardQueue::Options(QStringLiteral("管理员")));
+        CardQueue queue({ 7, 8, 9 }, CardQueue::Options(QStringLiteral("管理员")));
         QSignalSpy done(&queue, &CardQueue::ownerDone);
         QSignalSpy finished(&queue, &CardQueue::finished);
         reader().placeCard(blankCard(1));
@@ -119,9 +119,9 @@ private slots:
         lift();
 
         QCOMPARE(results(queue), QStringList({ "7:已写卡", "8:已写卡", "9:已写卡" }));
-        QCOMPARE(numberOn(m_lifted.at(0)), QStringLiteral("7"));
-        QCOMPARE(numberOn(m_lifted.at(2)), QStringLiteral("8"));
-        QCOMPARE(numberOn(m_lifted.at(3)), QStringLiteral("9"));
+        QCOMPARE(numberOn(m_lifted.at(0)), std::optional<int>(7));
+        QCOMPARE(numberOn(m_lifted.at(2)), std::optional<int>(8));
+        QCOMPARE(numberOn(m_lifted.at(3)), std::optional<int>(9));
         QCOMPARE(queue.items().at(1).uid, QStringLiteral("C0000002"));
         QVector<IssueRecord> records;
         QVERIFY(IssueRecords::all(records));
@@ -131,7 +131,7 @@ private slots:
 
     void aFailedCardIsTriedOnceMoreWhenLaidAgain()
     {
-        CardQueue queue({ "7", "8", "9" }, CardQueue::Options(QStringLiteral("管理员")));
+        CardQueue queue({ 7, 8, 9 }, CardQueue::Options(QStringLiteral("管理员")));
         QSignalSpy failedOnce(&queue, &CardQueue::attemptFailed);
         QSignalSpy done(&queue, &CardQueue::ownerDone);
         QSignalSpy finished(&queue, &CardQueue::finished);
@@ -175,11 +175,11 @@ private slots:
         QVERIFY(OwnerRegister::LoadOwner(7, seven));
         QVERIFY(MakeOwnerCard(seven, QStringLiteral("管理员"), false, {}).written());
 
-        CardQueue queue({ "8" }, CardQueue::Options(QStringLiteral("管理员")));
+        CardQueue queue({ 8 }, CardQueue::Options(QStringLiteral("管理员")));
         QStringList asked;
         bool answer = false;
-        queue.setOverwriteQuestion([&](const Owner& o, const QString& onCard) {
-            asked << QString::number(o.number) + QLatin1Char('>') + onCard;
+        queue.setOverwriteQuestion([&](const Owner& o, int onCard) {
+            asked << QString::number(o.number) + QLatin1Char('>') + QString::number(onCard);
             return answer;
         });
         QSignalSpy finished(&queue, &CardQueue::finished);
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(queue.state(), CardQueue::State::WaitingForLift);
         QVERIFY(queue.instruction().contains(QStringLiteral("未改写")));
         expectNoWriteFor(2); // the "no" stands while the card lies there
-        QCOMPARE(numberOn(reader().card()), QStringLiteral("7"));
+        QCOMPARE(numberOn(reader().card()), std::optional<int>(7));
 
         answer = true;
         lift();
@@ -197,12 +197,12 @@ private slots:
         reader().placeCard(m_lifted.last());
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kWait);
         QCOMPARE(asked.size(), 2);
-        QCOMPARE(numberOn(reader().card()), QStringLiteral("8"));
+        QCOMPARE(numberOn(reader().card()), std::optional<int>(8));
     }
 
     void skipPauseAndStopLeaveTheSummaryRight()
     {
-        CardQueue queue({ "7", "8", "9", "10" }, CardQueue::Options(QStringLiteral("管理员")));
+        CardQueue queue({ 7, 8, 9, 10 }, CardQueue::Options(QStringLiteral("管理员")));
         QSignalSpy done(&queue, &CardQueue::ownerDone);
         QSignalSpy finished(&queue, &CardQueue::finished);
         reader().placeCard(blankCard(1));
@@ -220,7 +220,7 @@ private slots:
         expectNoWriteFor(3);
         queue.resume();
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 3, kWait);
-        QCOMPARE(numberOn(reader().card()), QStringLiteral("9"));
+        QCOMPARE(numberOn(reader().card()), std::optional<int>(9));
 
         queue.stop();
         QCOMPARE(finished.size(), 1);
@@ -250,13 +250,13 @@ private slots:
     void anOwnerThatCannotBeWrittenPassesTheCardOn()
     {
         // Owner 99 does not exist: the card goes to owner 7 at once, without a lift.
-        CardQueue queue({ "99", "7" }, CardQueue::Options(QStringLiteral("管理员")));
+        CardQueue queue({ 99, 7 }, CardQueue::Options(QStringLiteral("管理员")));
         QSignalSpy finished(&queue, &CardQueue::finished);
         reader().placeCard(blankCard(1));
         queue.start();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kWait);
         QCOMPARE(results(queue), QStringList({ "99:失败", "7:已写卡" }));
-        QCOMPARE(numberOn(reader().card()), QStringLiteral("7"));
+        QCOMPARE(numberOn(reader().card()), std::optional<int>(7));
     }
 };
 
