@@ -1,6 +1,7 @@
 #include "registers/ListExport.h"
 
 #include "cards/Clock.h"
+#include "cards/DateTimeText.h"
 #include "db/Database.h"
 
 #include <QCoreApplication>
@@ -52,9 +53,8 @@ bool wholeNumber(const QString& cell, double* value)
 // A moment as the sheet keeps it; false for a cell that does not read as one.
 bool moment(const QString& cell, lxw_datetime* value)
 {
-    QDateTime at = QDateTime::fromString(cell, QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (!at.isValid())
-        at = QDateTime::fromString(cell, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Read digit by digit: a parse by format costs tens of microseconds a cell.
+    const QDateTime at = ParseMomentText(cell);
     if (!at.isValid())
         return false;
     *value = { at.date().year(), at.date().month(), at.date().day(), at.time().hour(), at.time().minute(),
