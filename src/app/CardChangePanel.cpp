@@ -3,6 +3,7 @@
 #include "app/CardCommand.h"
 #include "app/Controls.h"
 #include "cards/Records.h"
+#include "registers/NumberText.h"
 #include "registers/SettingCards.h"
 
 #include <QCheckBox>
@@ -27,11 +28,6 @@ void showDate(QDateEdit* edit, const QDate& date)
 {
     if (date.isValid())
         edit->setDate(date);
-}
-
-QString dateText(const QDateEdit* edit)
-{
-    return edit->date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace
@@ -118,10 +114,10 @@ void CardChangePanel::showSettings(const LocalSettings& settings)
 void CardChangePanel::makeOwnerCardChangeCard()
 {
     OwnerCardChangeInput input;
-    input.oldCheckWord = m_oldWord->text();
-    input.newCheckWord = m_newWord->text();
-    input.transitionDate = dateText(m_effectDate);
-    input.dateLimit = dateText(m_lessThanDate);
+    input.oldCheckWord = optionalNumberFromText(m_oldWord->text());
+    input.newCheckWord = optionalNumberFromText(m_newWord->text());
+    input.transitionDate = m_effectDate->date();
+    input.dateLimit = m_lessThanDate->date();
     input.unlimitedAfterTransition = m_ownerUnlimited->isChecked();
     CardCommand::run(m_context, this, SettingCards::ownerCardChange(input));
 }
@@ -129,12 +125,14 @@ void CardChangePanel::makeOwnerCardChangeCard()
 void CardChangePanel::makePropertyCardChangeCard()
 {
     CardCommand::run(m_context, this,
-        SettingCards::propertyCardChange(m_adminWord->text(), m_adminUnlimited->isChecked()));
+        SettingCards::propertyCardChange(
+            optionalNumberFromText(m_adminWord->text()), m_adminUnlimited->isChecked()));
 }
 
 void CardChangePanel::makeRecordTransferCard()
 {
-    CardCommand::run(m_context, this, SettingCards::recordTransfer(m_transferNumber->text()));
+    CardCommand::run(
+        m_context, this, SettingCards::recordTransfer(optionalNumberFromText(m_transferNumber->text())));
 }
 
 void CardChangePanel::makeRecordClearCard()

@@ -336,7 +336,7 @@ SectorKeyInput FactorySettingsPage::sectorKeyInput() const
 {
     SectorKeyInput input;
     for (int i = 0; i < int(input.sectors.size()) && i < m_sectors.size(); ++i)
-        input.sectors[size_t(i)] = m_sectors.at(i)->text();
+        input.sectors[size_t(i)] = optionalNumberFromText(m_sectors.at(i)->text());
     input.keyType = m_keyType->currentIndex();
     input.keyText = m_key->text();
     return input;
@@ -365,7 +365,7 @@ void FactorySettingsPage::makeSectorLockCard()
 void FactorySettingsPage::makeFactorySettingCard()
 {
     FactorySettingInput input;
-    input.communityNumber = m_community->text();
+    input.communityNumber = optionalNumberFromText(m_community->text());
     input.choices = functionChoices();
     input.blacklistKind = m_blacklistKind->currentIndex();
     input.sectorKey = sectorKeyInput();

@@ -187,8 +187,8 @@ void FloorControlTab::makeTimedControlCard()
     TimedControlInput input;
     for (int i = 0; i < int(input.weekdays.size()) && i < m_weekdays->count(); ++i)
         input.weekdays[size_t(i)] = m_weekdays->item(i)->checkState() == Qt::Checked;
-    input.start = m_startTime->text();
-    input.end = m_endTime->text();
+    input.start = m_startTime->time();
+    input.end = m_endTime->time();
     input.mainFloor = m_timedPublic->isChecked();
     input.floorBits = ControlFloorBits(m_timedFloors, FloorChecks::checked(m_timedList));
     CardCommand::run(m_context, this, SettingCards::timedControl(input));

@@ -107,19 +107,6 @@ QString CardFields::hex4(const std::optional<int>& value, const QString& field)
     return value ? hex4(qint64(*value), field) : hex4(QString(), field);
 }
 
-QString CardFields::int32LowFirst(const QString& text, const QString& field)
-{
-    if (!ok())
-        return QString();
-    bool converted = false;
-    const qint32 value = text.trimmed().toInt(&converted);
-    if (!converted) {
-        fail(QStringLiteral("%1不是有效的32位整数：“%2”").arg(field, text));
-        return QString();
-    }
-    return lowFirst(static_cast<quint32>(value));
-}
-
 QString CardFields::int32LowFirst(qint64 value, const QString& field)
 {
     if (!ok())
@@ -129,19 +116,6 @@ QString CardFields::int32LowFirst(qint64 value, const QString& field)
         return QString();
     }
     return lowFirst(static_cast<quint32>(static_cast<qint32>(value)));
-}
-
-QString CardFields::uint32LowFirst(const QString& text, const QString& field)
-{
-    if (!ok())
-        return QString();
-    bool converted = false;
-    const quint32 value = text.trimmed().toUInt(&converted);
-    if (!converted) {
-        fail(QStringLiteral("%1不是0到4294967295之间的整数：“%2”").arg(field, text));
-        return QString();
-    }
-    return lowFirst(value);
 }
 
 QString CardFields::uint32LowFirst(qint64 value, const QString& field)
@@ -155,29 +129,23 @@ QString CardFields::uint32LowFirst(qint64 value, const QString& field)
     return lowFirst(quint32(value));
 }
 
-QDate CardFields::date(const QString& text, const QString& field)
+bool CardFields::valid(const QDate& date, const QString& field)
 {
-    if (!ok())
-        return QDate();
-    const QDate d = ParseDateText(text);
-    if (!d.isValid())
-        fail(QStringLiteral("%1不是有效的日期：“%2”（应为yyyy-MM-dd）").arg(field, text));
-    return d;
+    if (ok() && !date.isValid())
+        fail(QStringLiteral("%1不是有效的日期（应为yyyy-MM-dd）").arg(field));
+    return ok();
 }
 
-QTime CardFields::time(const QString& text, const QString& field)
+bool CardFields::valid(const QTime& time, const QString& field)
 {
-    if (!ok())
-        return QTime();
-    const QTime t = ParseTimeText(text);
-    if (!t.isValid())
-        fail(QStringLiteral("%1不是有效的时间：“%2”（应为HH:mm:ss）").arg(field, text));
-    return t;
+    if (ok() && !time.isValid())
+        fail(QStringLiteral("%1不是有效的时间（应为HH:mm:ss）").arg(field));
+    return ok();
 }
 
-bool CardFields::required(const QString& text, const QString& field)
+bool CardFields::required(const std::optional<int>& value, const QString& field)
 {
-    if (ok() && text.trimmed().isEmpty())
+    if (ok() && !value)
         fail(QStringLiteral("%1不能为空").arg(field));
     return ok();
 }
@@ -220,11 +188,6 @@ void FillNumberListBlocks(
 
 QString SettingHeader(
     CardFields& fields, const std::optional<int>& community, const QString& mark, const char* type)
-{
-    return fields.hex4(community, QStringLiteral("小区号")) + mark + QLatin1String(type);
-}
-
-QString SettingHeader(CardFields& fields, const QString& community, const QString& mark, const char* type)
 {
     return fields.hex4(community, QStringLiteral("小区号")) + mark + QLatin1String(type);
 }

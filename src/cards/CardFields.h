@@ -1,7 +1,7 @@
 #pragma once
 // What the card builders share: the header and filler texts, the setting-card check byte, the
-// date and time texts, and a reader that turns the builders' input texts into hex digits and
-// keeps the first failure as a Chinese message naming its field.
+// date and time bytes, and a reader that turns the builders' inputs into hex digits, checks their
+// ranges and keeps the first failure as a Chinese message naming its field.
 
 #include "cards/DateTimeText.h"
 #include "cards/Records.h"
@@ -32,11 +32,13 @@ QString DateBytes(const QDate& date);
 // decimal year read as a number (2017 gives 11 hex, 1999 gives 63).
 QString YearDigitsByte(const QDate& date);
 
-// Reads the input texts of one builder. After the first failure every later call returns an
-// empty text or invalid value and the message stays that of the first failure.
+// Turns the inputs of one builder into hex digits and checks them. After the first failure every
+// later call returns an empty text and the message stays that of the first failure, which names
+// its field.
 class CardFields {
 public:
-    // The decimal text as 2 or 4 hex digits (IntToHexText); field names the input in messages.
+    // The decimal text as 2 or 4 hex digits (IntToHexText), for inputs kept as typed (a room
+    // number, a floor name); field names the input in messages.
     QString hex2(const QString& text, const QString& field);
     QString hex4(const QString& text, const QString& field);
     // The value as 2 or 4 hex digits; fails when it does not fit.
@@ -46,15 +48,14 @@ public:
     QString hex2(const std::optional<int>& value, const QString& field);
     QString hex4(const std::optional<int>& value, const QString& field);
     // A signed 32-bit number as four bytes, lowest first.
-    QString int32LowFirst(const QString& text, const QString& field);
     QString int32LowFirst(qint64 value, const QString& field);
     // An unsigned 32-bit number (0 to 4294967295) as four bytes, lowest first.
-    QString uint32LowFirst(const QString& text, const QString& field);
     QString uint32LowFirst(qint64 value, const QString& field);
-    QDate date(const QString& text, const QString& field);
-    QTime time(const QString& text, const QString& field);
-    // Fails unless the text is set.
-    bool required(const QString& text, const QString& field);
+    // Fails unless the date or time is valid.
+    bool valid(const QDate& date, const QString& field);
+    bool valid(const QTime& time, const QString& field);
+    // Fails unless the number is given.
+    bool required(const std::optional<int>& value, const QString& field);
     // Fails unless a chooser has an item chosen (index >= 0).
     bool chosen(int index, const QString& field);
     // Records a failure of its own.
@@ -71,11 +72,9 @@ private:
 };
 
 // hex4 of the community number followed by the mark and the type code: the first ten digits of
-// a setting card's block 0. The community number is the settings' or, as typed, the factory
-// setting card's.
+// a setting card's block 0. The community number is the settings' or the factory setting card's.
 QString SettingHeader(
     CardFields& fields, const std::optional<int>& community, const QString& mark, const char* type);
-QString SettingHeader(CardFields& fields, const QString& community, const QString& mark, const char* type);
 
 // Blocks 1 to 11 of a list card: hex4 of every number joined in list order, then F up to 353
 // digits when the text holds at most 352, cut into 32-digit blocks (at most 88 numbers are

@@ -49,10 +49,10 @@ bool BuildTimedControlCard(
     QString week;
     for (int i = 6; i >= 0; --i)
         week += QLatin1Char(input.weekdays[i] ? '1' : '0');
-    const QTime start = f.time(input.start, QStringLiteral("起始时间"));
-    const QTime end = f.time(input.end, QStringLiteral("截止时间"));
-    built.blocks[1] = ByteToHex(static_cast<int>(BitsToInt(week))) + ByteToHex(start.minute())
-        + ByteToHex(start.hour()) + ByteToHex(end.minute()) + ByteToHex(end.hour())
+    f.valid(input.start, QStringLiteral("起始时间"));
+    f.valid(input.end, QStringLiteral("截止时间"));
+    built.blocks[1] = ByteToHex(static_cast<int>(BitsToInt(week))) + ByteToHex(input.start.minute())
+        + ByteToHex(input.start.hour()) + ByteToHex(input.end.minute()) + ByteToHex(input.end.hour())
         + PublicFloorFlag(input.mainFloor) + FloorField(f, input.floorBits);
     FillUnusedBlocks(built, 2, 11);
     return f.finish(built, image, error);

@@ -11,13 +11,13 @@
 bool BuildImmediateControlCard(const LocalSettings& settings, bool mainFloor, const QString& floorBits,
     CardImage& image, QString* error = nullptr);
 
-// The controls of the timed control sub-tab.
+// What the timed control card carries: the floors controlled on the days from start to end.
 struct TimedControlInput {
-    std::array<bool, 7> weekdays {}; // ticked days, item 0 "星期日", 1 "星期六", ... 6 "星期一"
-    QString start; // start time
-    QString end; // end time
+    std::array<bool, 7> weekdays {}; // the days, item 0 "星期日", 1 "星期六", ... 6 "星期一"
+    QTime start; // start time, to the minute
+    QTime end; // end time, to the minute
     bool mainFloor = false; // "公共层"
-    QString floorBits; // the ticked floors of the floor list
+    QString floorBits; // the controlled floors
 };
 
 // Blocks 0 to 11 of the timed control card.
@@ -29,4 +29,4 @@ bool BuildSwitchCard(const LocalSettings& settings, CardImage& image, QString* e
 bool BuildControlDisableCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);
 
 // All the builders above return false with a message naming the field when the community
-// number, a time or the floor bits do not convert; image is then unchanged.
+// number, a time or the floor bits are not valid; image is then unchanged.

@@ -26,16 +26,17 @@ bool BuildOwnerCardChangeCard(
     CardFields f;
     f.required(input.oldCheckWord, QStringLiteral("旧加密字"));
     f.required(input.newCheckWord, QStringLiteral("新加密字"));
-    const QString bytes = f.hex2(input.oldCheckWord, QStringLiteral("旧加密字"))
-        + f.hex2(input.newCheckWord, QStringLiteral("新加密字"))
-        + DateBytes(f.date(input.transitionDate, QStringLiteral("过渡日期")))
-        + DateBytes(f.date(input.dateLimit, QStringLiteral("日期上限")))
+    const QString words = f.hex2(input.oldCheckWord, QStringLiteral("旧加密字"))
+        + f.hex2(input.newCheckWord, QStringLiteral("新加密字"));
+    f.valid(input.transitionDate, QStringLiteral("过渡日期"));
+    f.valid(input.dateLimit, QStringLiteral("日期上限"));
+    const QString bytes = words + DateBytes(input.transitionDate) + DateBytes(input.dateLimit)
         + FlagByte(input.unlimitedAfterTransition, "01", "00");
     return BuildWithBlock1(f, settings, kMarkSettingCard, "18", bytes, image, error);
 }
 
-bool BuildPropertyCardChangeCard(const LocalSettings& settings, const QString& encryptionByte, bool unlimited,
-    CardImage& image, QString* error)
+bool BuildPropertyCardChangeCard(const LocalSettings& settings, const std::optional<int>& encryptionByte,
+    bool unlimited, CardImage& image, QString* error)
 {
     CardFields f;
     f.required(encryptionByte, QStringLiteral("加密字节"));
@@ -45,7 +46,7 @@ bool BuildPropertyCardChangeCard(const LocalSettings& settings, const QString& e
 }
 
 bool BuildRecordTransferCard(
-    const LocalSettings& settings, const QString& number, CardImage& image, QString* error)
+    const LocalSettings& settings, const std::optional<int>& number, CardImage& image, QString* error)
 {
     CardFields f;
     f.required(number, QStringLiteral("转存卡数值"));

@@ -6,7 +6,7 @@
 namespace {
 
 // The five sector numbers, two hex digits each.
-QString SectorBytes(CardFields& f, const std::array<QString, 5>& sectors)
+QString SectorBytes(CardFields& f, const std::array<std::optional<int>, 5>& sectors)
 {
     QString bytes;
     for (int i = 0; i < 5; ++i)

@@ -14,9 +14,9 @@ QString SectorKeyBytes(const QString& keyEdit);
 // type 0 ("一卡一密"), else the key edit, or the default key when the edit is empty.
 QString SectorKeyToStore(int keyType, const QString& keyEdit);
 
-// The sector and key controls of the factory tab.
+// Where cards keep their data and with which key.
 struct SectorKeyInput {
-    std::array<QString, 5> sectors; // the five card sectors S1 to S5, decimal
+    std::array<std::optional<int>, 5> sectors; // the five card sectors S1 to S5, one byte each
     int keyType = -1; // key type: 0 "一卡一密", 1 "固定密码"; -1 none chosen
     QString keyText; // fixed key text
 };
@@ -26,9 +26,9 @@ bool BuildSectorSettingCard(
     const LocalSettings& settings, const SectorKeyInput& input, CardImage& image, QString* error = nullptr);
 bool BuildSectorLockCard(const LocalSettings& settings, CardImage& image, QString* error = nullptr);
 
-// The controls the factory setting card reads.
+// What the factory setting card carries.
 struct FactorySettingInput {
-    QString communityNumber; // community number of the card
+    std::optional<int> communityNumber; // community number of the card, two bytes
     FunctionChoices choices;
     int blacklistKind = -1; // blacklist kind; -1 none chosen (written as 0)
     SectorKeyInput sectorKey; // a key type of -1 is written as 0
@@ -41,4 +41,5 @@ struct FactorySettingInput {
 bool BuildFactorySettingCard(const FactorySettingInput& input, CardImage& image, QString* error = nullptr);
 
 // The builders return false with a message naming the field when the community number or a
-// sector does not convert or a needed chooser has nothing chosen; image is then unchanged.
+// sector is missing or does not fit or a needed chooser has nothing chosen; image is then
+// unchanged.

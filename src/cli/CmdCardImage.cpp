@@ -1,6 +1,7 @@
 #include "cli/CardKinds.h"
 #include "cli/OwnerJson.h"
 #include "db/TextColumns.h"
+#include "registers/NumberText.h"
 
 #include "cards/DateTimeText.h"
 #include "cards/ElevatorNumberCard.h"
@@ -198,7 +199,7 @@ SectorKeyInput sectorKeyOf(const QJsonObject& in)
     SectorKeyInput k;
     const char* edits[5] = { "spSkinEdit1", "spSkinEdit6", "spSkinEdit9", "spSkinEdit10", "spSkinEdit11" };
     for (int i = 0; i < 5; ++i)
-        k.sectors[i] = text(in, QLatin1String(edits[i]));
+        k.sectors[i] = optionalNumberFromText(text(in, QLatin1String(edits[i])));
     k.keyType = chosen(in, QStringLiteral("spSkinComboBox6"));
     k.keyText = text(in, QStringLiteral("spSkinEdit12"));
     return k;
@@ -241,8 +242,8 @@ TimedControlInput timedControlOf(const QJsonObject& in)
     const QJsonArray week = in.value(QStringLiteral("Yzweek")).toArray();
     for (int i = 0; i < 7 && i < week.size(); ++i)
         t.weekdays[i] = week.at(i).toBool();
-    t.start = text(in, QStringLiteral("Yzstime"));
-    t.end = text(in, QStringLiteral("Yzetime"));
+    t.start = ParseTimeText(text(in, QStringLiteral("Yzstime")));
+    t.end = ParseTimeText(text(in, QStringLiteral("Yzetime")));
     t.mainFloor = tick(in, QStringLiteral("Tmainfloor"));
     t.floorBits = text(in, QStringLiteral("floorBits"));
     return t;
@@ -251,7 +252,7 @@ TimedControlInput timedControlOf(const QJsonObject& in)
 FactorySettingInput factorySettingOf(const QJsonObject& in)
 {
     FactorySettingInput f;
-    f.communityNumber = text(in, QStringLiteral("spSkinEdit13"));
+    f.communityNumber = optionalNumberFromText(text(in, QStringLiteral("spSkinEdit13")));
     f.choices = functionChoicesOf(in);
     f.blacklistKind = chosen(in, QStringLiteral("spSkinComboBox7"));
     f.sectorKey = sectorKeyOf(in);
@@ -265,10 +266,10 @@ FactorySettingInput factorySettingOf(const QJsonObject& in)
 OwnerCardChangeInput ownerCardChangeOf(const QJsonObject& in)
 {
     OwnerCardChangeInput c;
-    c.oldCheckWord = text(in, QStringLiteral("spSkinEdit14"));
-    c.newCheckWord = text(in, QStringLiteral("spSkinEdit17"));
-    c.transitionDate = text(in, QStringLiteral("spSkinDateEdit1"));
-    c.dateLimit = text(in, QStringLiteral("spSkinDateEdit2"));
+    c.oldCheckWord = optionalNumberFromText(text(in, QStringLiteral("spSkinEdit14")));
+    c.newCheckWord = optionalNumberFromText(text(in, QStringLiteral("spSkinEdit17")));
+    c.transitionDate = ParseDateText(text(in, QStringLiteral("spSkinDateEdit1")));
+    c.dateLimit = ParseDateText(text(in, QStringLiteral("spSkinDateEdit2")));
     c.unlimitedAfterTransition = tick(in, QStringLiteral("spSkinCheckRadioBox2"));
     return c;
 }
@@ -390,12 +391,16 @@ const std::vector<CardKind>& cardKinds()
             [](In in) { return SettingCards::ownerCardChange(ownerCardChangeOf(in)); }, true },
         { QStringLiteral("property-change"),
             [](In in) {
-                return SettingCards::propertyCardChange(text(in, QStringLiteral("spSkinEdit18")),
+                return SettingCards::propertyCardChange(
+                    optionalNumberFromText(text(in, QStringLiteral("spSkinEdit18"))),
                     tick(in, QStringLiteral("spSkinCheckRadioBox8")));
             },
             true },
         { QStringLiteral("record-transfer"),
-            [](In in) { return SettingCards::recordTransfer(text(in, QStringLiteral("spSkinEdit19"))); },
+            [](In in) {
+                return SettingCards::recordTransfer(
+                    optionalNumberFromText(text(in, QStringLiteral("spSkinEdit19"))));
+            },
             true },
         { QStringLiteral("record-clear"), [](In) { return SettingCards::recordClear(); }, true },
     };

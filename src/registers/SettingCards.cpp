@@ -1,7 +1,6 @@
 #include "registers/SettingCards.h"
 
 #include "cards/Clock.h"
-#include "cards/DateTimeText.h"
 #include "cards/ElevatorNumberCard.h"
 #include "db/Settings.h"
 #include "registers/CardJournal.h"
@@ -27,31 +26,27 @@ bool refuse(QString* error, const QString& message)
     return false;
 }
 
-// A decimal value that the card carries in `bytes` bytes must fit them. A text that is not a
-// number is left to the card's builder, which names the field.
-bool fits(const QString& text, int bytes, const QString& field, QString* error)
+// A number that the card carries in `bytes` bytes must fit them. No number and kNotANumber are
+// left to the card's builder, which names the field.
+bool fits(const std::optional<int>& number, int bytes, const QString& field, QString* error)
 {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    const qint64 top = bytes == 1 ? 255 : 65535;
-    if (!ok || (value >= 0 && value <= top))
+    const int top = bytes == 1 ? 255 : 65535;
+    if (!number || *number == kNotANumber || (*number >= 0 && *number <= top))
         return true;
-    return refuse(error, QStringLiteral("%1须在0到%2之间：“%3”").arg(field).arg(top).arg(text));
+    return refuse(error, QStringLiteral("%1须在0到%2之间：“%3”").arg(field).arg(top).arg(*number));
 }
 
 // The five sectors each fit a byte and are different: two equal sectors would put two parts of
 // every later card in one sector.
-bool checkSectors(const std::array<QString, 5>& sectors, QString* error)
+bool checkSectors(const std::array<std::optional<int>, 5>& sectors, QString* error)
 {
-    std::set<qint64> seen;
+    std::set<int> seen;
     for (int i = 0; i < 5; ++i) {
-        const QString field = QStringLiteral("扇区%1").arg(i + 1);
-        if (!fits(sectors[i], 1, field, error))
+        const std::optional<int>& sector = sectors[size_t(i)];
+        if (!fits(sector, 1, QStringLiteral("扇区%1").arg(i + 1), error))
             return false;
-        bool ok = false;
-        const qint64 value = sectors[i].trimmed().toLongLong(&ok);
-        if (ok && !seen.insert(value).second)
-            return refuse(error, QStringLiteral("五个扇区不能重复：%1号扇区出现两次").arg(value));
+        if (sector && *sector != kNotANumber && !seen.insert(*sector).second)
+            return refuse(error, QStringLiteral("五个扇区不能重复：%1号扇区出现两次").arg(*sector));
     }
     return true;
 }
@@ -88,8 +83,7 @@ const QList<Field> kChoiceFields
 // the card that carries it is refused before it is written.
 void takeSectorKey(LocalSettings& s, const SectorKeyInput& input, int keyType)
 {
-    for (int i = 0; i < 5; ++i)
-        s.sectors[size_t(i)] = optionalNumberFromText(input.sectors[size_t(i)]);
+    s.sectors = input.sectors;
     s.sectorKeyType = keyType;
     s.sectorKey = SectorKeyToStore(keyType, input.keyText);
 }
@@ -271,7 +265,7 @@ SettingCard factorySetting(const FactorySettingInput& input)
             && checkSectorKey(input.sectorKey, keyType, error);
     };
     LocalSettings carried;
-    carried.communityNumber = optionalNumberFromText(input.communityNumber);
+    carried.communityNumber = input.communityNumber;
     takeSectorKey(carried, input.sectorKey, keyType);
     takeChoices(carried, input.choices);
     carried.blacklistKind = blacklistKind;
@@ -294,12 +288,13 @@ SettingCard ownerCardChange(const OwnerCardChangeInput& input)
         return fits(input.oldCheckWord, 1, QStringLiteral("旧加密字"), error)
             && fits(input.newCheckWord, 1, QStringLiteral("新加密字"), error);
     };
-    // A word or a date that does not convert is never kept: the card's builder refuses it.
+    // A word that is missing or a date that is not valid is never kept: the card's builder
+    // refuses it.
     LocalSettings carried;
-    carried.oldOwnerCheckWord = numberFromText(input.oldCheckWord);
-    carried.ownerCheckWord = numberFromText(input.newCheckWord);
-    carried.ownerTransitionDate = ParseDateText(input.transitionDate);
-    carried.ownerDateLimit = ParseDateText(input.dateLimit);
+    carried.oldOwnerCheckWord = input.oldCheckWord.value_or(0);
+    carried.ownerCheckWord = input.newCheckWord.value_or(0);
+    carried.ownerTransitionDate = input.transitionDate;
+    carried.ownerDateLimit = input.dateLimit;
     carried.ownerUnlimitedAllowed = input.unlimitedAfterTransition;
     carry(c, carried,
         { Field::OldOwnerCheckWord, Field::OwnerCheckWord, Field::OwnerTransitionDate, Field::OwnerDateLimit,
@@ -307,7 +302,7 @@ SettingCard ownerCardChange(const OwnerCardChangeInput& input)
     return c;
 }
 
-SettingCard propertyCardChange(const QString& encryptionByte, bool unlimited)
+SettingCard propertyCardChange(const std::optional<int>& encryptionByte, bool unlimited)
 {
     SettingCard c = card(
         QStringLiteral("物业卡变更卡"),
@@ -318,13 +313,13 @@ SettingCard propertyCardChange(const QString& encryptionByte, bool unlimited)
     c.check = [encryptionByte](
                   QString* error) { return fits(encryptionByte, 1, QStringLiteral("加密字节"), error); };
     LocalSettings carried;
-    carried.propertyCheckByte = numberFromText(encryptionByte);
+    carried.propertyCheckByte = encryptionByte.value_or(0);
     carried.propertyUnlimitedAllowed = unlimited;
     carry(c, carried, { Field::PropertyCheckByte, Field::PropertyUnlimitedAllowed });
     return c;
 }
 
-SettingCard recordTransfer(const QString& number)
+SettingCard recordTransfer(const std::optional<int>& number)
 {
     SettingCard c = card(
         QStringLiteral("使用记录转存卡"),

@@ -61,8 +61,8 @@ SettingCard factorySetting(const FactorySettingInput& input);
 
 // Card-change and record cards.
 SettingCard ownerCardChange(const OwnerCardChangeInput& input);
-SettingCard propertyCardChange(const QString& encryptionByte, bool unlimited);
-SettingCard recordTransfer(const QString& number);
+SettingCard propertyCardChange(const std::optional<int>& encryptionByte, bool unlimited);
+SettingCard recordTransfer(const std::optional<int>& number);
 SettingCard recordClear();
 
 } // namespace SettingCards

@@ -263,15 +263,15 @@ void TestCardBuilders::floorControlCards_data()
     TimedControlInput t;
     t.weekdays[6] = true; // 星期一
     t.weekdays[2] = true; // 星期五
-    t.start = QStringLiteral("08:30:00");
-    t.end = QStringLiteral("17:45:00");
+    t.start = QTime(8, 30);
+    t.end = QTime(17, 45);
     t.mainFloor = true;
     t.floorBits = allFloorsTicked({});
     timed("timed: Monday and Friday", t,
         same(2, 11, F(32), { { 0, "000BFFA70501" + F(20) }, { 1, "111E082D1100FFFFFFFFFFFFFFFFFFFF" } }));
     t.weekdays.fill(true);
-    t.start = QStringLiteral("00:00:00");
-    t.end = QStringLiteral("23:59:59");
+    t.start = QTime(0, 0);
+    t.end = QTime(23, 59, 59);
     t.mainFloor = false;
     t.floorBits = allFloorsTicked({ 2 });
     timed("timed: every day, position 3 open", t, { { 1, "7F00003B1701FBFFFFFFFFFFFFFFFFFF" } });
@@ -325,8 +325,7 @@ void TestCardBuilders::sectorCards_data()
     addColumns();
     const LocalSettings s = community();
     SectorKeyInput key;
-    key.sectors = { QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
-        QStringLiteral("12") };
+    key.sectors = { 8, 9, 10, 11, 12 };
     key.keyType = 1;
     key.keyText = QStringLiteral("a1B2c3D4e5FG"); // G counts 0
     QTest::addRow("sector setting") << Build([s, key](CardImage& i, QString* e) {
@@ -342,7 +341,7 @@ void TestCardBuilders::sectorCards_data()
     }) << same(1, 11, F(32), { { 0, "000BFFDC11FFFFFFFFFFFFFFFFFFFF" } });
 
     FactorySettingInput f;
-    f.communityNumber = QStringLiteral("11");
+    f.communityNumber = 11;
     f.choices = { 1, 1, 0, 0 };
     f.sectorKey = key;
     f.sectorKey.keyType = -1; // nothing chosen: 0
@@ -367,20 +366,20 @@ void TestCardBuilders::recordCards_data()
     addColumns();
     const LocalSettings s = community();
     QTest::addRow("record transfer") << Build([s](CardImage& i, QString* e) {
-        return BuildRecordTransferCard(s, "5", i, e);
+        return BuildRecordTransferCard(s, 5, i, e);
     }) << same(2, 11, F(32), { { 0, "000BFFE520" + F(22) }, { 1, "05005F" + F(26) } });
     QTest::addRow("record clear") << Build([s](CardImage& i, QString* e) {
         return BuildRecordClearCard(s, i, e);
     }) << same(1, 11, F(32), { { 0, "000BFFE521" + F(22) } });
     QTest::addRow("property card change")
-        << Build([s](CardImage& i, QString* e) { return BuildPropertyCardChangeCard(s, "200", true, i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildPropertyCardChangeCard(s, 200, true, i, e); })
         << same(2, 11, F(32), { { 0, "000BFFDC19" + F(22) }, { 1, "C80123" + F(26) } });
 
     OwnerCardChangeInput c;
-    c.oldCheckWord = QStringLiteral("1");
-    c.newCheckWord = QStringLiteral("2");
-    c.transitionDate = QStringLiteral("2017-09-12");
-    c.dateLimit = QStringLiteral("2100-01-31");
+    c.oldCheckWord = 1;
+    c.newCheckWord = 2;
+    c.transitionDate = QDate(2017, 9, 12);
+    c.dateLimit = QDate(2100, 1, 31);
     QTest::addRow("owner card change")
         << Build([s, c](CardImage& i, QString* e) { return BuildOwnerCardChangeCard(s, c, i, e); })
         << same(2, 11, F(32), { { 0, "000BFFDC18" + F(22) }, { 1, "01020C09111F010000A3" + F(12) } });
@@ -436,8 +435,8 @@ void TestCardBuilders::badInput_data()
         return BuildImmediateControlCard(s, false, F(64, '1'), i, e);
     }) << "楼层位";
     TimedControlInput t;
-    t.start = QStringLiteral("00:00:00");
-    t.end = QStringLiteral("24:00:00");
+    t.start = QTime(0, 0);
+    t.end = QTime(24, 0, 0); // no time of day
     t.floorBits = allFloorsTicked({});
     QTest::addRow("timed end") << Build([s, t](CardImage& i, QString* e) {
         return BuildTimedControlCard(s, t, i, e);
@@ -449,42 +448,41 @@ void TestCardBuilders::badInput_data()
         return BuildTimeCard(s, QDateTime(), i, e);
     }) << "时间";
     SectorKeyInput key;
-    key.sectors = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("三"), QStringLiteral("4"),
-        QStringLiteral("5") };
+    key.sectors = { 1, 2, 256, 4, 5 };
     key.keyType = 0;
     QTest::addRow("sector") << Build([s, key](CardImage& i, QString* e) {
         return BuildSectorSettingCard(s, key, i, e);
     }) << "扇区3";
-    key.sectors[2] = QStringLiteral("3");
+    key.sectors[2] = 3;
     key.keyType = -1;
     QTest::addRow("key type") << Build([s, key](CardImage& i, QString* e) {
         return BuildSectorSettingCard(s, key, i, e);
     }) << "卡密码类型";
     FactorySettingInput f;
-    f.communityNumber = QStringLiteral("11");
+    f.communityNumber = 11;
     f.choices = { 0, 0, 0, 0 };
     f.sectorKey = key;
     QTest::addRow("factory community") << Build([f](CardImage& i, QString* e) {
         FactorySettingInput g = f;
-        g.communityNumber.clear();
+        g.communityNumber.reset();
         return BuildFactorySettingCard(g, i, e);
     }) << "小区号";
     OwnerCardChangeInput c;
-    c.newCheckWord = QStringLiteral("2");
-    c.transitionDate = c.dateLimit = QStringLiteral("2017-09-12");
+    c.newCheckWord = 2;
+    c.transitionDate = c.dateLimit = QDate(2017, 9, 12);
     QTest::addRow("old word empty") << Build([s, c](CardImage& i, QString* e) {
         return BuildOwnerCardChangeCard(s, c, i, e);
     }) << "旧加密字";
-    c.oldCheckWord = QStringLiteral("1");
-    c.dateLimit = QStringLiteral("12.09.2017");
+    c.oldCheckWord = 1;
+    c.dateLimit = QDate(2017, 2, 30);
     QTest::addRow("date limit") << Build([s, c](CardImage& i, QString* e) {
         return BuildOwnerCardChangeCard(s, c, i, e);
     }) << "日期上限";
     QTest::addRow("encryption byte") << Build([s](CardImage& i, QString* e) {
-        return BuildPropertyCardChangeCard(s, "x1", false, i, e);
+        return BuildPropertyCardChangeCard(s, 256, false, i, e);
     }) << "加密字节";
     QTest::addRow("record transfer empty")
-        << Build([s](CardImage& i, QString* e) { return BuildRecordTransferCard(s, "", i, e); })
+        << Build([s](CardImage& i, QString* e) { return BuildRecordTransferCard(s, std::nullopt, i, e); })
         << "转存卡数值";
 }
 

@@ -40,8 +40,7 @@ CardImage blacklistCard(int elevator, const QVector<int>& owners)
 CardImage sectorCard()
 {
     SectorKeyInput input;
-    input.sectors = { QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
-        QStringLiteral("12") };
+    input.sectors = { 8, 9, 10, 11, 12 };
     input.keyType = 1;
     input.keyText = QStringLiteral("A1A2A3A4A5A6");
     CardImage image;

@@ -95,6 +95,12 @@ private slots:
             << R"({"spSkinEdit1":"300","spSkinEdit6":"9","spSkinEdit9":"10","spSkinEdit10":"11","spSkinEdit11":"12","spSkinComboBox6":1})"
             << 1 << ""
             << "扇区1须在0到255之间：“300”";
+        // Two sectors that are no numbers are not the same sector twice: the first is refused.
+        QTest::addRow("sectors no numbers")
+            << QStringList { "sector-setting" }
+            << R"({"spSkinEdit1":"8","spSkinEdit6":"x","spSkinEdit9":"y","spSkinEdit10":"11","spSkinEdit11":"12","spSkinComboBox6":1})"
+            << 1 << ""
+            << "扇区2必须是0到255之间的整数";
         QTest::addRow("owner kind") << QStringList { "owner" } << "{}" << 2 << ""
                                     << "不能用card make制作的卡类型: owner";
         QTest::addRow("unknown option") << QStringList { "switch", "--bogus" } << "{}" << 2 << ""

@@ -268,8 +268,8 @@ void TestSettingCards::cards_data()
         [](const LocalSettings& s, CardImage& image, QString* error) {
             TimedControlInput t;
             t.weekdays = { false, false, true, false, false, false, true };
-            t.start = QStringLiteral("08:30:00");
-            t.end = QStringLiteral("17:45:00");
+            t.start = QTime(8, 30);
+            t.end = QTime(17, 45);
             t.mainFloor = true;
             t.floorBits = openPositions({ 3 });
             return BuildTimedControlCard(s, t, image, error);
@@ -349,7 +349,7 @@ void TestSettingCards::cards_data()
     const auto sectorCard = [](int keyType, const QString& key) {
         return [keyType, key](const LocalSettings& s, CardImage& image, QString* error) {
             SectorKeyInput k;
-            k.sectors = { "8", "9", "10", "11", "12" };
+            k.sectors = { 8, 9, 10, 11, 12 };
             k.keyType = keyType;
             k.keyText = key;
             return BuildSectorSettingCard(s, k, image, error);
@@ -378,6 +378,8 @@ void TestSettingCards::cards_data()
         sectorControls(0, "112233445566", newSectors), sectorCard(0, "112233445566"), perCardSaved);
     QTest::addRow("sector setting, a sector beyond a byte") << stopped("spSkinButton29",
         sectorControls(1, "112233445566", { "8", "9", "300", "11", "12" }), "扇区3须在0到255之间：“300”");
+    QTest::addRow("sector setting, a sector no number") << stopped("spSkinButton29",
+        sectorControls(1, "112233445566", { "8", "9", "x", "11", "12" }), "扇区3必须是0到255之间的整数");
     QTest::addRow("sector setting, a sector twice")
         << stopped("spSkinButton29", sectorControls(1, "112233445566", { "8", "9", "9", "11", "12" }),
                "五个扇区不能重复：9号扇区出现两次");
@@ -408,10 +410,10 @@ void TestSettingCards::cards_data()
         "spSkinButton47", factoryControls,
         [](const LocalSettings&, CardImage& image, QString* error) {
             FactorySettingInput f;
-            f.communityNumber = QStringLiteral("12");
+            f.communityNumber = 12;
             f.choices = { 1, 1, 0, 0 };
             f.blacklistKind = 1;
-            f.sectorKey.sectors = { "8", "9", "10", "11", "12" };
+            f.sectorKey.sectors = { 8, 9, 10, 11, 12 };
             f.sectorKey.keyType = 1;
             f.sectorKey.keyText = QStringLiteral("A1B2C3D4E5F6");
             f.usageLog = true;
@@ -440,7 +442,8 @@ void TestSettingCards::cards_data()
     };
     const CardCase ownerChange = written("spSkinButton59", ownerChangeControls("3"),
         [](const LocalSettings& s, CardImage& image, QString* error) {
-            return BuildOwnerCardChangeCard(s, { "3", "7", "2017-09-12", "2100-01-01", true }, image, error);
+            return BuildOwnerCardChangeCard(
+                s, { 3, 7, QDate(2017, 9, 12), QDate(2100, 1, 1), true }, image, error);
         },
         { { QStringLiteral("OldUserCheck"), "3" }, { QStringLiteral("UserCheck"), "7" },
             { QStringLiteral("UserEffectDate"), "2017-09-12" },
@@ -461,14 +464,14 @@ void TestSettingCards::cards_data()
             tick(w, "spSkinCheckRadioBox8", false);
         },
         [](const LocalSettings& s, CardImage& image, QString* error) {
-            return BuildPropertyCardChangeCard(s, "9", false, image, error);
+            return BuildPropertyCardChangeCard(s, 9, false, image, error);
         },
         { { QStringLiteral("AdminCheck"), "9" }, { QStringLiteral("AdminLimitedEn"), "0" } });
     QTest::addRow("property card change, operator") << refused("spSkinButton61");
     QTest::addRow("record transfer") << written(
         "spSkinButton60", [](QWidget* w) { type(w, "spSkinEdit19", "5"); },
         [](const LocalSettings& s, CardImage& image, QString* error) {
-            return BuildRecordTransferCard(s, "5", image, error);
+            return BuildRecordTransferCard(s, 5, image, error);
         });
     QTest::addRow("record transfer, operator") << refused("spSkinButton60");
     QTest::addRow("record clear") << written("spSkinButton64", nothing(), plain(BuildRecordClearCard));
