@@ -3,6 +3,7 @@
 // the next), one line per card on standard output, the prompts on standard error.
 
 #include "CliRun.h"
+#include "QueueOwner.h"
 
 #include "InProcessIssuer.h"
 #include "db/Database.h"
@@ -17,16 +18,6 @@
 namespace {
 
 constexpr quint8 kDoneSignal = 0x18;
-
-Owner owner(int number)
-{
-    Owner o;
-    o.number = number;
-    o.name = QStringLiteral("业主%1").arg(number);
-    o.elevators[0].number = 1;
-    o.elevators[0].floors = FloorSet::fromText(QStringLiteral("00000001") + QString(56, QLatin1Char('0')));
-    return o;
-}
 
 } // namespace
 
@@ -44,10 +35,11 @@ private slots:
         QVERIFY(saveSettings({ { QStringLiteral("ComPort"), issuer.portName() },
             { QStringLiteral("xqno"), QStringLiteral("11") } }));
         for (int n : { 7, 8, 9 })
-            QCOMPARE(OwnerRegister::SaveOwner(owner(n), SaveMode::Add), OwnerRegister::SaveResult::Saved);
+            QCOMPARE(
+                OwnerRegister::SaveOwner(queueOwner(n), SaveMode::Add), OwnerRegister::SaveResult::Saved);
         // Owner 8 has a card already: --all-without-card leaves it out.
         reader.placeCard(SimCard::blank({ 0xC0, 0, 0, 8 }, 1));
-        QVERIFY(MakeOwnerCard(owner(8), QStringLiteral("user"), false, {}).written());
+        QVERIFY(MakeOwnerCard(queueOwner(8), QStringLiteral("user"), false, {}).written());
         QCOMPARE(OwnerRegister::numbersWithoutCard(), QVector<int>({ 7, 9 }));
 
         // The operator: each card written (its done signal) is lifted and the next laid.

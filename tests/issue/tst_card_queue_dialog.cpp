@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "InProcessIssuer.h"
+#include "QueueOwner.h"
 
 #include "app/CardQueueDialog.h"
 #include "app/OwnerListModel.h"
@@ -17,20 +18,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTreeWidget>
-
-namespace {
-
-Owner owner(int number)
-{
-    Owner o;
-    o.number = number;
-    o.name = QStringLiteral("业主%1").arg(number);
-    o.elevators[0].number = 1;
-    o.elevators[0].floors = FloorSet::fromText(QStringLiteral("00000001") + QString(56, QLatin1Char('0')));
-    return o;
-}
-
-} // namespace
 
 class TestCardQueueDialog : public QObject {
     Q_OBJECT
@@ -46,7 +33,8 @@ private slots:
         QVERIFY(openFreshDatabase(m_dir));
         MessageBox::setRecording(true);
         for (int n : { 7, 8, 9 })
-            QCOMPARE(OwnerRegister::SaveOwner(owner(n), SaveMode::Add), OwnerRegister::SaveResult::Saved);
+            QCOMPARE(
+                OwnerRegister::SaveOwner(queueOwner(n), SaveMode::Add), OwnerRegister::SaveResult::Saved);
     }
     void cleanup() { closeMainWindow(m_form); }
 

@@ -3,6 +3,7 @@
 // more, a card of another owner asks first, and skip, pause and stop leave the summary right.
 
 #include "InProcessIssuer.h"
+#include "QueueOwner.h"
 #include "cards/WritePreparation.h"
 #include "db/Database.h"
 #include "db/Settings.h"
@@ -21,16 +22,6 @@ namespace {
 
 constexpr quint8 kWriteSector = 0x28;
 constexpr int kWait = 10000; // ms for anything the queue does within a few polls
-
-Owner owner(int number)
-{
-    Owner o;
-    o.number = number;
-    o.name = QStringLiteral("业主%1").arg(number);
-    o.elevators[0].number = 1;
-    o.elevators[0].floors = FloorSet::fromText(QStringLiteral("00000001") + QString(56, QLatin1Char('0')));
-    return o;
-}
 
 SimCard blankCard(quint8 n)
 {
@@ -84,7 +75,8 @@ private slots:
         QVERIFY(saveSettings({ { QStringLiteral("ComPort"), m_issuer->portName() },
             { QStringLiteral("xqno"), QStringLiteral("11") } }));
         for (int n : { 7, 8, 9, 10 })
-            QCOMPARE(OwnerRegister::SaveOwner(owner(n), SaveMode::Add), OwnerRegister::SaveResult::Saved);
+            QCOMPARE(
+                OwnerRegister::SaveOwner(queueOwner(n), SaveMode::Add), OwnerRegister::SaveResult::Saved);
         m_lifted.clear();
     }
     void cleanup() { m_issuer.reset(); }
