@@ -29,14 +29,6 @@ QString rightsText(const QString& rights)
     return rights == kAdminRights ? QStringLiteral("管理员") : QStringLiteral("操作员");
 }
 
-QHBoxLayout* rightAligned(QWidget* widget)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(widget);
-    return row;
-}
-
 } // namespace
 
 AccountsPage::AccountsPage(Session& session, QWidget* parent)
@@ -79,7 +71,7 @@ QWidget* AccountsPage::buildChangePasswordPage()
     form->addRow(m_confirm);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(form);
-    layout->addLayout(rightAligned(change));
+    layout->addLayout(Controls::rightAligned({ change }));
     layout->addStretch(1);
 
     connect(change, &QPushButton::clicked, this, &AccountsPage::changeOwnPassword);
@@ -111,7 +103,7 @@ QWidget* AccountsPage::buildCreateAccountPage()
         = Controls::label(page, QStringLiteral("管理员帐户可以操作软件全部功能，并对操作员信息进行修改。"));
     adminText->setWordWrap(true);
     layout->addWidget(adminText);
-    layout->addLayout(rightAligned(create));
+    layout->addLayout(Controls::rightAligned({ create }));
     layout->addStretch(1);
 
     connect(create, &QPushButton::clicked, this, &AccountsPage::createAccount);
@@ -127,7 +119,7 @@ QWidget* AccountsPage::buildOtherAccountsPage()
         = Controls::button(page, QStringLiteral("spSkinButton11"), QStringLiteral("删除帐户"));
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(m_accounts, 1);
-    layout->addLayout(rightAligned(remove));
+    layout->addLayout(Controls::rightAligned({ remove }));
 
     connect(remove, &QPushButton::clicked, this, &AccountsPage::deleteAccount);
     return page;

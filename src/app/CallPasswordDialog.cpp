@@ -45,12 +45,9 @@ CallPasswordDialog::CallPasswordDialog(const TabContext& context, QWidget* paren
     }
     QPushButton* card = Controls::button(this, QStringLiteral("spSkinButton1"), QStringLiteral("制卡"));
     CardCommand::markButton(card);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(card);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(Controls::rightAligned({ card }));
 
     connect(card, &QPushButton::clicked, this, &CallPasswordDialog::makePasswordCard);
 }

@@ -151,16 +151,22 @@ FloorGroup floorGroup(QWidget* parent, const QString& listName)
     return { box, list };
 }
 
+QHBoxLayout* rightAligned(std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QWidget* widget : widgets)
+        row->addWidget(widget);
+    return row;
+}
+
 RecordButtons recordButtons(
     QWidget* parent, const QString& saveName, const QString& cardName, const QString& cancelName)
 {
     RecordButtons buttons { button(parent, saveName, QStringLiteral("保存")),
         button(parent, cardName, QStringLiteral("制卡")), button(parent, cancelName, QStringLiteral("取消")),
-        new QHBoxLayout };
-    buttons.row->addStretch(1);
-    buttons.row->addWidget(buttons.save);
-    buttons.row->addWidget(buttons.card);
-    buttons.row->addWidget(buttons.cancel);
+        nullptr };
+    buttons.row = rightAligned({ buttons.save, buttons.card, buttons.cancel });
     return buttons;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <initializer_list>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -45,6 +47,9 @@ struct FloorGroup {
     QListWidget* list;
 };
 FloorGroup floorGroup(QWidget* parent, const QString& listName);
+
+// A row holding the widgets in order at its right end.
+QHBoxLayout* rightAligned(std::initializer_list<QWidget*> widgets);
 
 // The buttons "保存", "制卡" and "取消" of a record dialog, in that order at the right end of row.
 struct RecordButtons {

@@ -113,11 +113,7 @@ QWidget* FactorySettingsPage::buildFunctionGroup()
         = CardCommand::button(box, { "spSkinButton38", "功能设置", [this] { makeFunctionCard(); }, true });
     QPushButton* functionLock = CardCommand::button(
         box, { "spSkinButton42", "功能锁定", [this] { makeFunctionLockCard(); }, true });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(functionCard);
-    buttons->addWidget(functionLock);
-    grid->addLayout(buttons, 4, 0, 1, 2);
+    grid->addLayout(Controls::rightAligned({ functionCard, functionLock }), 4, 0, 1, 2);
 
     return box;
 }
@@ -147,11 +143,7 @@ QWidget* FactorySettingsPage::buildSectorGroup()
         box, { "spSkinButton29", "扇区设置", [this] { makeSectorSettingCard(); }, true });
     QPushButton* sectorLock
         = CardCommand::button(box, { "spSkinButton20", "扇区锁定", [this] { makeSectorLockCard(); }, true });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(sectorSetting);
-    buttons->addWidget(sectorLock);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->addLayout(Controls::rightAligned({ sectorSetting, sectorLock }), 3, 0, 1, 2);
 
     return box;
 }

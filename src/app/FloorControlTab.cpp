@@ -122,10 +122,8 @@ QWidget* FloorControlTab::buildTimedPage()
     FloorChecks::connectSelectAll(selectAll, m_timedList);
     middle->addWidget(floors.box, 3);
     middle->addWidget(weekBox, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CardCommand::button(
-        page, { "spSkinButton39", "制作定时管控卡", [this] { makeTimedControlCard(); }, true }));
+    QHBoxLayout* buttons = Controls::rightAligned({ CardCommand::button(
+        page, { "spSkinButton39", "制作定时管控卡", [this] { makeTimedControlCard(); }, true }) });
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);

@@ -43,10 +43,7 @@ NumberCardDialog::NumberCardDialog(const TabContext& context, QWidget* parent)
     m_ok->setDefault(true);
     CardCommand::markButton(m_ok);
     QPushButton* cancel = Controls::button(this, QStringLiteral("spSkinButton2"), QStringLiteral("取消"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = Controls::rightAligned({ m_ok, cancel });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_setClock);
