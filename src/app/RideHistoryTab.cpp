@@ -86,9 +86,13 @@ RideHistoryTab::RideHistoryTab(const TabContext& context, QWidget* parent)
     m_chart = new QChartView(this);
     m_chart->setObjectName(QStringLiteral("rideHistoryChart"));
     m_chart->setRenderHint(QPainter::Antialiasing);
+    // Below this height the chart elides its axis labels and titles.
+    m_chart->setMinimumHeight(240);
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_list);
     split->addWidget(m_chart);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
@@ -41,19 +42,36 @@ QValueAxis* countAxis(const Counts& counts)
     return axis;
 }
 
-// Days as a line over time: a range of a year has too many days for a bar each.
-void addDays(QChart* chart, const Counts& counts)
+// Days as a line over time: a range of a year has too many days for a bar each. Every day of the
+// filter's range is a point, a day without rides at 0, so that the line never bridges a gap; a
+// range left open ends at the first or last day with rides.
+void addDays(QChart* chart, const Counts& counts, const RideFilter& filter)
 {
+    QHash<QDate, int> perDay;
+    for (const auto& c : counts)
+        perDay.insert(QDate::fromString(c.first, Qt::ISODate), c.second);
+    const QDate first = filter.from.isValid()
+        ? filter.from
+        : (counts.isEmpty() ? QDate() : QDate::fromString(counts.first().first, Qt::ISODate));
+    const QDate last = filter.to.isValid()
+        ? filter.to
+        : (counts.isEmpty() ? QDate() : QDate::fromString(counts.last().first, Qt::ISODate));
     auto* series = new QLineSeries;
     series->setName(QStringLiteral("乘梯次数"));
-    for (const auto& c : counts)
-        series->append(
-            double(QDate::fromString(c.first, Qt::ISODate).startOfDay().toMSecsSinceEpoch()), c.second);
+    for (QDate d = first; d.isValid() && d <= last; d = d.addDays(1))
+        series->append(double(d.startOfDay().toMSecsSinceEpoch()), perDay.value(d));
     chart->addSeries(series);
     auto* days = new QDateTimeAxis;
     days->setFormat(QStringLiteral("yyyy-MM-dd"));
     days->setTitleText(QStringLiteral("日期"));
-    days->setLabelsVisible(!counts.isEmpty()); // without a ride the axis has no dates to show
+    const bool dated = first.isValid() && last.isValid() && first <= last;
+    days->setLabelsVisible(dated); // without a range the axis has no dates to show
+    if (dated) {
+        // A tick a day up to a week, else ticks more than a day apart: no date is shown twice.
+        const qint64 span = std::max<qint64>(first.daysTo(last), 1);
+        days->setRange(first.startOfDay(), first.addDays(span).startOfDay());
+        days->setTickCount(int(std::min<qint64>(span, 7)) + 1);
+    }
     chart->addAxis(days, Qt::AlignBottom);
     series->attachAxis(days);
     QValueAxis* rides = countAxis(counts);
@@ -147,7 +165,7 @@ QChart* build(Kind kind, const RideFilter& filter, QString* error)
         kindNames().value(kind) + QStringLiteral("（") + rangeText(filter) + QStringLiteral("）"));
     chart->legend()->setVisible(kind == IdleOwners);
     if (kind == PerDay)
-        addDays(chart, counts);
+        addDays(chart, counts, filter);
     else if (kind == PerHour)
         addBars(chart, counts, QStringLiteral("时"));
     else if (kind == PerElevator)

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QtTest>
 
 class TestRideHistoryTab : public QObject {
@@ -117,6 +118,19 @@ private slots:
         QCOMPARE(bars->count(), 2);
         QCOMPARE(bars->at(0), 4.0); // elevator 3
         QCOMPARE(bars->at(1), 601.0); // elevator 5
+    }
+
+    // The day chart has a point for every day of the filter, a day without rides at 0.
+    void dayChartCoversEveryDay()
+    {
+        showDecember();
+        control<QComboBox>("rideHistoryChartKind")->setCurrentIndex(RideCharts::PerDay);
+        const auto* line = static_cast<QLineSeries*>(m_tab->chartView()->chart()->series().first());
+        QCOMPARE(line->count(), 31);
+        QCOMPARE(line->at(0).y(), 2.0); // December 1st
+        QCOMPARE(line->at(1).y(), 600.0);
+        QCOMPARE(line->at(2).y(), 0.0);
+        QCOMPARE(line->at(30).x(), double(QDate(2026, 12, 31).startOfDay().toMSecsSinceEpoch()));
     }
 
     void savedNextToTheDatabase()
