@@ -98,19 +98,17 @@ bool settingsOf(const QJsonObject& input, LocalSettings& settings, QString* erro
     return true;
 }
 
-QString notANumber(const QString& field, const QString& text)
+// The refusal of a text that is no number (%1 the text), naming the field.
+QString notANumber(const QString& field)
 {
-    return QStringLiteral("%1不是有效的数字：“%2”").arg(field, text);
+    return field + QStringLiteral("不是有效的数字：“%1”");
 }
 
 // A number a card carries: none for the empty text; false with the message naming the field
 // for a text that is no number.
 bool numberOnCard(const QString& text, const QString& field, std::optional<int>& number, QString* error)
 {
-    if (Db::Text::read(text, number))
-        return true;
-    *error = notANumber(field, text);
-    return false;
+    return valueOf(text, number, notANumber(field), error);
 }
 
 // The numbers of a list card; false with the message naming the field for a text that is no
@@ -120,7 +118,7 @@ bool numbersOnCard(const QStringList& texts, const QString& field, QVector<int>&
     for (const QString& text : texts) {
         std::optional<int> number;
         if (!Db::Text::read(text, number) || !number) {
-            *error = notANumber(field, text);
+            *error = notANumber(field).arg(text);
             return false;
         }
         numbers << *number;

@@ -107,21 +107,17 @@ bool setFlags(const QString& elevatorName, const QVector<int>& numbers, const QS
     });
 }
 
-// The bookkeeping of a blacklist card: the flags setFlags sets once it was written. The journal
-// keeps the owner numbers as texts, as it always has.
+// The bookkeeping of a blacklist card: the flags setFlags sets once it was written.
 CardBookkeeping flagsBookkeeping(const std::optional<int>& elevatorNumber, const QString& elevatorName,
     const QVector<int>& numbers, const QString& flag)
 {
-    QJsonArray numberTexts;
-    for (const int number : numbers)
-        numberTexts.append(Db::Text::of(number));
     CardBookkeeping b;
     b.kind = QStringLiteral("黑名单卡");
     b.target = QStringLiteral("电梯 %1").arg(Db::Text::of(elevatorNumber));
     b.controller = elevatorNumber;
     b.step = CardJournal::kOwnerFlagsStep;
-    b.data = { { QStringLiteral("elevatorName"), elevatorName }, { QStringLiteral("numbers"), numberTexts },
-        { QStringLiteral("flag"), flag } };
+    b.data = { { QStringLiteral("elevatorName"), elevatorName },
+        { QStringLiteral("numbers"), CardJournal::numberList(numbers) }, { QStringLiteral("flag"), flag } };
     return b;
 }
 

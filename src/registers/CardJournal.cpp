@@ -16,6 +16,14 @@
 
 namespace CardJournal {
 
+QJsonArray numberList(const QVector<int>& numbers)
+{
+    QJsonArray texts;
+    for (const int number : numbers)
+        texts.append(Db::Text::of(number));
+    return texts;
+}
+
 namespace {
 
     const QString kTable = QStringLiteral("\"CardJournal\"");

@@ -7,6 +7,7 @@
 
 #include "registers/CardRoad.h"
 
+#include <QJsonArray>
 #include <QStringList>
 #include <QVector>
 
@@ -29,6 +30,10 @@ inline const QString kPropertyFlagsStep = QStringLiteral("property-flags");
 // Added to a step's data when it is done from the journal: the entry's time, when the card was
 // written ("yyyy-MM-dd HH:mm:ss").
 inline const QString kWrittenAtKey = QStringLiteral("writtenAt");
+
+// A list of owner or card numbers as a step's data keeps it: their decimal texts, as entries
+// written before the numbers were typed hold them.
+QJsonArray numberList(const QVector<int>& numbers);
 
 struct Entry {
     qint64 id = 0;

@@ -403,19 +403,6 @@ CardImageBuilder cancelCardBuilder(const QVector<int>& cancelled)
     };
 }
 
-namespace {
-
-    // The journal keeps the numbers as their decimal texts.
-    QJsonArray numberTexts(const QVector<int>& numbers)
-    {
-        QJsonArray texts;
-        for (const int number : numbers)
-            texts.append(QString::number(number));
-        return texts;
-    }
-
-} // namespace
-
 AfterCardWritten cancelledFlagsRecorder(
     const QVector<int>& cancelled, const QVector<int>& active, const CardProgress& progress)
 {
@@ -423,8 +410,8 @@ AfterCardWritten cancelledFlagsRecorder(
     flags.kind = QStringLiteral("物业注销卡");
     flags.target = QStringLiteral("物业卡注销状态");
     flags.step = CardJournal::kPropertyFlagsStep;
-    flags.data = { { QStringLiteral("cancelled"), numberTexts(cancelled) },
-        { QStringLiteral("active"), numberTexts(active) } };
+    flags.data = { { QStringLiteral("cancelled"), CardJournal::numberList(cancelled) },
+        { QStringLiteral("active"), CardJournal::numberList(active) } };
     flags.progress = progress;
     return flags;
 }
