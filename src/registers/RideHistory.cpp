@@ -94,19 +94,19 @@ QString matching(const std::vector<Db::TextColumn<Ride>>& columns)
 // added.
 bool insertRide(QSqlQuery& q, const Ride& ride, int* added, QString* error)
 {
+    // Made once: a record card holds up to 902 rides.
+    static const QString kept
+        = QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(kTable, matching(Db::rideKeyColumns()));
+    static const QString insert
+        = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(kTable, Db::columnList(Db::rideColumns()),
+                  QStringList(int(Db::rideColumns().size()), QStringLiteral("?")).join(QStringLiteral(", ")));
     const QString what = QStringLiteral("无法保存乘梯记录");
-    const auto& key = Db::rideKeyColumns();
-    if (!Db::run(q, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(kTable, matching(key)),
-            Db::columnValues(key, ride), what, error))
+    if (!Db::run(q, kept, Db::columnValues(Db::rideKeyColumns(), ride), what, error))
         return false;
     if (q.next() && q.value(0).toInt() > 0)
         return true;
-    const auto& columns = Db::rideColumns();
-    if (!Db::run(q,
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(kTable, Db::columnList(columns),
-                    QStringList(int(columns.size()), QStringLiteral("?")).join(QStringLiteral(", "))),
-            Db::columnValues(columns, ride), what, error))
+    if (!Db::run(q, insert, Db::columnValues(Db::rideColumns(), ride), what, error))
         return false;
     ++*added;
     return true;
